@@ -1,0 +1,49 @@
+import { Disposable } from './disposable.js';
+
+// The registry of named commands. A command is a (target, name) pair with a callback; the
+// command palette lists them with findCommands and the host or the palette runs them by name.
+export class Commands {
+  #entries = [];
+
+  // displayName reads "Group: Title". A name that holds ":" is its own display name;
+  // any other goes under "Commands".
+  add(target, commandName, callback, displayName) {
+    if (typeof target !== 'string' || typeof commandName !== 'string') {
+      throw new TypeError('commands.add needs a target and a command name');
+    }
+    if (typeof callback !== 'function') {
+      throw new TypeError(`commands.add("${commandName}") needs a callback`);
+    }
+    const entry = {
+      target,
+      command: commandName,
+      displayName: displayName ?? (commandName.includes(':') ? commandName : `Commands: ${commandName}`),
+      callback,
+    };
+    this.#entries.push(entry);
+    return new Disposable(() => {
+      const index = this.#entries.indexOf(entry);
+      if (index >= 0) this.#entries.splice(index, 1);
+    });
+  }
+
+  // "*" lists every target. Registry order; duplicate names are kept.
+  findCommands(target) {
+    return this.#entries
+      .filter((e) => target === '*' || e.target === target)
+      .map((e) => ({ command: e.command, displayName: e.displayName }));
+  }
+
+  // Runs the first command registered under (target, name); unknown names do nothing.
+  // A failing command is reported, never thrown into the caller.
+  dispatch(target, commandName, details) {
+    const entry = this.#entries.find((e) => e.target === target && e.command === commandName);
+    if (!entry) return false;
+    try {
+      entry.callback(details);
+    } catch (error) {
+      console.error(`command "${commandName}" failed: ${error?.message ?? error}`);
+    }
+    return true;
+  }
+}
