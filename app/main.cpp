@@ -1,1 +1,80 @@
-int main() { return 0; }
+// Quillet's process entry: the application object, the delegate's launch steps, and the
+// command-line switches.
+#include "platform/actions.h"
+#include "platform/menus.h"
+#include "quillet_config.h"
+#include "shell/appdelegate.h"
+#include "shell/bundleinfo.h"
+#include "shell/launchwindow.h"
+#include "shell/mainmenu.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QTextStream>
+#include <cstring>
+
+int main(int argc, char** argv)
+{
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+
+    // Printing the menus needs no display.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--print-menus") == 0 && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Quillet"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Quillet"));
+    QCoreApplication::setApplicationVersion(BundleInfo::main().shortVersion);
+    QGuiApplication::setDesktopFileName(QStringLiteral(QUILLET_ID_PREFIX ".Quillet"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Quillet: plain-text outlines and to-do lists"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption printMenus(QStringLiteral("print-menus"),
+                                        QStringLiteral("Print the main menu as Markdown and exit."));
+    const QCommandLineOption quitAfterLaunch(QStringLiteral("quit-after-launch"),
+                                             QStringLiteral("Quit once the first window is shown, printing the time it took."));
+    parser.addOption(printMenus);
+    parser.addOption(quitAfterLaunch);
+    parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("Outline files to open."), QStringLiteral("[FILE...]"));
+    parser.process(app);
+
+    QuilletAppDelegate delegate;
+    platform::setApplicationDelegate(&delegate);
+    delegate.applicationWillFinishLaunching();
+    MainMenu menu(delegate);
+    MainMenu::setShared(&menu);
+    delegate.applicationDidFinishLaunching();
+
+    if (parser.isSet(printMenus)) {
+        QMenuBar bar;
+        menu.fill(&bar);
+        QTextStream out(stdout);
+        platform::toMarkdown(&bar, out);
+        return 0;
+    }
+
+    LaunchWindow window;
+    if (parser.isSet(quitAfterLaunch)) {
+        QObject::connect(&window, &LaunchWindow::firstShown, &app, [&] {
+            QTextStream(stdout) << "first window shown after " << sinceStart.elapsed() << " ms\n";
+            QCoreApplication::quit();
+        });
+    }
+    window.show();
+
+    const QStringList files = parser.positionalArguments();
+    if (!files.isEmpty() && !parser.isSet(quitAfterLaunch)) {
+        QMessageBox::warning(&window, QStringLiteral("Quillet"),
+                             QObject::tr("Quillet cannot open documents yet, so these files were not opened:\n\n%1")
+                                 .arg(files.join(QLatin1Char('\n'))));
+    }
+    return app.exec();
+}

@@ -1,0 +1,91 @@
+// A mutable attributed string: UTF-16 text with runs of attribute dictionaries.
+//
+// Every attribute read (one attribute, longest effective ranges, enumerations) goes through the
+// one virtual attributesAt(), so a subclass that fills attributes on first read sees all of them.
+// String questions (characters, substrings, paragraph ranges and enumeration) read string() only
+// and never attributes. string(), attributesAt(), replaceCharacters() and setAttributes() are the
+// primitives a subclass may replace to keep its characters elsewhere.
+//
+// Indices are QString indices. Out-of-range arguments are clamped and logged, never fatal.
+#pragma once
+
+#include "platform/text/attributeruns.h"
+#include "platform/text/textattributes.h"
+#include "platform/text/textrange.h"
+
+#include <QLoggingCategory>
+#include <QString>
+#include <functional>
+
+Q_DECLARE_LOGGING_CATEGORY(lcText)
+
+class AttributedString {
+public:
+    AttributedString() = default;
+    explicit AttributedString(const QString& text, const TextAttributes& attributes = {});
+    virtual ~AttributedString() = default;
+
+    // --- primitives
+    virtual const QString& string() const { return m_string; }
+    virtual TextAttributes attributesAt(qsizetype index, TextRange* effectiveRange = nullptr) const;
+    // New characters take the attributes of the first replaced character or, for an insertion,
+    // of the character before (the one after at the text's start).
+    virtual void replaceCharacters(TextRange range, const QString& text);
+    // An empty dictionary clears the range's attributes.
+    virtual void setAttributes(const TextAttributes& attributes, TextRange range);
+
+    // Grouping of edits; the base only counts. Text storages process edits on the outermost end.
+    virtual void beginEditing() { ++m_editingDepth; }
+    virtual void endEditing();
+    int editingDepth() const { return m_editingDepth; }
+
+    // --- string questions (never read attributes)
+    qsizetype length() const { return string().size(); }
+    QChar characterAt(qsizetype index) const;
+    QString substring(TextRange range) const;
+    // The paragraphs covering `range`, each with its separator (\n, \r, \r\n, U+2029, U+0085).
+    TextRange paragraphRange(TextRange range) const;
+    // Each paragraph of paragraphRange(range), separator included, without building substrings.
+    void enumerateParagraphRanges(TextRange range,
+                                  const std::function<void(TextRange, bool& stop)>& block) const;
+    static bool isParagraphSeparator(QChar c);
+    // Length of the separator ending at `end` (exclusive) of a paragraph: 0, 1 or 2 (\r\n).
+    qsizetype separatorLengthBefore(qsizetype end) const;
+
+    // --- attribute reads (all through attributesAt)
+    QVariant attributeAt(const QString& name, qsizetype index, TextRange* effectiveRange = nullptr) const;
+    TextAttributes longestAttributesAt(qsizetype index, TextRange* longestRange, TextRange rangeLimit) const;
+    QVariant longestAttributeAt(const QString& name, qsizetype index, TextRange* longestRange,
+                                TextRange rangeLimit) const;
+    void enumerateAttributes(TextRange range,
+                             const std::function<void(const TextAttributes&, TextRange, bool& stop)>& block) const;
+    void enumerateAttribute(const QString& name, TextRange range,
+                            const std::function<void(const QVariant&, TextRange, bool& stop)>& block) const;
+
+    // --- attribute changes (built on the primitives)
+    virtual void addAttributes(const TextAttributes& attributes, TextRange range);
+    void addAttribute(const QString& name, const QVariant& value, TextRange range);
+    void removeAttribute(const QString& name, TextRange range);
+
+    // --- conveniences
+    void setString(const QString& text) { replaceCharacters(TextRange(0, length()), text); }
+    void appendString(const QString& text) { replaceCharacters(TextRange(length(), 0), text); }
+    void insertString(const QString& text, qsizetype index) { replaceCharacters(TextRange(index, 0), text); }
+    void deleteCharacters(TextRange range) { replaceCharacters(range, QString()); }
+    // Inserts or replaces with text carrying its own attribute runs.
+    void replaceWithAttributedString(TextRange range, const AttributedString& text);
+    AttributedString attributedSubstring(TextRange range) const;
+    int runCount() const { return m_runs.runCount(); }
+
+protected:
+    // Clamps `range` to the text, logging when it had to.
+    TextRange checkedRange(TextRange range, const char* operation) const;
+    qsizetype checkedIndex(qsizetype index, const char* operation) const;
+    // The stored runs, for subclasses that keep the base's storage.
+    const AttributeRuns& runs() const { return m_runs; }
+
+private:
+    QString m_string;
+    AttributeRuns m_runs;
+    int m_editingDepth = 0;
+};

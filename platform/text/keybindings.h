@@ -1,0 +1,12 @@
+// The named editing command of a key press, from Qt's standard key sequences plus the keys
+// every text view knows (Return, Tab, Shift-Tab, Backspace, Delete, Escape).
+#pragma once
+
+#include <QString>
+
+class QKeyEvent;
+
+namespace KeyBindings {
+// The command name, or an empty string when the key is not a command (typing, or unknown).
+QString commandForKeyEvent(const QKeyEvent* event);
+} // namespace KeyBindings

@@ -1,0 +1,732 @@
+#include "platform/text/layoutmanager.h"
+
+#include "platform/text/textcontainer.h"
+#include "platform/text/textpainter.h"
+#include "platform/text/textstorage.h"
+#include "platform/text/textview.h"
+#include "platform/text/typesetter.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <cmath>
+
+namespace {
+// Texts up to this length are split into paragraphs at once; longer ones start as one gap.
+constexpr qsizetype ScanLimit = 1 << 16;
+// Samples of this many characters at the start, middle and end estimate the mean paragraph
+// length of a long text.
+constexpr qsizetype SampleLength = 1 << 12;
+// Gaps up to this length are split into all their paragraphs at once.
+constexpr qsizetype SplitWhole = 1 << 13;
+} // namespace
+
+LayoutManager::LayoutManager(QObject* parent)
+    : QObject(parent), m_typesetter(std::make_unique<Typesetter>())
+{
+    m_linkAttributes.insert(TextAttribute::ForegroundColor, QColor(Qt::blue));
+    m_linkAttributes.insert(TextAttribute::Underline, int(UnderlineStyle::Single));
+}
+
+LayoutManager::~LayoutManager()
+{
+    if (m_storage)
+        m_storage->removeLayoutManager(this);
+    for (TextContainer* c : std::as_const(m_containers))
+        c->setLayoutManager(nullptr);
+}
+
+TextStorage* LayoutManager::textStorage() const
+{
+    return m_storage;
+}
+
+void LayoutManager::setTextStorage(TextStorage* storage)
+{
+    if (storage == m_storage)
+        return;
+    TextStorage* old = m_storage;
+    m_storage = storage;
+    if (old)
+        old->removeLayoutManager(this);
+    if (storage)
+        storage->addLayoutManager(this);
+    rebuildMap();
+}
+
+void LayoutManager::addTextContainer(TextContainer* container)
+{
+    if (!container || m_containers.contains(container))
+        return;
+    m_containers.append(container);
+    container->setLayoutManager(this);
+    invalidateAll();
+}
+
+void LayoutManager::removeTextContainer(TextContainer* container)
+{
+    if (m_containers.removeAll(container) > 0) {
+        container->setLayoutManager(nullptr);
+        invalidateAll();
+    }
+}
+
+QList<TextContainer*> LayoutManager::textContainers() const
+{
+    return m_containers;
+}
+
+TextContainer* LayoutManager::firstTextContainer() const
+{
+    return m_containers.isEmpty() ? nullptr : m_containers.first();
+}
+
+void LayoutManager::setTypesetter(std::unique_ptr<Typesetter> typesetter)
+{
+    m_typesetter = typesetter ? std::move(typesetter) : std::make_unique<Typesetter>();
+    invalidateAll();
+}
+
+TextView* LayoutManager::textViewForBeginningOfSelection() const
+{
+    TextContainer* c = firstTextContainer();
+    return c ? c->textView() : nullptr;
+}
+
+void LayoutManager::setDefaultFont(const QFont& font)
+{
+    m_defaultFont = font;
+    invalidateAll();
+}
+
+TextAttributes LayoutManager::typingAttributes() const
+{
+    if (TextView* view = textViewForBeginningOfSelection())
+        return view->typingAttributes();
+    return TextAttributes{{TextAttribute::Font, m_defaultFont}};
+}
+
+void LayoutManager::setLinkTextAttributes(const TextAttributes& attributes)
+{
+    m_linkAttributes = attributes;
+    emit displayInvalidated(QRectF());
+}
+
+// --- glyphs
+
+qsizetype LayoutManager::numberOfGlyphs() const
+{
+    return m_storage ? m_storage->length() : 0;
+}
+
+qsizetype LayoutManager::glyphIndexForCharacterAtIndex(qsizetype index) const
+{
+    return std::clamp<qsizetype>(index, 0, numberOfGlyphs());
+}
+
+TextRange LayoutManager::glyphRangeForCharacterRange(TextRange range, TextRange* actual) const
+{
+    const TextRange r = range.clamped(numberOfGlyphs());
+    if (actual)
+        *actual = r;
+    return r;
+}
+
+TextRange LayoutManager::characterRangeForGlyphRange(TextRange range, TextRange* actual) const
+{
+    const TextRange r = range.clamped(numberOfGlyphs());
+    if (actual)
+        *actual = r;
+    return r;
+}
+
+// --- the paragraph map
+
+bool LayoutManager::canLayout() const
+{
+    return m_storage && firstTextContainer() && !m_storage->isEditing() && !m_inLayout;
+}
+
+qreal LayoutManager::estimatedLineHeight() const
+{
+    return QFontMetricsF(m_defaultFont).lineSpacing();
+}
+
+qreal LayoutManager::gapHeight(qsizetype length) const
+{
+    return std::ceil(qreal(length) / m_charsPerParagraph) * estimatedLineHeight();
+}
+
+ParagraphMap::Entry LayoutManager::newParagraphEntry(qsizetype length)
+{
+    ParagraphMap::Entry e;
+    e.length = length;
+    e.id = m_nextId++;
+    qreal lines = 1;
+    if (TextContainer* c = firstTextContainer()) {
+        const qreal width = c->size().width() - 2 * c->lineFragmentPadding();
+        const qreal charWidth = QFontMetricsF(m_defaultFont).averageCharWidth();
+        if (width > 0 && width < TextContainer::Unlimited / 2)
+            lines = std::max<qreal>(1, std::ceil(length * charWidth / width));
+    }
+    e.height = lines * estimatedLineHeight();
+    return e;
+}
+
+std::vector<ParagraphMap::Entry> LayoutManager::scanParagraphs(TextRange range)
+{
+    std::vector<ParagraphMap::Entry> entries;
+    if (range.length <= 0)
+        return entries;
+    if (range.length > ScanLimit) {
+        ParagraphMap::Entry gap;
+        gap.gap = true;
+        gap.length = range.length;
+        gap.height = gapHeight(range.length);
+        entries.push_back(gap);
+        return entries;
+    }
+    m_storage->enumerateParagraphRanges(range, [&](TextRange p, bool&) {
+        entries.push_back(newParagraphEntry(p.length));
+    });
+    return entries;
+}
+
+void LayoutManager::rebuildMap()
+{
+    m_map.clear();
+    m_cache.clear();
+    if (!m_storage || m_storage->length() == 0) {
+        emit layoutChanged();
+        return;
+    }
+    const QString& s = m_storage->string();
+    qsizetype sampled = 0; // windows never overlap: each starts where the last ended or later
+    qsizetype counted = 0;
+    qsizetype separators = 0;
+    for (const qsizetype from : {qsizetype(0), s.size() / 2, s.size() - SampleLength}) {
+        const qsizetype start = std::clamp<qsizetype>(from, sampled, s.size());
+        const qsizetype end = std::min(s.size(), start + SampleLength);
+        for (qsizetype i = start; i < end; ++i)
+            if (AttributedString::isParagraphSeparator(s.at(i)))
+                ++separators;
+        counted += end - start;
+        sampled = end;
+    }
+    m_charsPerParagraph = std::max<qreal>(1, qreal(counted) / std::max<qsizetype>(1, separators));
+    for (const auto& e : scanParagraphs(TextRange(0, s.size())))
+        m_map.append(e);
+    emit layoutChanged();
+}
+
+ParagraphMap::Cursor LayoutManager::materialize(ParagraphMap::Cursor c, qsizetype index)
+{
+    const ParagraphMap::Entry gap = m_map.at(c);
+    const qsizetype gapStart = c.start;
+    const qsizetype gapEnd = c.start + gap.length;
+    index = std::clamp(index, gapStart, gapEnd - 1);
+    // A short gap is split whole: its paragraphs then carry their own estimates.
+    if (gap.length <= SplitWhole) {
+        m_map.replace(c, 1, scanParagraphs(TextRange(gapStart, gap.length)));
+        return m_map.findCharacter(index);
+    }
+    TextRange p = m_storage->paragraphRange(TextRange(index, 0));
+    p = TextRange::fromBounds(std::max(p.location, gapStart), std::min(p.end(), gapEnd));
+    // The gap's height is shared out by characters, so nothing around it moves.
+    const qreal heightBefore = gap.height * qreal(p.location - gapStart) / qreal(gap.length);
+    std::vector<ParagraphMap::Entry> parts = gapOrParagraphs(TextRange::fromBounds(gapStart, p.location), heightBefore);
+    const size_t before = parts.size();
+    parts.push_back(newParagraphEntry(p.length));
+    const qreal heightAfter = std::max<qreal>(0, gap.height - heightBefore - parts.back().height);
+    for (const auto& e : gapOrParagraphs(TextRange::fromBounds(p.end(), gapEnd), heightAfter))
+        parts.push_back(e);
+    ParagraphMap::Cursor first = m_map.replace(c, 1, parts);
+    for (size_t i = 0; i < before; ++i)
+        first = m_map.next(first);
+    return first;
+}
+
+std::vector<ParagraphMap::Entry> LayoutManager::gapOrParagraphs(TextRange range, qreal height)
+{
+    if (range.length <= 0)
+        return {};
+    if (range.length <= SplitWhole)
+        return scanParagraphs(range);
+    ParagraphMap::Entry e;
+    e.gap = true;
+    e.length = range.length;
+    e.height = height;
+    return {e};
+}
+
+ParagraphMap::Cursor LayoutManager::materializeAtY(qreal y)
+{
+    ParagraphMap::Cursor c = m_map.findY(y);
+    for (int guard = 0; c.isValid() && m_map.at(c).gap && guard < 64; ++guard) {
+        const ParagraphMap::Entry& e = m_map.at(c);
+        const qreal fraction = e.height > 0 ? std::clamp<qreal>((y - c.top) / e.height, 0, 1) : 0;
+        const qsizetype index = c.start + std::min<qsizetype>(e.length - 1, qsizetype(fraction * e.length));
+        materialize(c, index);
+        c = m_map.findY(y);
+    }
+    return c;
+}
+
+ParagraphLayout* LayoutManager::layoutAt(const ParagraphMap::Cursor& c)
+{
+    const ParagraphMap::Entry& e = m_map.at(c);
+    if (ParagraphLayout* cached = m_cache.find(e.id))
+        return cached;
+    if (!canLayout())
+        return nullptr;
+    const quint64 id = e.id;
+    m_inLayout = true;
+    auto layout = m_typesetter->layoutParagraph(this, firstTextContainer(), TextRange(c.start, e.length), c.top);
+    m_inLayout = false;
+    ++m_layoutCount;
+    const bool changed = layout->height != e.height;
+    m_map.setHeight(c, layout->height, true);
+    ParagraphLayout* result = m_cache.insert(id, std::move(layout));
+    if (changed)
+        emit layoutChanged();
+    return result;
+}
+
+LayoutManager::Located LayoutManager::paragraphAt(qsizetype index)
+{
+    if (!canLayout() || m_map.isEmpty())
+        return {};
+    ParagraphMap::Cursor c = m_map.findCharacter(index);
+    if (m_map.at(c).gap)
+        c = materialize(c, index);
+    ParagraphLayout* p = layoutAt(c);
+    return p ? Located{p, c.start, c.top} : Located{};
+}
+
+LayoutManager::Located LayoutManager::paragraphAtY(qreal y)
+{
+    if (!canLayout() || m_map.isEmpty())
+        return {};
+    ParagraphMap::Cursor c = materializeAtY(y);
+    ParagraphLayout* p = layoutAt(c);
+    // Laying out may shrink the paragraph above y: move on to the one that now holds it.
+    while (p && y >= c.top + p->height) {
+        ParagraphMap::Cursor n = m_map.next(c);
+        if (!n.isValid())
+            break;
+        if (m_map.at(n).gap)
+            n = materialize(n, n.start);
+        c = n;
+        p = layoutAt(c);
+    }
+    return p ? Located{p, c.start, c.top} : Located{};
+}
+
+void LayoutManager::forEachParagraph(TextRange range, const std::function<void(const Located&, bool&)>& fn)
+{
+    if (!canLayout() || m_map.isEmpty())
+        return;
+    ParagraphMap::Cursor c = m_map.findCharacter(range.location);
+    bool stop = false;
+    while (c.isValid() && !stop) {
+        if (m_map.at(c).gap)
+            c = materialize(c, c.start);
+        ParagraphLayout* p = layoutAt(c);
+        if (!p)
+            return;
+        fn(Located{p, c.start, c.top}, stop);
+        if (c.start + m_map.at(c).length >= range.end())
+            break;
+        c = m_map.next(c);
+    }
+}
+
+// --- invalidation
+
+void LayoutManager::invalidateAll()
+{
+    m_map.markAllUnmeasured([](quint64) { });
+    m_cache.clear();
+    emit layoutChanged();
+    emit displayInvalidated(QRectF());
+}
+
+void LayoutManager::textContainerChangedGeometry(TextContainer*)
+{
+    invalidateAll();
+}
+
+void LayoutManager::invalidateGlyphsForCharacterRange(TextRange range, qsizetype, TextRange* actual)
+{
+    invalidateLayoutForCharacterRange(range, actual);
+}
+
+void LayoutManager::invalidateLayoutForCharacterRange(TextRange range, TextRange* actual)
+{
+    if (m_map.isEmpty())
+        return;
+    range = range.clamped(m_map.length());
+    ParagraphMap::Cursor c = m_map.findCharacter(range.location);
+    const qsizetype start = c.start;
+    qsizetype end = start;
+    while (c.isValid()) {
+        const ParagraphMap::Entry& e = m_map.at(c);
+        if (!e.gap) {
+            m_cache.remove(e.id);
+            m_map.setHeight(c, e.height, false);
+        }
+        end = c.start + e.length;
+        if (end >= range.end())
+            break;
+        c = m_map.next(c);
+    }
+    if (actual)
+        *actual = TextRange::fromBounds(start, end);
+    emit displayInvalidated(QRectF());
+}
+
+void LayoutManager::invalidateDisplayForGlyphRange(TextRange range)
+{
+    if (m_map.isEmpty() || (m_storage && m_storage->isEditing())) {
+        emit displayInvalidated(QRectF());
+        return;
+    }
+    range = range.clamped(m_map.length());
+    const ParagraphMap::Cursor first = m_map.findCharacter(range.location);
+    ParagraphMap::Cursor last = m_map.findCharacter(std::max<qsizetype>(range.end() - 1, range.location));
+    const qreal width = firstTextContainer() ? firstTextContainer()->size().width() : TextContainer::Unlimited;
+    emit displayInvalidated(QRectF(0, first.top, width, last.top + m_map.at(last).height - first.top));
+}
+
+void LayoutManager::textStorageEdited(int editedMask, TextRange range, qsizetype changeInLength)
+{
+    if (editedMask & TextStorage::EditedCharacters)
+        applyCharacterEdit(range, changeInLength);
+    else if (editedMask & TextStorage::EditedAttributes)
+        invalidateLayoutForCharacterRange(range);
+    emit layoutChanged();
+    emit displayInvalidated(QRectF());
+}
+
+void LayoutManager::applyCharacterEdit(TextRange range, qsizetype delta)
+{
+    const qsizetype length = m_storage ? m_storage->length() : 0;
+    if (length == 0 || m_map.isEmpty() || m_map.length() != length - delta) {
+        rebuildMap();
+        return;
+    }
+    range = range.clamped(length);
+    // The touched paragraphs, reaching one character past the edit so that an edit ending at
+    // a line break also covers the paragraph after it.
+    const TextRange reach(range.location, std::min(range.length + 1, length - range.location));
+    const TextRange span = m_storage->paragraphRange(reach);
+    qsizetype oldStart = span.location;
+    qsizetype oldEnd = span.end() - delta;
+
+    ParagraphMap::Cursor c = m_map.findCharacter(oldStart);
+    if (c.start < oldStart) {
+        const ParagraphMap::Entry e = m_map.at(c);
+        if (oldStart >= c.start + e.length) {
+            c = ParagraphMap::Cursor(); // appending after the last entry
+        } else if (e.gap) {
+            // Split the gap at the span's start (a paragraph boundary).
+            ParagraphMap::Entry head = e, tail = e;
+            head.length = oldStart - c.start;
+            tail.length = e.length - head.length;
+            head.height = e.height * qreal(head.length) / qreal(e.length);
+            tail.height = e.height - head.height;
+            c = m_map.next(m_map.replace(c, 1, {head, tail}));
+        } else {
+            oldStart = c.start;
+        }
+    }
+    // Entries from c that lie in [oldStart, oldEnd); a gap reaching past oldEnd keeps its tail.
+    int count = 0;
+    std::vector<ParagraphMap::Entry> tail;
+    for (ParagraphMap::Cursor k = c; k.isValid() && k.start < oldEnd; k = m_map.next(k)) {
+        const ParagraphMap::Entry& e = m_map.at(k);
+        ++count;
+        if (!e.gap)
+            m_cache.remove(e.id);
+        const qsizetype end = k.start + e.length;
+        if (end > oldEnd) {
+            if (e.gap) {
+                ParagraphMap::Entry rest = e;
+                rest.length = end - oldEnd;
+                rest.height = e.height * qreal(rest.length) / qreal(e.length);
+                tail.push_back(rest);
+            } else {
+                oldEnd = end;
+            }
+            break;
+        }
+    }
+    std::vector<ParagraphMap::Entry> entries = scanParagraphs(TextRange::fromBounds(oldStart, oldEnd + delta));
+    entries.insert(entries.end(), tail.begin(), tail.end());
+    m_map.replace(c, count, entries);
+}
+
+// --- the extra line fragment
+
+bool LayoutManager::hasExtraLineFragment() const
+{
+    if (!m_storage)
+        return false;
+    const QString& s = m_storage->string();
+    return s.isEmpty() || AttributedString::isParagraphSeparator(s.back());
+}
+
+LineFragment LayoutManager::extraLineFragment()
+{
+    if (!hasExtraLineFragment() || !firstTextContainer() || m_inLayout)
+        return {};
+    return m_typesetter->layoutExtraLineFragment(this, firstTextContainer(), m_map.height());
+}
+
+QRectF LayoutManager::extraLineFragmentRect()
+{
+    return extraLineFragment().rect;
+}
+
+QRectF LayoutManager::extraLineFragmentUsedRect()
+{
+    return extraLineFragment().usedRect;
+}
+
+TextContainer* LayoutManager::extraLineFragmentTextContainer()
+{
+    return hasExtraLineFragment() ? firstTextContainer() : nullptr;
+}
+
+// --- drawing
+
+void LayoutManager::drawBackground(QPainter* painter, TextRange glyphRange, QPointF origin)
+{
+    TextPainter(this).drawBackground(painter, glyphRange, origin);
+}
+
+void LayoutManager::drawGlyphs(QPainter* painter, TextRange glyphRange, QPointF origin)
+{
+    TextPainter(this).drawGlyphs(painter, glyphRange, origin);
+}
+
+QImage LayoutManager::image(TextRange glyphRange, TextContainer* container, QRectF* rect)
+{
+    QRectF r = boundingRectForGlyphRange(glyphRange, container);
+    if (TextView* view = container ? container->textView() : textViewForBeginningOfSelection())
+        r = view->centerScanRect(r);
+    if (rect)
+        *rect = QRectF(0, r.y(), r.right(), r.height());
+    const qreal dpr = 2;
+    QImage img(QSize(int(std::ceil(r.right() * dpr)), int(std::ceil(r.height() * dpr))),
+               QImage::Format_ARGB32_Premultiplied);
+    if (img.isNull())
+        return img;
+    img.setDevicePixelRatio(dpr);
+    img.fill(Qt::transparent);
+    QPainter painter(&img);
+    drawBackground(&painter, glyphRange, QPointF(0, -r.y()));
+    drawGlyphs(&painter, glyphRange, QPointF(0, -r.y()));
+    return img;
+}
+
+// --- layout queries
+
+void LayoutManager::ensureLayoutForCharacterRange(TextRange range)
+{
+    forEachParagraph(range.clamped(numberOfGlyphs()), [](const Located&, bool&) { });
+}
+
+void LayoutManager::ensureLayoutForBoundingRect(const QRectF& rect, TextContainer*)
+{
+    glyphRangeForBoundingRect(rect);
+}
+
+TextRange LayoutManager::glyphRangeForBoundingRect(const QRectF& rect, TextContainer*)
+{
+    if (!canLayout() || m_map.isEmpty())
+        return TextRange(numberOfGlyphs(), 0);
+    Located first = paragraphAtY(rect.top());
+    if (!first.layout)
+        return TextRange(numberOfGlyphs(), 0);
+    const LineFragment& fl = first.layout->lines[size_t(first.layout->lineForY(rect.top() - first.top))];
+    const qsizetype start = first.start + fl.start;
+    qsizetype end = start;
+    ParagraphMap::Cursor c = m_map.findCharacter(first.start);
+    while (c.isValid() && c.top < rect.bottom()) {
+        if (m_map.at(c).gap)
+            c = materialize(c, c.start);
+        ParagraphLayout* p = layoutAt(c);
+        if (!p)
+            break;
+        for (const LineFragment& l : p->lines)
+            if (c.top + l.rect.top() < rect.bottom())
+                end = c.start + l.start + l.length;
+        c = m_map.next(c);
+    }
+    return TextRange::fromBounds(start, std::max(start, end));
+}
+
+QRectF LayoutManager::lineFragmentRectForGlyphAtIndex(qsizetype glyph, TextRange* effective)
+{
+    const qsizetype n = numberOfGlyphs();
+    if (glyph >= n && hasExtraLineFragment()) {
+        if (effective)
+            *effective = TextRange(n, 0);
+        return extraLineFragmentRect();
+    }
+    const Located p = paragraphAt(std::min(glyph, n - 1));
+    if (!p.layout)
+        return QRectF();
+    const LineFragment& l = p.layout->lines[size_t(p.layout->lineForOffset(glyph - p.start))];
+    if (effective)
+        *effective = TextRange(p.start + l.start, l.length);
+    return l.rect.translated(0, p.top);
+}
+
+QRectF LayoutManager::lineFragmentUsedRectForGlyphAtIndex(qsizetype glyph, TextRange* effective)
+{
+    const qsizetype n = numberOfGlyphs();
+    if (glyph >= n && hasExtraLineFragment()) {
+        if (effective)
+            *effective = TextRange(n, 0);
+        return extraLineFragmentUsedRect();
+    }
+    const Located p = paragraphAt(std::min(glyph, n - 1));
+    if (!p.layout)
+        return QRectF();
+    const LineFragment& l = p.layout->lines[size_t(p.layout->lineForOffset(glyph - p.start))];
+    if (effective)
+        *effective = TextRange(p.start + l.start, l.length);
+    return l.usedRect.translated(0, p.top);
+}
+
+QPointF LayoutManager::locationForGlyphAtIndex(qsizetype glyph)
+{
+    if (m_inLayout) {
+        // The typesetter's hooks ask about the paragraph being laid out.
+        if (auto location = m_typesetter->locationInCurrentParagraph(glyph))
+            return *location;
+        return QPointF();
+    }
+    const qsizetype n = numberOfGlyphs();
+    if (n == 0)
+        return QPointF();
+    const Located p = paragraphAt(std::min(glyph, n - 1));
+    if (!p.layout)
+        return QPointF();
+    const int line = p.layout->lineForOffset(glyph - p.start);
+    const LineFragment& l = p.layout->lines[size_t(line)];
+    return QPointF(p.layout->xForOffset(line, glyph - p.start) - l.rect.x(), l.baselineOffset);
+}
+
+QRectF LayoutManager::boundingRectForGlyphRange(TextRange glyphRange, TextContainer*)
+{
+    const qsizetype n = numberOfGlyphs();
+    glyphRange = glyphRange.clamped(n);
+    if (glyphRange.isEmpty()) {
+        const qsizetype index = glyphRange.location;
+        if (index >= n && hasExtraLineFragment()) {
+            const LineFragment extra = extraLineFragment();
+            return QRectF(extra.usedRect.x(), extra.rect.y(), 0, extra.rect.height());
+        }
+        const Located p = paragraphAt(std::min(index, n - 1));
+        if (!p.layout)
+            return QRectF();
+        const qsizetype offset = index - p.start;
+        const int line = p.layout->lineForOffset(offset);
+        const LineFragment& l = p.layout->lines[size_t(line)];
+        return QRectF(p.layout->xForOffset(line, std::min(offset, p.layout->lineEndOffset(line))),
+                      p.top + l.rect.y(), 0, l.rect.height());
+    }
+    QRectF result;
+    bool any = false;
+    enumerateEnclosingRects(glyphRange, TextRange::notFound(), nullptr, [&](const QRectF& r, bool&) {
+        if (!any) {
+            result = r;
+            any = true;
+        } else {
+            result = QRectF(QPointF(std::min(result.left(), r.left()), std::min(result.top(), r.top())),
+                            QPointF(std::max(result.right(), r.right()), std::max(result.bottom(), r.bottom())));
+        }
+    });
+    return result;
+}
+
+void LayoutManager::enumerateEnclosingRects(TextRange glyphRange, TextRange selectedRange, TextContainer*,
+                                            const std::function<void(const QRectF&, bool&)>& block)
+{
+    glyphRange = glyphRange.clamped(numberOfGlyphs());
+    if (glyphRange.isEmpty())
+        return;
+    const TextRange sel = selectedRange.isNotFound() ? glyphRange : selectedRange;
+    forEachParagraph(glyphRange, [&](const Located& p, bool& stop) {
+        const ParagraphLayout& pl = *p.layout;
+        for (int i = 0; i < int(pl.lines.size()) && !stop; ++i) {
+            const LineFragment& l = pl.lines[size_t(i)];
+            const TextRange line(p.start + l.start, l.length);
+            const TextRange part = line.intersection(glyphRange);
+            if (part.isEmpty())
+                continue;
+            const qsizetype contentEnd = p.start + pl.lineEndOffset(i);
+            const qreal x1 = pl.xForOffset(i, part.location - p.start);
+            // A selection that goes on past this line's text fills the line to its end.
+            const qreal x2 = sel.end() > contentEnd && part.end() > contentEnd
+                ? l.rect.right()
+                : pl.xForOffset(i, std::min(part.end(), contentEnd) - p.start);
+            const QRectF r(QPointF(std::min(x1, x2), p.top + l.rect.top()),
+                           QPointF(std::max(x1, x2), p.top + l.rect.bottom()));
+            block(r, stop);
+        }
+    });
+}
+
+LayoutManager::Located LayoutManager::paragraphAtPoint(QPointF point, int* line)
+{
+    Located p = paragraphAtY(point.y());
+    if (p.layout && line)
+        *line = p.layout->lineForY(point.y() - p.top);
+    return p;
+}
+
+qsizetype LayoutManager::glyphIndexForPoint(QPointF point, TextContainer* container, qreal* fraction)
+{
+    return characterIndexForPoint(point, container, fraction);
+}
+
+qsizetype LayoutManager::characterIndexForPoint(QPointF point, TextContainer*, qreal* fraction)
+{
+    if (fraction)
+        *fraction = 0;
+    const qsizetype n = numberOfGlyphs();
+    if (n == 0)
+        return 0;
+    if (hasExtraLineFragment() && point.y() >= m_map.height())
+        return n;
+    int line = 0;
+    const Located p = paragraphAtPoint(point, &line);
+    if (!p.layout)
+        return n;
+    return p.start + p.layout->glyphOffsetForX(line, point.x(), fraction);
+}
+
+qsizetype LayoutManager::insertionIndexForPoint(QPointF point, TextContainer*)
+{
+    const qsizetype n = numberOfGlyphs();
+    if (n == 0 || (hasExtraLineFragment() && point.y() >= m_map.height()))
+        return n;
+    int line = 0;
+    const Located p = paragraphAtPoint(point, &line);
+    if (!p.layout)
+        return n;
+    return p.start + p.layout->offsetForX(line, point.x());
+}
+
+QRectF LayoutManager::usedRectForTextContainer(TextContainer* container)
+{
+    TextContainer* c = container ? container : firstTextContainer();
+    qreal height = m_map.height();
+    if (hasExtraLineFragment())
+        height += extraLineFragmentRect().height();
+    const qreal width = c ? c->size().width() : 0;
+    return QRectF(0, 0, width, height);
+}

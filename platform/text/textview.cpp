@@ -1,0 +1,553 @@
+// TextView: the text system, appearance, selection, geometry, scrolling, drawing, editing hooks
+// and completion. Commands are in textviewcommands.cpp, event handling in textviewevents.cpp.
+#include "platform/text/textview.h"
+
+#include "platform/text/caretnavigator.h"
+#include "platform/text/completionpopup.h"
+#include "platform/text/layoutmanager.h"
+#include "platform/text/textboundaries.h"
+#include "platform/text/textcontainer.h"
+#include "platform/text/texteditcommand.h"
+#include "platform/text/textstorage.h"
+#include "platform/text/textviewdelegate.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHash>
+#include <QMimeData>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QUndoStack>
+#include <cmath>
+
+TextView::TextView(QWidget* parent)
+    : QAbstractScrollArea(parent), m_ownStorage(std::make_unique<TextStorage>()),
+      m_ownLayoutManager(std::make_unique<LayoutManager>()),
+      m_ownContainer(std::make_unique<TextContainer>()), m_undoStack(std::make_unique<QUndoStack>())
+{
+    m_textColor = palette().color(QPalette::Text);
+    m_backgroundColor = palette().color(QPalette::Base);
+    m_caretColor = m_textColor;
+    m_typingAttributes.insert(TextAttribute::Font, font());
+    m_ownLayoutManager->setDefaultFont(font());
+    m_ownContainer->setWidthTracksTextView(true);
+    m_ownLayoutManager->setTextStorage(m_ownStorage.get());
+    m_ownLayoutManager->addTextContainer(m_ownContainer.get());
+    replaceTextContainer(m_ownContainer.get());
+
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    viewport()->setMouseTracking(true);
+    viewport()->setCursor(Qt::IBeamCursor);
+    setAcceptDrops(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+TextView::~TextView()
+{
+    if (m_container && m_container->textView() == this)
+        m_container->setTextView(nullptr);
+    delete m_completion;
+}
+
+// --- the text system
+
+TextStorage* TextView::textStorage() const
+{
+    LayoutManager* lm = layoutManager();
+    return lm ? lm->textStorage() : nullptr;
+}
+
+LayoutManager* TextView::layoutManager() const
+{
+    return m_container ? m_container->layoutManager() : nullptr;
+}
+
+void TextView::replaceTextContainer(TextContainer* container)
+{
+    if (m_connectedLayoutManager)
+        disconnect(m_connectedLayoutManager, nullptr, this, nullptr);
+    if (m_container && m_container->textView() == this)
+        m_container->setTextView(nullptr);
+    m_container = container;
+    m_connectedLayoutManager = nullptr;
+    if (container) {
+        container->setTextView(this);
+        if (LayoutManager* lm = container->layoutManager()) {
+            m_connectedLayoutManager = lm;
+            connect(lm, &LayoutManager::displayInvalidated, this, [this](const QRectF& r) {
+                if (r.isNull())
+                    viewport()->update();
+                else
+                    viewport()->update(viewToViewport(r.translated(textContainerOrigin()).topLeft()).x(),
+                                       viewToViewport(r.translated(textContainerOrigin()).topLeft()).y(),
+                                       int(std::ceil(r.width())) + 2, int(std::ceil(r.height())) + 2);
+            });
+            connect(lm, &LayoutManager::layoutChanged, this, [this] {
+                QMetaObject::invokeMethod(this, [this] { updateGeometries(); }, Qt::QueuedConnection);
+            });
+        }
+    }
+    m_selection = TextRange(0, 0);
+    m_anchor = 0;
+    updateGeometries();
+    viewport()->update();
+}
+
+void TextView::setTextContainerInset(QSizeF inset)
+{
+    if (inset == m_inset)
+        return;
+    m_inset = inset;
+    invalidateTextContainerOrigin();
+}
+
+QPointF TextView::textContainerOrigin() const
+{
+    return QPointF(m_inset.width(), m_inset.height());
+}
+
+void TextView::invalidateTextContainerOrigin()
+{
+    updateGeometries();
+    viewport()->update();
+}
+
+QString TextView::string() const
+{
+    return textStorage() ? textStorage()->string() : QString();
+}
+
+void TextView::setString(const QString& text)
+{
+    if (TextStorage* s = textStorage()) {
+        s->beginEditing();
+        s->replaceCharacters(TextRange(0, s->length()), text);
+        s->setAttributes(m_typingAttributes, TextRange(0, s->length()));
+        s->endEditing();
+    }
+    setSelectedRange(TextRange(0, 0));
+    if (m_undoStack)
+        m_undoStack->clear();
+}
+
+// --- appearance
+
+void TextView::setTextColor(const QColor& color)
+{
+    m_textColor = color;
+    viewport()->update();
+}
+
+void TextView::setBackgroundColor(const QColor& color)
+{
+    m_backgroundColor = color;
+    viewport()->update();
+}
+
+QColor TextView::selectionColor() const
+{
+    const QVariant v = m_selectedTextAttributes.value(TextAttribute::BackgroundColor);
+    if (v.metaType() == QMetaType::fromType<QColor>())
+        return v.value<QColor>();
+    return palette().color(hasFocus() ? QPalette::Active : QPalette::Inactive, QPalette::Highlight);
+}
+
+void TextView::setSelectedTextAttributes(const TextAttributes& attributes)
+{
+    m_selectedTextAttributes = attributes;
+    viewport()->update();
+}
+
+TextAttributes TextView::linkTextAttributes() const
+{
+    return layoutManager() ? layoutManager()->linkTextAttributes() : TextAttributes();
+}
+
+void TextView::setLinkTextAttributes(const TextAttributes& attributes)
+{
+    if (LayoutManager* lm = layoutManager())
+        lm->setLinkTextAttributes(attributes);
+}
+
+bool TextView::wrapsLines() const
+{
+    return m_container && m_container->widthTracksTextView();
+}
+
+void TextView::setWrapsLines(bool on)
+{
+    if (!m_container)
+        return;
+    m_container->setWidthTracksTextView(on);
+    if (!on)
+        m_container->setSize(QSizeF(TextContainer::Unlimited, m_container->size().height()));
+    setHorizontalScrollBarPolicy(on ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    updateGeometries();
+}
+
+// --- selection
+
+void TextView::setSelectedRanges(TextRange range, SelectionAffinity affinity, bool stillSelecting)
+{
+    Q_UNUSED(stillSelecting)
+    const qsizetype n = textStorage() ? textStorage()->length() : 0;
+    range = range.clamped(n);
+    m_affinity = affinity;
+    if (range == m_selection)
+        return;
+    const QRectF old = rectForRange(m_selection);
+    m_selection = range;
+    if (!(m_anchor == range.location || m_anchor == range.end()))
+        m_anchor = range.location;
+    viewport()->update();
+    Q_UNUSED(old)
+    restartBlink();
+    emit selectionChanged();
+    if (m_delegate)
+        m_delegate->textViewDidChangeSelection(this);
+}
+
+void TextView::selectWord()
+{
+    if (!textStorage())
+        return;
+    const TextBoundaries b(*textStorage());
+    TextRange r = b.wordRange(m_selection.location);
+    if (!m_selection.isEmpty())
+        r = r.united(b.wordRange(m_selection.end() - 1));
+    setSelectedRange(r);
+}
+
+void TextView::selectParagraph()
+{
+    if (textStorage())
+        setSelectedRange(textStorage()->paragraphRange(m_selection));
+}
+
+void TextView::selectSentance()
+{
+    if (textStorage())
+        setSelectedRange(TextBoundaries(*textStorage()).sentenceRange(m_selection));
+}
+
+void TextView::selectAll()
+{
+    if (textStorage())
+        setSelectedRange(TextRange(0, textStorage()->length()));
+}
+
+TextRange TextView::markedRange() const
+{
+    return hasMarkedText() ? TextRange(m_selection.location, m_markedText.size()) : TextRange::notFound();
+}
+
+void TextView::unmarkText()
+{
+    if (m_markedText.isEmpty())
+        return;
+    m_markedText.clear();
+    viewport()->update();
+}
+
+// --- geometry
+
+QRectF TextView::rectForRange(TextRange range) const
+{
+    LayoutManager* lm = layoutManager();
+    if (!lm || !m_container)
+        return QRectF();
+    const TextRange glyphs = lm->glyphRangeForCharacterRange(range);
+    return lm->boundingRectForGlyphRange(glyphs, m_container).translated(textContainerOrigin());
+}
+
+bool TextView::characterRangeRectContainsPoint(TextRange range, QPointF point) const
+{
+    const QRectF r = rectForRange(range);
+    return point.x() >= r.left() && point.x() < r.right() && point.y() >= r.top() && point.y() < r.bottom();
+}
+
+qsizetype TextView::characterIndexForLocalPoint(QPointF point, qreal* partialFraction) const
+{
+    LayoutManager* lm = layoutManager();
+    if (!lm)
+        return 0;
+    return lm->characterIndexForPoint(point - textContainerOrigin(), m_container, partialFraction);
+}
+
+QRectF TextView::centerScanRect(const QRectF& rect) const
+{
+    const qreal dpr = devicePixelRatioF();
+    auto snap = [dpr](qreal v) { return std::round(v * dpr) / dpr; };
+    return QRectF(QPointF(snap(rect.left()), snap(rect.top())), QPointF(snap(rect.right()), snap(rect.bottom())));
+}
+
+QRectF TextView::documentVisibleRect() const
+{
+    return QRectF(horizontalScrollBar()->value(), verticalScrollBar()->value(), viewport()->width(),
+                  viewport()->height());
+}
+
+QSizeF TextView::documentSize() const
+{
+    LayoutManager* lm = layoutManager();
+    const QRectF used = lm ? lm->usedRectForTextContainer(m_container) : QRectF();
+    const qreal width = wrapsLines() ? viewport()->width() : used.width() + 2 * m_inset.width();
+    return QSizeF(width, used.height() + 2 * m_inset.height());
+}
+
+QPointF TextView::viewportToView(QPointF point) const
+{
+    return point + QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
+}
+
+QPointF TextView::viewToViewport(QPointF point) const
+{
+    return point - QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
+}
+
+void TextView::scrollToPoint(QPointF point)
+{
+    updateGeometries();
+    if (!wrapsLines())
+        horizontalScrollBar()->setValue(int(std::lround(point.x())));
+    verticalScrollBar()->setValue(int(std::lround(point.y())));
+}
+
+void TextView::scrollRectToVisible(const QRectF& rect)
+{
+    updateGeometries();
+    const QRectF visible = documentVisibleRect();
+    QPointF target = visible.topLeft();
+    if (rect.top() < visible.top())
+        target.setY(rect.top());
+    else if (rect.bottom() > visible.bottom())
+        target.setY(std::min(rect.top(), rect.bottom() - visible.height()));
+    if (!wrapsLines()) {
+        if (rect.left() < visible.left())
+            target.setX(rect.left());
+        else if (rect.right() > visible.right())
+            target.setX(rect.right() - visible.width());
+    }
+    if (target != visible.topLeft())
+        scrollToPoint(target);
+}
+
+void TextView::scrollRangeToVisible(TextRange range)
+{
+    scrollRectToVisible(rectForRange(range));
+    // Laying out the range may have corrected estimates above it: check once more.
+    scrollRectToVisible(rectForRange(range));
+}
+
+QRectF TextView::insertionPointRect() const
+{
+    const QRectF r = rectForRange(TextRange(m_selection.location, 0));
+    return centerScanRect(QRectF(r.x() - m_caretWidth / 2, r.y(), m_caretWidth, r.height()));
+}
+
+void TextView::updateGeometries()
+{
+    if (m_container && m_container->widthTracksTextView()) {
+        const qreal width = std::max<qreal>(1, viewport()->width() - 2 * m_inset.width());
+        m_container->setSize(QSizeF(width, m_container->size().height()));
+    }
+    const QSizeF doc = documentSize();
+    const QSize vp = viewport()->size();
+    verticalScrollBar()->setPageStep(vp.height());
+    verticalScrollBar()->setSingleStep(std::max(1, fontMetrics().lineSpacing()));
+    verticalScrollBar()->setRange(0, std::max(0, int(std::ceil(doc.height())) - vp.height()));
+    horizontalScrollBar()->setPageStep(vp.width());
+    horizontalScrollBar()->setRange(0, wrapsLines() ? 0 : std::max(0, int(std::ceil(doc.width())) - vp.width()));
+}
+
+void TextView::updateCaret()
+{
+    viewport()->update(viewToViewport(insertionPointRect().topLeft()).toPoint().x() - 2,
+                       viewToViewport(insertionPointRect().topLeft()).toPoint().y() - 2,
+                       int(std::ceil(m_caretWidth)) + 4, int(std::ceil(insertionPointRect().height())) + 4);
+}
+
+void TextView::restartBlink()
+{
+    m_caretOn = true;
+    const int flash = QApplication::cursorFlashTime();
+    if (flash > 0 && hasFocus())
+        m_blinkTimer.start(flash / 2, this);
+    else
+        m_blinkTimer.stop();
+    updateCaret();
+}
+
+// --- drawing
+
+void TextView::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(viewport());
+    painter.fillRect(event->rect(), m_backgroundColor);
+    const QPointF scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    painter.translate(-scroll);
+    drawRect(&painter, QRectF(event->rect()).translated(scroll));
+}
+
+void TextView::drawRect(QPainter* painter, const QRectF& rect)
+{
+    LayoutManager* lm = layoutManager();
+    if (!lm || !m_container)
+        return;
+    const QPointF origin = textContainerOrigin();
+    const TextRange glyphs = lm->glyphRangeForBoundingRect(rect.translated(-origin), m_container);
+    if (glyphs.length > 0) {
+        lm->drawBackground(painter, glyphs, origin);
+        lm->drawGlyphs(painter, glyphs, origin);
+    }
+    if (m_dropIndex >= 0) {
+        const QRectF r = rectForRange(TextRange(m_dropIndex, 0));
+        painter->fillRect(QRectF(r.x() - 0.5, r.y(), 1, r.height()), m_caretColor);
+    }
+    if (hasFocus() && m_selection.isEmpty() && m_editable && !hasMarkedText())
+        drawInsertionPoint(painter, insertionPointRect(), m_caretColor, m_caretOn);
+    drawMarkedText(painter);
+}
+
+void TextView::drawInsertionPoint(QPainter* painter, const QRectF& rect, const QColor& color, bool on)
+{
+    if (on)
+        painter->fillRect(rect, color);
+}
+
+void TextView::drawMarkedText(QPainter* painter)
+{
+    if (!hasMarkedText())
+        return;
+    const QRectF caret = rectForRange(TextRange(m_selection.location, 0));
+    const TextAttributes attrs = m_typingAttributes;
+    const QFont f = attrs.value(TextAttribute::Font).value<QFont>();
+    const QFontMetricsF fm(f);
+    const qreal width = fm.horizontalAdvance(m_markedText);
+    const qreal baseline = caret.top() + (caret.height() - fm.height()) / 2 + fm.ascent();
+    painter->save();
+    painter->fillRect(QRectF(caret.x(), caret.y(), width, caret.height()), m_backgroundColor);
+    painter->setFont(f);
+    painter->setPen(m_textColor);
+    painter->drawText(QPointF(caret.x(), baseline), m_markedText);
+    painter->drawLine(QPointF(caret.x(), baseline + 2), QPointF(caret.x() + width, baseline + 2));
+    const qreal cx = caret.x() + fm.horizontalAdvance(m_markedText.left(m_markedCursor));
+    painter->fillRect(QRectF(cx, caret.y(), m_caretWidth, caret.height()), m_caretColor);
+    painter->restore();
+}
+
+// --- editing hooks
+
+bool TextView::shouldChangeTextInRange(TextRange range, const QString& replacement)
+{
+    return !m_delegate || m_delegate->textViewShouldChangeText(this, range, replacement);
+}
+
+void TextView::replaceCharactersInRange(TextRange range, const QString& text)
+{
+    TextStorage* s = textStorage();
+    if (!s)
+        return;
+    const bool wasEmpty = s->length() == 0;
+    s->beginEditing();
+    s->replaceCharacters(range, text);
+    if (wasEmpty && !text.isEmpty())
+        s->setAttributes(m_typingAttributes, TextRange(range.location, text.size()));
+    s->endEditing();
+}
+
+void TextView::didChangeText()
+{
+    emit textChanged();
+    if (m_delegate)
+        m_delegate->textViewDidChangeText(this);
+}
+
+QUndoStack* TextView::undoStack() const
+{
+    return m_delegate ? m_delegate->textViewUndoStack(const_cast<TextView*>(this), m_undoStack.get())
+                      : m_undoStack.get();
+}
+
+bool TextView::insertTextReplacing(const QString& text, TextRange range)
+{
+    TextStorage* s = textStorage();
+    if (!s || !m_editable || m_inChange)
+        return false;
+    range = (range.isNotFound() ? m_selection : range).clamped(s->length());
+    if (!shouldChangeTextInRange(range, text))
+        return false;
+    m_inChange = true;
+    const QString old = s->substring(range);
+    replaceCharactersInRange(range, text);
+    setSelectedRange(TextRange(range.location + text.size(), 0));
+    if (QUndoStack* undo = undoStack())
+        undo->push(new TextEditCommand(this, range, old, text));
+    m_inChange = false;
+    didChangeText();
+    scrollRangeToVisible(m_selection);
+    return true;
+}
+
+// --- completion
+
+TextRange TextView::rangeForUserCompletion() const
+{
+    if (!textStorage() || !m_selection.isEmpty())
+        return TextRange::notFound();
+    const qsizetype caret = m_selection.location;
+    const qsizetype start = TextBoundaries(*textStorage()).previousWordStart(caret);
+    if (start >= caret || TextBoundaries(*textStorage()).nextWordEnd(start) < caret)
+        return TextRange::notFound();
+    return TextRange::fromBounds(start, caret);
+}
+
+QStringList TextView::completionsForPartialWordRange(TextRange range, int* index)
+{
+    QStringList words;
+    if (TextStorage* s = textStorage()) {
+        const QString partial = s->substring(range);
+        static const QRegularExpression word(QStringLiteral("\\w+"));
+        // Only the neighbourhood of the caret: a long text is not scanned whole.
+        const TextRange near = TextRange(range.location - 20000, range.length + 40000).clamped(s->length());
+        auto it = word.globalMatch(s->substring(near));
+        while (it.hasNext() && words.size() < 50) {
+            const QString w = it.next().captured();
+            if (w.size() > partial.size() && w.startsWith(partial, Qt::CaseInsensitive) && !words.contains(w))
+                words.append(w);
+        }
+        words.sort(Qt::CaseInsensitive);
+    }
+    if (index)
+        *index = 0;
+    return m_delegate ? m_delegate->textViewCompletions(this, words, range, index) : words;
+}
+
+CompletionPopup* TextView::completionPopup() const
+{
+    return m_completion;
+}
+
+void TextView::complete()
+{
+    const TextRange range = rangeForUserCompletion();
+    if (range.isNotFound())
+        return;
+    int index = 0;
+    const QStringList words = completionsForPartialWordRange(range, &index);
+    if (words.isEmpty())
+        return;
+    if (!m_completion)
+        m_completion = new CompletionPopup(this);
+    const QRectF caret = insertionPointRect();
+    const QPoint at = viewport()->mapToGlobal(viewToViewport(caret.bottomLeft()).toPoint());
+    m_completion->showChoices(words, index, at, [this, range](const QString& w) { insertCompletion(w, range); });
+}
+
+void TextView::insertCompletion(const QString& word, TextRange range)
+{
+    insertTextReplacing(word, range);
+}

@@ -1,0 +1,170 @@
+// Walks along the axes of a snapshot. An axis is walked in its own order (from the
+// context item outwards on the ancestor and preceding axes, as in XPath, so that
+// position 0 is the nearest) or from its far end, and a walk stops as soon as the
+// visitor answers false: a slice such as [0] or [-1] then costs only the items up
+// to its position, not the whole axis.
+
+function lastChild(s, p) {
+  if (p < 0 || s.end[p] === p + 1) return -1;
+  let j = s.end[p] - 1;
+  while (s.parent[j] !== p) j = s.parent[j];
+  return j;
+}
+
+function walkForward(s, axis, c, visit) {
+  switch (axis) {
+    case 'self': visit(c); return;
+    case 'parent': if (s.parent[c] >= 0) visit(s.parent[c]); return;
+    case 'ancestor-or-self': if (!visit(c)) return; // falls through
+    case 'ancestor': for (let j = s.parent[c]; j >= 0 && visit(j); j = s.parent[j]); return;
+    case 'child': for (let j = s.firstChild(c); j >= 0 && visit(j); j = s.nextSibling(j)); return;
+    case 'descendant-or-self': if (!visit(c)) return; // falls through
+    case 'descendant': for (let j = c + 1; j < s.end[c] && visit(j); j++); return;
+    case 'following-sibling': for (let j = s.nextSibling(c); j >= 0 && visit(j); j = s.nextSibling(j)); return;
+    case 'preceding-sibling': for (let j = s.previousSibling(c); j >= 0 && visit(j); j = s.previousSibling(j)); return;
+    case 'following': for (let j = s.end[c]; j < s.size && visit(j); j++); return;
+    case 'preceding': for (let j = c - 1; j >= 0; j--) if (s.end[j] <= c && !visit(j)) return; return;
+    default: throw new Error(`unknown axis ${axis}`);
+  }
+}
+
+function walkBackward(s, axis, c, visit) {
+  switch (axis) {
+    case 'self': case 'parent': walkForward(s, axis, c, visit); return;
+    case 'ancestor': case 'ancestor-or-self': {
+      const list = [];
+      walkForward(s, axis, c, (j) => list.push(j));
+      for (let k = list.length - 1; k >= 0 && visit(list[k]); k--);
+      return;
+    }
+    case 'child': for (let j = lastChild(s, c); j >= 0 && visit(j); j = s.previousSibling(j)); return;
+    case 'descendant-or-self': case 'descendant': {
+      const first = axis === 'descendant' ? c + 1 : c;
+      for (let j = s.end[c] - 1; j >= first && visit(j); j--);
+      return;
+    }
+    case 'following-sibling':
+      for (let j = lastChild(s, s.parent[c]); j > c && visit(j); j = s.previousSibling(j));
+      return;
+    case 'preceding-sibling': {
+      const p = s.parent[c];
+      for (let j = p >= 0 ? s.firstChild(p) : -1; j >= 0 && j < c && visit(j); j = s.nextSibling(j));
+      return;
+    }
+    case 'following': for (let j = s.size - 1; j >= s.end[c] && visit(j); j--); return;
+    case 'preceding': for (let j = 0; j < c; j++) if (s.end[j] <= c && !visit(j)) return; return;
+    default: throw new Error(`unknown axis ${axis}`);
+  }
+}
+
+// The items on the axis from c that pass the test, in axis order.
+export function axisList(s, axis, c, passes) {
+  const out = [];
+  walkForward(s, axis, c, (j) => {
+    if (passes(j)) out.push(j);
+    return true;
+  });
+  return out;
+}
+
+// The item at a position of the axis from c, among those that pass the test, or -1.
+// Position 0 is the first, -1 the last.
+export function axisAt(s, axis, c, passes, index) {
+  let count = index < 0 ? -index - 1 : index;
+  // Children first, without a visitor: "task[0]" asks this of every item.
+  if (axis === 'child') {
+    if (index >= 0) {
+      for (let j = s.firstChild(c); j >= 0; j = s.nextSibling(j)) if (passes(j) && count-- === 0) return j;
+    } else {
+      for (let j = lastChild(s, c); j >= 0; j = s.previousSibling(j)) if (passes(j) && count-- === 0) return j;
+    }
+    return -1;
+  }
+  let found = -1;
+  (index < 0 ? walkBackward : walkForward)(s, axis, c, (j) => {
+    if (!passes(j) || count-- > 0) return true;
+    found = j;
+    return false;
+  });
+  return found;
+}
+
+// The items of a slice of the axis from c, among those that pass the test, in axis
+// order. Python-like positions: [0] first, [-1] last, [1:3] second and third.
+export function axisSlice(s, axis, c, passes, { index, start, end }) {
+  if (index !== undefined) {
+    const found = axisAt(s, axis, c, passes, index);
+    return found >= 0 ? [found] : [];
+  }
+  const from = start ?? 0;
+  if (from >= 0 && end !== undefined && end >= 0) {
+    const out = [];
+    if (end > from) {
+      walkForward(s, axis, c, (j) => {
+        if (passes(j)) out.push(j);
+        return out.length < end;
+      });
+    }
+    return out.slice(from);
+  }
+  if (from < 0 && end === undefined) {
+    const out = [];
+    walkBackward(s, axis, c, (j) => {
+      if (passes(j)) out.push(j);
+      return out.length < -from;
+    });
+    return out.reverse();
+  }
+  return slice(axisList(s, axis, c, passes), { start, end });
+}
+
+// A slice of a list.
+export function slice(list, { index, start, end }) {
+  const n = list.length;
+  if (index !== undefined) {
+    const k = index < 0 ? n + index : index;
+    return k >= 0 && k < n ? [list[k]] : [];
+  }
+  const clamp = (v, fallback) => (v === undefined ? fallback : Math.min(n, Math.max(0, v < 0 ? n + v : v)));
+  return list.slice(clamp(start, 0), clamp(end, n));
+}
+
+// Calls fn for every item on the axis from any item of the sorted set, each at least
+// once, skipping walks that an earlier context item already made. `seen(j)` tells
+// whether fn already had j.
+export function eachOnAxes(s, axis, set, seen, fn) {
+  switch (axis) {
+    case 'descendant': case 'descendant-or-self': {
+      let covered = 0;
+      for (const c of set) {
+        for (let j = Math.max(axis === 'descendant' ? c + 1 : c, covered); j < s.end[c]; j++) fn(j);
+        covered = Math.max(covered, s.end[c]);
+      }
+      return;
+    }
+    case 'following': {
+      let from = s.size;
+      for (const c of set) from = Math.min(from, s.end[c]);
+      for (let j = from; j < s.size; j++) fn(j);
+      return;
+    }
+    case 'preceding': {
+      // j precedes some c exactly when its branch ends at or before c.
+      const last = set[set.length - 1];
+      for (let j = 0; j < last; j++) if (s.end[j] <= last) fn(j);
+      return;
+    }
+    case 'ancestor': case 'ancestor-or-self': case 'following-sibling': case 'preceding-sibling':
+      // Once a walk reaches an item seen before, the rest of it was walked too.
+      for (const c of set) {
+        walkForward(s, axis, c, (j) => {
+          if (seen(j)) return false;
+          fn(j);
+          return true;
+        });
+      }
+      return;
+    default:
+      for (const c of set) walkForward(s, axis, c, (j) => { fn(j); return true; });
+  }
+}

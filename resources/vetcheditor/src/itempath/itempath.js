@@ -1,0 +1,85 @@
+// The "ItemPath" export and the query evaluation behind outline.evaluateItemPath.
+
+import { parseItemPath } from './parser.js';
+import { Snapshot } from './snapshot.js';
+import { makeEnvironment } from './predicate.js';
+import { evaluateQuery } from './steps.js';
+import { setItemPathEvaluator } from '../outline/outline.js';
+
+// Filters evaluate the same few queries over and over: keep their syntax trees.
+const parsedQueries = new Map();
+const PARSED_QUERY_LIMIT = 64;
+
+function parseCached(text) {
+  let result = parsedQueries.get(text);
+  if (!result) {
+    if (parsedQueries.size >= PARSED_QUERY_LIMIT) parsedQueries.clear();
+    result = parseItemPath(text);
+    parsedQueries.set(text, result);
+  }
+  return result;
+}
+
+// The last snapshot of each outline. It stays valid while outline.version (a count
+// the outline raises with every change) stays the same; without a version every
+// evaluation takes a new one, in the arrays of the last.
+const snapshots = new WeakMap();
+
+function snapshotOf(outline) {
+  const { root, version } = outline;
+  const last = snapshots.get(outline);
+  if (last && last.root === root && typeof version === 'number' && last.version === version) return last.snapshot;
+  const snapshot = new Snapshot(root, last?.snapshot);
+  snapshots.set(outline, { root, version, snapshot });
+  return snapshot;
+}
+
+function failed(offset, message) {
+  const items = [];
+  items.error = { location: { start: { offset } }, message };
+  return items;
+}
+
+// The items of `outline` that the query selects, in document order and each once.
+// The query runs from `contextItem` (default: the root): "/" starts at its children
+// and a path without a leading slash searches its whole branch. An empty query
+// selects nothing. A malformed query, or a context item from elsewhere, answers an
+// empty array whose `error` property holds { location: { start: { offset } }, message }.
+// options.now (a Date) is the reference time of relative dates such as "today".
+export function evaluateItemPath(outline, pathText, contextItem, options) {
+  try {
+    const text = typeof pathText === 'string' ? pathText : String(pathText ?? '');
+    const { query, error } = parseCached(text);
+    if (error) return failed(error.location.start.offset, error.message);
+    if (!query) return [];
+    const snapshot = snapshotOf(outline);
+    const start = contextItem == null || contextItem === outline.root ? 0 : snapshot.indexOf(contextItem);
+    if (start < 0) return failed(0, 'The context item is not in this outline');
+    const now = options?.now instanceof Date ? options.now : new Date();
+    const positions = evaluateQuery(query, snapshot, start, makeEnvironment(snapshot, now));
+    const items = new Array(positions.length);
+    for (let k = 0; k < positions.length; k++) items[k] = snapshot.items[positions[k]];
+    return items;
+  } catch (e) {
+    return failed(0, `The query could not be evaluated: ${e?.message ?? e}`);
+  }
+}
+
+// outline.evaluateItemPath(path, contextItem, options) runs this.
+setItemPathEvaluator(evaluateItemPath);
+
+export const ItemPath = {
+  // { keywords: [{ label, text, offset }], error?: { location: { start: { offset } }, message } }
+  parse(text) {
+    try {
+      const { keywords, error } = parseItemPath(text);
+      return error ? { keywords, error } : { keywords };
+    } catch (e) {
+      return { keywords: [], error: { location: { start: { offset: 0 } }, message: String(e?.message ?? e) } };
+    }
+  },
+
+  evaluate(outline, pathText, contextItem, options) {
+    return evaluateItemPath(outline, pathText, contextItem, options);
+  },
+};

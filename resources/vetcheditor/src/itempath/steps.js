@@ -1,0 +1,154 @@
+// Evaluates a parsed query on a snapshot. Sets of items are sorted arrays of snapshot
+// positions, which keeps results in document order and without duplicates; a step
+// marks what it selects in one array the size of the outline and reads the marks
+// back in order, whatever order the axis walked in.
+
+import { compilePredicate } from './predicate.js';
+import { axisAt, axisSlice, eachOnAxes, slice } from './axes.js';
+
+const UNTESTED = 0;
+const PASSED = 1;
+const FAILED = 2;
+
+// Sets are sorted Int32Arrays of snapshot positions.
+function union(a, b) {
+  const out = new Int32Array(a.length + b.length);
+  let i = 0;
+  let j = 0;
+  let k = 0;
+  while (i < a.length && j < b.length) {
+    if (a[i] < b[j]) out[k++] = a[i++];
+    else if (a[i] > b[j]) out[k++] = b[j++];
+    else {
+      out[k++] = a[i++];
+      j++;
+    }
+  }
+  while (i < a.length) out[k++] = a[i++];
+  while (j < b.length) out[k++] = b[j++];
+  return out.subarray(0, k);
+}
+
+function intersect(a, b) {
+  const out = new Int32Array(Math.min(a.length, b.length));
+  let k = 0;
+  for (let i = 0, j = 0; i < a.length && j < b.length;) {
+    if (a[i] < b[j]) i++;
+    else if (a[i] > b[j]) j++;
+    else {
+      out[k++] = a[i++];
+      j++;
+    }
+  }
+  return out.subarray(0, k);
+}
+
+function except(a, b) {
+  const out = new Int32Array(a.length);
+  let k = 0;
+  for (let i = 0, j = 0; i < a.length; i++) {
+    while (j < b.length && b[j] < a[i]) j++;
+    if (j >= b.length || b[j] !== a[i]) out[k++] = a[i];
+  }
+  return out.subarray(0, k);
+}
+
+// The positions whose mark equals `value`, in order.
+function collect(marks, value) {
+  let count = 0;
+  for (let i = 0; i < marks.length; i++) if (marks[i] === value) count++;
+  const out = new Int32Array(count);
+  for (let i = 0, k = 0; k < count; i++) if (marks[i] === value) out[k++] = i;
+  return out;
+}
+
+const SET_OPERATIONS = { union, intersect, except };
+
+class StepEvaluator {
+  constructor(snapshot, env) {
+    this.s = snapshot;
+    this.env = env;
+  }
+
+  // Every item at or below the items of a sorted set.
+  branches(set) {
+    const marks = this.s.marks();
+    eachOnAxes(this.s, 'descendant-or-self', set, () => false, (j) => { marks[j] = 1; });
+    return this.collect(marks, 1);
+  }
+
+  // The positions whose mark equals `value`, in order; the marks go back to the pool.
+  collect(marks, value) {
+    const out = collect(marks, value);
+    this.s.releaseMarks(marks);
+    return out;
+  }
+
+  step(step, context) {
+    const s = this.s;
+    // The test of the step's node: type, predicate and the predicates in brackets
+    // before the first slice (they do not depend on position).
+    const tests = [];
+    if (step.type && step.type !== '*') tests.push((i) => s.type(i) === step.type);
+    if (step.predicate) tests.push(compilePredicate(step.predicate, this.env));
+    let k = 0;
+    for (; k < step.filters.length && step.filters[k].kind === 'predicate'; k++) tests.push(compilePredicate(step.filters[k].expr, this.env));
+    const test = tests.reduce((a, b) => (i) => a(i) && b(i), () => true);
+    const positional = step.filters.slice(k).map((f) => (f.kind === 'slice' ? f : { kind: 'predicate', test: compilePredicate(f.expr, this.env) }));
+
+    // The root is the document, not an item: no step selects it, so that
+    // "ancestor::*[-1]" is the top-level ancestor.
+    const state = s.marks();
+    state[0] = FAILED;
+    const passes = (i) => {
+      if (state[i] === UNTESTED) state[i] = test(i) ? PASSED : FAILED;
+      return state[i] === PASSED;
+    };
+    // "//" before a step: the step's axis from every item at or below the context.
+    // Without positions, "//" and a downward axis fold into one walk of the branches.
+    let base = context;
+    let axis = step.axis;
+    if (step.separator === '//') {
+      if (positional.length === 0 && (axis === 'child' || axis === 'descendant')) axis = 'descendant';
+      else if (positional.length === 0 && (axis === 'self' || axis === 'descendant-or-self')) axis = 'descendant-or-self';
+      else base = this.branches(context);
+    }
+    if (positional.length === 0) {
+      eachOnAxes(s, axis, base, (j) => state[j] !== UNTESTED, passes);
+      return this.collect(state, PASSED);
+    }
+    // Positions count among the items each context item reaches on the axis. The
+    // first positional filter is a slice: predicates before it joined the test.
+    const selected = s.marks();
+    const [first, ...rest] = positional;
+    if (first.index !== undefined && rest.length === 0) {
+      for (const c of base) {
+        const j = axisAt(s, axis, c, passes, first.index);
+        if (j >= 0) selected[j] = 1;
+      }
+    } else {
+      for (const c of base) {
+        let list = axisSlice(s, axis, c, passes, first);
+        for (const f of rest) list = f.kind === 'slice' ? slice(list, f) : list.filter(f.test);
+        for (const j of list) selected[j] = 1;
+      }
+    }
+    s.releaseMarks(state);
+    return this.collect(selected, 1);
+  }
+}
+
+// Sorted snapshot positions selected by the query, from the query root `start`.
+export function evaluateQuery(query, snapshot, start, env) {
+  const evaluator = new StepEvaluator(snapshot, env);
+  const run = (node) => {
+    if (node.kind === 'set') return SET_OPERATIONS[node.op](run(node.left), run(node.right));
+    let set = Int32Array.of(start);
+    for (const step of node.steps) {
+      set = evaluator.step(step, set);
+      if (set.length === 0) break;
+    }
+    return set;
+  };
+  return run(query);
+}

@@ -1,0 +1,83 @@
+import { linkBefore, unlink } from './item.js';
+
+// Every change of an outline is one of these values. apply() performs it on the items;
+// invert() answers the change that undoes it. Undo entries and change events hold them.
+//
+//   text    item, location, removed, inserted   (a splice of the item's line text)
+//   insert  parent, nextSibling, items          (items are contiguous siblings, in order)
+//   remove  parent, nextSibling, items          (nextSibling: the item after them when removed)
+
+export class TextChange {
+  constructor(item, location, removed, inserted) {
+    this.item = item;
+    this.location = location;
+    this.removed = removed;
+    this.inserted = inserted;
+  }
+
+  get type() { return 'text'; }
+
+  apply() {
+    const item = this.item;
+    const text = item._text;
+    item._text = text.slice(0, this.location) + this.inserted + text.slice(this.location + this.removed.length);
+    item._info = null;
+  }
+
+  invert() {
+    return new TextChange(this.item, this.location, this.inserted, this.removed);
+  }
+
+  // A change from `before` to `after` that covers only the characters that differ.
+  static between(item, before, after) {
+    const max = Math.min(before.length, after.length);
+    let start = 0;
+    while (start < max && before.charCodeAt(start) === after.charCodeAt(start)) start++;
+    let end = 0;
+    while (end < max - start &&
+      before.charCodeAt(before.length - 1 - end) === after.charCodeAt(after.length - 1 - end)) end++;
+    return new TextChange(item, start, before.slice(start, before.length - end), after.slice(start, after.length - end));
+  }
+}
+
+export class InsertChange {
+  constructor(parent, nextSibling, items) {
+    this.parent = parent;
+    this.nextSibling = nextSibling ?? null;
+    this.items = items;
+  }
+
+  get type() { return 'insert'; }
+
+  apply() {
+    const parent = this.parent;
+    const next = this.nextSibling && this.nextSibling._parent === parent ? this.nextSibling : null;
+    for (const item of this.items) {
+      if (item._parent === null) linkBefore(parent, item, next);
+    }
+  }
+
+  invert() {
+    return new RemoveChange(this.parent, this.nextSibling, this.items);
+  }
+}
+
+export class RemoveChange {
+  constructor(parent, nextSibling, items) {
+    this.parent = parent;
+    this.nextSibling = nextSibling ?? null;
+    this.items = items;
+  }
+
+  get type() { return 'remove'; }
+
+  apply() {
+    for (const item of this.items) {
+      if (item._parent === this.parent) unlink(item);
+    }
+  }
+
+  invert() {
+    return new InsertChange(this.parent, this.nextSibling, this.items);
+  }
+}

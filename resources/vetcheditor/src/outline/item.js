@@ -1,0 +1,261 @@
+import {
+  parseLine, withTag, withoutTag, withBody, withType, plainTextOf, isValidTagName, TYPES,
+} from '../format/line.js';
+import { convertAttribute, attributeValueText } from './attributes.js';
+
+// One line of an outline. An item is kept small: its line text (without indentation) is the
+// only content, and type and attributes are read from it on demand and cached until the
+// text changes. Siblings form a doubly linked list so that inserting, removing and moving
+// cost O(1) whatever the number of siblings.
+//
+// Fields starting with "_" belong to the outline model (src/outline/, src/format/).
+export class Item {
+  constructor(outline, text, extraTabs = 0) {
+    this._outline = outline;
+    this._id = null; // given on first read; see Outline#_assignID
+    this._text = text;
+    this._parent = null;
+    this._first = null;
+    this._last = null;
+    this._prev = null;
+    this._next = null;
+    this._extraTabs = extraTabs; // tabs read beyond one more than the parent's line (odd indentation)
+    this._info = null; // LineInfo cache
+  }
+
+  get outline() { return this._outline; }
+
+  get id() { return this._id ?? this._outline._assignID(this); }
+
+  get isRoot() { return this._outline.root === this; }
+
+  // ---- Tree
+
+  get parent() { return this._parent ?? undefined; }
+  get firstChild() { return this._first ?? undefined; }
+  get lastChild() { return this._last ?? undefined; }
+  get previousSibling() { return this._prev ?? undefined; }
+  get nextSibling() { return this._next ?? undefined; }
+  get hasChildren() { return this._first !== null; }
+
+  get children() {
+    const result = [];
+    for (let c = this._first; c; c = c._next) result.push(c);
+    return result;
+  }
+
+  // Root = 0, its children 1, and so on. A detached item counts from the top of its branch.
+  get depth() {
+    let depth = 0;
+    for (let p = this._parent; p; p = p._parent) depth++;
+    return this._outline.root === this || this.isInOutline ? depth : depth + 1;
+  }
+
+  // Outermost first; the root is included for an item in the outline.
+  get ancestors() {
+    const result = [];
+    for (let p = this._parent; p; p = p._parent) result.push(p);
+    return result.reverse();
+  }
+
+  get descendants() {
+    const result = [];
+    const end = this._branchEnd();
+    for (let item = this._first; item && item !== end; item = item._nextInOrder()) result.push(item);
+    return result;
+  }
+
+  get lastDescendant() {
+    let item = this._last;
+    if (!item) return undefined;
+    while (item._last) item = item._last;
+    return item;
+  }
+
+  // Document order: the next item after this one (its first child first), or undefined.
+  get nextItem() {
+    return this._nextInOrder() ?? undefined;
+  }
+
+  get previousItem() {
+    if (this._prev) {
+      let item = this._prev;
+      while (item._last) item = item._last;
+      return item;
+    }
+    const parent = this._parent;
+    return parent && parent !== this._outline.root ? parent : undefined;
+  }
+
+  // Attached to its outline's root (the root itself too).
+  get isInOutline() {
+    const root = this._outline.root;
+    let item = this;
+    while (item._parent) item = item._parent;
+    return item === root;
+  }
+
+  isAncestorOf(item) {
+    if (!item) return false;
+    for (let p = item._parent; p; p = p._parent) if (p === this) return true;
+    return false;
+  }
+
+  _nextInOrder() {
+    if (this._first) return this._first;
+    for (let item = this; item; item = item._parent) {
+      if (item._next) return item._next;
+    }
+    return null;
+  }
+
+  // The first item after this branch in document order (null at the end of the outline).
+  _branchEnd() {
+    for (let item = this; item; item = item._parent) {
+      if (item._next) return item._next;
+    }
+    return null;
+  }
+
+  insertChildren(items, beforeSibling) {
+    this._outline._insertChildren(this, items, beforeSibling);
+  }
+
+  appendChildren(items) {
+    this._outline._insertChildren(this, items, undefined);
+  }
+
+  removeFromParent() {
+    this._outline._removeBranches([this]);
+  }
+
+  // ---- Text
+
+  // The line as shown: type syntax and tags included, without indentation.
+  get text() { return this._text; }
+  set text(value) { this._outline._setText(this, String(value ?? '')); }
+
+  replaceTextInRange(location, length, text) {
+    const current = this._text;
+    const from = clamp(location, 0, current.length);
+    const to = clamp(from + (length | 0), from, current.length);
+    this._outline._setText(this, current.slice(0, from) + String(text ?? '') + current.slice(to));
+  }
+
+  get lineInfo() {
+    return this._info ?? (this._info = parseLine(this._text));
+  }
+
+  get type() { return this.lineInfo.type; }
+
+  get plainText() { return plainTextOf(this._text, this.lineInfo); }
+
+  get body() {
+    const info = this.lineInfo;
+    return this._text.slice(info.bodyStart, info.bodyEnd);
+  }
+
+  set body(value) {
+    this._outline._setText(this, withBody(this._text, this.lineInfo, String(value ?? '')));
+  }
+
+  // ---- Attributes: "data-" + tag name, and "data-type"
+
+  get attributeNames() {
+    const names = ['data-type'];
+    for (const tag of this.lineInfo.tags) {
+      const name = `data-${tag.name}`;
+      if (!names.includes(name)) names.push(name);
+    }
+    return names;
+  }
+
+  hasAttribute(name) {
+    return this.getAttribute(name) !== undefined;
+  }
+
+  getAttribute(name, className) {
+    if (typeof name !== 'string' || !name.startsWith('data-')) return undefined;
+    const info = this.lineInfo;
+    let value;
+    if (name === 'data-type') value = info.type;
+    else value = info.findTag(name.slice(5))?.value;
+    if (value === undefined || className === undefined || className === null) return value;
+    return convertAttribute(value, className);
+  }
+
+  // "" writes a tag without a value; null or undefined removes the attribute.
+  setAttribute(name, value) {
+    if (value === undefined || value === null) {
+      this.removeAttribute(name);
+      return;
+    }
+    if (typeof name !== 'string' || !name.startsWith('data-')) return;
+    const text = attributeValueText(value);
+    if (name === 'data-type') {
+      if (TYPES.includes(text)) this._outline._setText(this, withType(this._text, this.lineInfo, text));
+      return;
+    }
+    const tagName = name.slice(5);
+    if (!isValidTagName(tagName)) return;
+    this._outline._setText(this, withTag(this._text, this.lineInfo, tagName, text));
+  }
+
+  removeAttribute(name) {
+    if (typeof name !== 'string' || !name.startsWith('data-') || name === 'data-type') return;
+    const tagName = name.slice(5);
+    if (!this.lineInfo.findTag(tagName)) return;
+    this._outline._setText(this, withoutTag(this._text, this.lineInfo, tagName));
+  }
+}
+
+function clamp(value, low, high) {
+  const n = Number.isFinite(value) ? Math.trunc(value) : low;
+  return n < low ? low : n > high ? high : n;
+}
+
+// ---- Raw tree links, used by change steps and the reader. They record nothing.
+
+export function linkBefore(parent, item, next) {
+  item._parent = parent;
+  if (next) {
+    item._next = next;
+    item._prev = next._prev;
+    if (next._prev) next._prev._next = item;
+    else parent._first = item;
+    next._prev = item;
+  } else {
+    item._next = null;
+    item._prev = parent._last;
+    if (parent._last) parent._last._next = item;
+    else parent._first = item;
+    parent._last = item;
+  }
+}
+
+export function unlink(item) {
+  const parent = item._parent;
+  if (!parent) return;
+  if (item._prev) item._prev._next = item._next;
+  else parent._first = item._next;
+  if (item._next) item._next._prev = item._prev;
+  else parent._last = item._prev;
+  item._parent = item._prev = item._next = null;
+}
+
+// Top-most of `items`: those with no ancestor among the others, in input order, each once.
+export function commonAncestors(items) {
+  const set = new Set(items);
+  const seen = new Set();
+  const result = [];
+  for (const item of items) {
+    if (!item || seen.has(item)) continue;
+    seen.add(item);
+    let covered = false;
+    for (let p = item._parent; p; p = p._parent) {
+      if (set.has(p)) { covered = true; break; }
+    }
+    if (!covered) result.push(item);
+  }
+  return result;
+}

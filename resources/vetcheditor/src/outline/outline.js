@@ -1,0 +1,369 @@
+import { Disposable } from '../app/disposable.js';
+import { Item, commonAncestors, linkBefore } from './item.js';
+import { TextChange, InsertChange, RemoveChange } from './changes.js';
+import { UndoHistory } from './undo.js';
+import { ChangeKind } from './changekind.js';
+import { randomID } from './registry.js';
+import { readOutlineText } from '../format/reader.js';
+import { writeOutline } from '../format/writer.js';
+import * as transfer from '../format/transfer.js';
+
+export const ROOT_ID = 'Vetch';
+
+// The item-path evaluator, installed by the item-path module:
+// (outline, path, contextItem, options) → item[].
+let itemPathEvaluator = null;
+export function setItemPathEvaluator(evaluate) {
+  itemPathEvaluator = typeof evaluate === 'function' ? evaluate : null;
+}
+
+// An outline: a root item whose descendants are the lines of a document.
+//
+// Every change goes through one path: a change value (changes.js) is applied, recorded in
+// the open undo entry and queued for the change listeners. Changes of items that are not
+// in the outline (created, cloned or removed ones) are applied but neither recorded nor
+// announced: they are not part of the document until inserted.
+//
+// Two independent nestings group changes. groupUndo makes one undo entry of everything
+// inside; groupChanges makes one change event of everything inside. Each public mutation
+// is implicitly both.
+export class Outline {
+  constructor(type) {
+    this.type = typeof type === 'string' ? type : '';
+    this.id = randomID(8);
+    this._ids = new Map();
+    this.root = new Item(this, '');
+    this.root._id = ROOT_ID;
+    this._ids.set(ROOT_ID, this.root);
+    this._format = { newline: '\n', finalNewline: true };
+    this._metadataText = '';
+    this._history = new UndoHistory();
+    this._changeDepth = 0;
+    this._pending = [];
+    this._pendingDone = 0;
+    this._changeListeners = [];
+    this._countListeners = [];
+    this.changeCount = 0;
+  }
+
+  // ---- Items and ids
+
+  getItemForID(id) {
+    const item = this._ids.get(id);
+    return item && item._outline === this && item.isInOutline ? item : undefined;
+  }
+
+  _assignID(item) {
+    let id;
+    do id = randomID(6); while (this._ids.has(id));
+    item._id = id;
+    this._ids.set(id, item);
+    return id;
+  }
+
+  // Every item of the outline in document order, the root excluded.
+  get items() {
+    return this.root.descendants;
+  }
+
+  // A new detached item; the text is one line (line breaks become spaces).
+  createItem(text) {
+    return new Item(this, sanitizeLine(String(text ?? '')));
+  }
+
+  cloneItem(item, deep) {
+    const copy = new Item(this, item._text);
+    copy._info = item._info;
+    if (!deep || !item._first) return copy;
+    // Walk the source branch in document order, mirroring it under the copy.
+    const copies = new Map([[item, copy]]);
+    const end = item._branchEnd();
+    for (let source = item._first; source && source !== end; source = source._nextInOrder()) {
+      const clone = new Item(this, source._text);
+      clone._info = source._info;
+      linkBefore(copies.get(source._parent), clone, null);
+      if (source._first) copies.set(source, clone);
+    }
+    return copy;
+  }
+
+  cloneItems(items, deep) {
+    return (Array.isArray(items) ? items : []).filter(Boolean).map((item) => this.cloneItem(item, deep));
+  }
+
+  // ---- Mutations (Item's methods come here)
+
+  _setText(item, text) {
+    if (item === this.root) return;
+    text = sanitizeLine(text);
+    if (text === item._text) return;
+    this._begin();
+    try {
+      this._perform(TextChange.between(item, item._text, text), item.isInOutline);
+    } finally {
+      this._end();
+    }
+  }
+
+  // Inserts before `before` (a child of parent; anything else appends). Items that are still
+  // in place elsewhere are moved; items from another outline join this one. An item that is
+  // the parent or one of its ancestors, or a root, is skipped.
+  _insertChildren(parent, items, before) {
+    // An item listed with one of its ancestors goes along in that ancestor's branch.
+    const list = commonAncestors(uniqueItems(Array.isArray(items) ? items : [items]))
+      .filter((item) => item !== parent && !item.isAncestorOf(parent) && !item.isRoot);
+    if (list.length === 0) return;
+    const moving = new Set(list);
+    let next = before && before._parent === parent ? before : null;
+    while (next && moving.has(next)) next = next._next;
+    this._begin();
+    try {
+      const placed = list.filter((item) => item._parent);
+      if (placed.length > 0) {
+        for (const item of placed) item._outline._removeBranches([item]);
+      }
+      for (const item of list) if (item._outline !== this) this._adopt(item);
+      this._perform(new InsertChange(parent, next, list), parent.isInOutline);
+    } finally {
+      this._end();
+    }
+  }
+
+  _removeBranches(items) {
+    const list = commonAncestors(items).filter((item) => item._parent);
+    if (list.length === 0) return;
+    this._begin();
+    try {
+      for (const item of list) {
+        const parent = item._parent;
+        this._perform(new RemoveChange(parent, item._next, [item]), parent.isInOutline);
+      }
+    } finally {
+      this._end();
+    }
+  }
+
+  // Moves the branches of `items` (their top-most ones) under parent, before nextSibling
+  // (undefined: after the last child). Nothing happens when parent lies in a moved branch.
+  moveBranches(items, parent, nextSibling) {
+    const list = commonAncestors(uniqueItems(Array.isArray(items) ? items : [items]));
+    if (!parent || list.some((item) => item === parent || item.isAncestorOf(parent))) return;
+    parent._outline._insertChildren(parent, list, nextSibling);
+  }
+
+  // Items of another outline become this outline's, keeping their ids where they are free.
+  _adopt(top) {
+    const end = top._branchEnd();
+    for (let item = top; item && item !== end; item = item._nextInOrder()) {
+      item._outline = this;
+      if (item._id !== null) {
+        if (this._ids.has(item._id)) item._id = null;
+        else this._ids.set(item._id, item);
+      }
+    }
+  }
+
+  _perform(change, record) {
+    change.apply();
+    if (!record) return;
+    this._history.record(change);
+    this._pending.push(change);
+  }
+
+  _begin(coalesceKey) {
+    this._history.begin(coalesceKey);
+    this._changeDepth++;
+  }
+
+  _end() {
+    const closed = this._history.end();
+    if (closed === 'new') this._pendingDone++;
+    if (--this._changeDepth === 0) this._flush();
+  }
+
+  // ---- Groups, undo and redo
+
+  groupUndo(fn, coalesceKey) {
+    this._history.begin(coalesceKey);
+    try {
+      return fn();
+    } finally {
+      if (this._history.end() === 'new') this._pendingDone++;
+      if (this._changeDepth === 0) this._flush();
+    }
+  }
+
+  groupChanges(fn) {
+    this._changeDepth++;
+    try {
+      return fn();
+    } finally {
+      if (--this._changeDepth === 0) this._flush();
+    }
+  }
+
+  get canUndo() { return !this._history.isOpen && this._history.undoStack.length > 0; }
+  get canRedo() { return !this._history.isOpen && this._history.redoStack.length > 0; }
+
+  breakUndoCoalescing() {
+    this._history.breakCoalescing();
+  }
+
+  // Undoes the last undo entry. Answers false when there is none or a group is still open.
+  undo() {
+    if (!this.canUndo) return false;
+    const entry = this._history.popUndo();
+    this._changeDepth++;
+    try {
+      for (let i = entry.changes.length - 1; i >= 0; i--) {
+        const inverse = entry.changes[i].invert();
+        inverse.apply();
+        this._pending.push(inverse);
+      }
+    } finally {
+      this._history.redoStack.push(entry);
+      this._changeDepth--;
+    }
+    if (this._changeDepth === 0) this._flush();
+    this.updateChangeCount(ChangeKind.UNDONE);
+    return true;
+  }
+
+  redo() {
+    if (!this.canRedo) return false;
+    const entry = this._history.popRedo();
+    this._changeDepth++;
+    try {
+      for (const change of entry.changes) {
+        change.apply();
+        this._pending.push(change);
+      }
+    } finally {
+      this._history.undoStack.push(entry);
+      this._changeDepth--;
+    }
+    if (this._changeDepth === 0) this._flush();
+    this.updateChangeCount(ChangeKind.REDONE);
+    return true;
+  }
+
+  // ---- Change events and change count
+
+  // fn({ outline, changes }) after every change group; changes are the values applied.
+  onDidChange(fn) {
+    return addListener(this._changeListeners, fn);
+  }
+
+  onDidUpdateChangeCount(fn) {
+    return addListener(this._countListeners, fn);
+  }
+
+  _flush() {
+    while (this._pending.length > 0) {
+      const changes = this._pending;
+      this._pending = [];
+      callAll(this._changeListeners, { outline: this, changes });
+    }
+    while (this._pendingDone > 0) {
+      this._pendingDone--;
+      this.updateChangeCount(ChangeKind.DONE);
+    }
+  }
+
+  updateChangeCount(kind) {
+    switch (kind) {
+      case ChangeKind.DONE: case ChangeKind.REDONE: this.changeCount++; break;
+      case ChangeKind.UNDONE: this.changeCount--; break;
+      case ChangeKind.CLEARED:
+        this.changeCount = 0;
+        this._history.breakCoalescing();
+        break;
+      default: return;
+    }
+    callAll(this._countListeners, kind);
+  }
+
+  get metadataText() { return this._metadataText; }
+  set metadataText(text) {
+    if (typeof text === 'string') this._metadataText = text;
+  }
+
+  // ---- Text
+
+  serialize() {
+    return writeOutline(this);
+  }
+
+  // Replaces every item with what the text describes: a load or revert, so the undo history
+  // is cleared and no change kind is reported; change listeners hear of it.
+  replaceContentsWithSerialization(text) {
+    const { items, newline, finalNewline } = readOutlineText(this, typeof text === 'string' ? text : '');
+    const root = this.root;
+    this._changeDepth++;
+    try {
+      const removal = new RemoveChange(root, null, root.children);
+      if (removal.items.length > 0) {
+        removal.apply();
+        this._pending.push(removal);
+      }
+      const insertion = new InsertChange(root, null, items);
+      if (items.length > 0) {
+        insertion.apply();
+        this._pending.push(insertion);
+      }
+      this._format = { newline, finalNewline };
+      this._history.clear();
+      this._ids = new Map([[ROOT_ID, root]]);
+      this._pendingDone = 0;
+      this.changeCount = 0;
+    } finally {
+      this._changeDepth--;
+    }
+    if (this._changeDepth === 0) this._flush();
+  }
+
+  serializeItems(items, options) {
+    return transfer.serializeItems(this, items, options);
+  }
+
+  deserializeItems(text, options) {
+    return transfer.deserializeItems(this, text, options);
+  }
+
+  evaluateItemPath(path, contextItem, options) {
+    return itemPathEvaluator ? itemPathEvaluator(this, path, contextItem, options) : [];
+  }
+}
+
+// One line: line breaks become spaces and leading tabs (indentation) are dropped.
+function sanitizeLine(text) {
+  if (/[\r\n]/.test(text)) text = text.replace(/\r\n|[\r\n]/g, ' ');
+  if (text.charCodeAt(0) === 9) text = text.replace(/^\t+/, '');
+  return text;
+}
+
+function uniqueItems(items) {
+  return [...new Set(items)].filter((item) => item instanceof Item);
+}
+
+function addListener(list, fn) {
+  if (typeof fn !== 'function') return new Disposable(null);
+  list.push(fn);
+  return new Disposable(() => {
+    const index = list.indexOf(fn);
+    if (index >= 0) list.splice(index, 1);
+  });
+}
+
+// Listeners run in subscription order; one that throws does not stop the others, and one
+// disposed by an earlier listener is not called.
+function callAll(list, argument) {
+  for (const fn of [...list]) {
+    if (!list.includes(fn)) continue;
+    try {
+      fn(argument);
+    } catch (error) {
+      console.error(`outline listener failed: ${error?.stack ?? error}`);
+    }
+  }
+}

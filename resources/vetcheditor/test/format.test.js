@@ -1,0 +1,145 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { Outline } from '../src/outline/index.js';
+import { parseLine } from '../src/format/line.js';
+
+function load(text) {
+  const outline = new Outline();
+  outline.replaceContentsWithSerialization(text);
+  return outline;
+}
+
+// Each text, read and written back unchanged, gives the same bytes; `shape` is the depth of
+// each item in document order where the structure matters.
+const roundTrips = [
+  { name: 'empty text', text: '', shape: [] },
+  { name: 'only newlines', text: '\n\n\n', shape: [1, 1, 1] },
+  { name: 'one newline', text: '\n', shape: [1] },
+  { name: 'no final newline', text: 'a\n\tb', shape: [1, 2] },
+  { name: 'final newline', text: 'a\n\tb\n', shape: [1, 2] },
+  { name: 'CRLF', text: 'Work:\r\n\t- call\r\n\r\nHome:\r\n', shape: [1, 2, 1, 1] },
+  { name: 'CRLF without final newline', text: 'a\r\n\tb', shape: [1, 2] },
+  { name: 'mixed line endings', text: 'a\r\nb\nc\r\n', shape: [1, 1, 1] },
+  { name: 'CR only', text: 'a\rb\r', shape: [1] },
+  { name: 'only CRLFs', text: '\r\n\r\n', shape: [1, 1] },
+  { name: 'blank lines between nested items', text: 'P:\n\t- a\n\n\t- b\n\t\n\t- c', shape: [1, 2, 1, 2, 2, 2] },
+  { name: 'tab jump and back', text: 'a\n\t\t\tb\n\t\t\t\tc\n\td\ne', shape: [1, 2, 3, 2, 1] },
+  { name: 'first line indented', text: '\t\tdeep\nflat', shape: [1, 1] },
+  { name: 'indentation by spaces is text', text: 'a\n    b\n  - c', shape: [1, 1, 1] },
+  { name: 'tabs after spaces are text', text: 'a\n \tb', shape: [1, 1] },
+  { name: 'lone "-" and ":"', text: '-\n:\n- \n-:\n@', shape: [1, 1, 1, 1, 1] },
+  { name: 'tab-only lines', text: '\t\n\t\t\n\t', shape: [1, 2, 1] },
+  { name: 'escaped ")" in values', text: '- a @link(x\\)y) @p(\\\\) @q(a\\b)', shape: [1] },
+  { name: 'unterminated value', text: 'a @due(2020', shape: [1] },
+  { name: 'astral characters', text: '😀 smile @tag(🎉)\n\t𝒜𝒷𝒸:\n\t\t- 🚀 go', shape: [1, 2, 3] },
+  { name: 'soft line break inside a line', text: 'one\u2028two\n\tthree', shape: [1, 2] },
+  { name: 'byte order mark, control characters, lone surrogate', text: '\uFEFFa\n\u0000b\u0007\n\t\uD800lone\r', shape: [1, 1, 2] },
+  { name: 'trailing spaces and tabs inside text', text: 'a \t\n\tb  ', shape: [1, 2] },
+  { name: 'very long line', text: `${'x'.repeat(200000)} @t(${'y'.repeat(1000)})\n\t${'\t'.repeat(3000)}z`, shape: [1, 2] },
+];
+
+test('reading and writing back gives the same bytes and the expected structure', () => {
+  for (const { name, text, shape } of roundTrips) {
+    const outline = load(text);
+    assert.equal(outline.serialize(), text, name);
+    assert.deepEqual(outline.items.map((item) => item.depth), shape, name);
+    // Reading the written text again gives the same text.
+    assert.equal(load(outline.serialize()).serialize(), text, `${name} (second read)`);
+  }
+});
+
+test('any mix of the characters that matter reads and writes back unchanged', () => {
+  const pieces = ['\t', '\t\t', '\n', '\r\n', '\r', ' ', '-', '- ', ':', '@', '@a', '(', ')', '\\', 'x', '😀', '\u2028'];
+  let seed = 7;
+  const next = () => {
+    seed = (Math.imul(seed, 1103515245) + 12345) >>> 0;
+    return seed >>> 8;
+  };
+  for (let n = 0; n < 3000; n++) {
+    let text = '';
+    for (let k = next() % 40; k > 0; k--) text += pieces[next() % pieces.length];
+    assert.equal(load(text).serialize(), text, `case ${n}: ${JSON.stringify(text)}`);
+  }
+});
+
+test('line syntax: type, body, plain text and tags', () => {
+  const cases = [
+    // text, type, body, plainText, tags
+    ['- Buy milk @due(2020-01-01) @today', 'task', 'Buy milk', 'Buy milk @due(2020-01-01) @today', { due: '2020-01-01', today: '' }],
+    ['Work: @done', 'project', 'Work', 'Work @done', { done: '' }],
+    ['Work:', 'project', 'Work', 'Work', {}],
+    [':', 'project', '', '', {}],
+    ['- ', 'task', '', '', {}],
+    ['-', 'note', '-', '-', {}],
+    ['- Work:', 'task', 'Work:', 'Work:', {}],
+    ['a: b', 'note', 'a: b', 'a: b', {}],
+    ['Work:@done', 'note', 'Work:@done', 'Work:@done', {}],
+    ['a @b: c', 'note', 'a @b: c', 'a @b: c', { b: '' }],
+    ['mail me at joe@example.com', 'note', 'mail me at joe@example.com', 'mail me at joe@example.com', {}],
+    ['@start of line', 'note', '@start of line', '@start of line', { start: '' }],
+    ['see @today. now', 'note', 'see @today. now', 'see @today. now', { today: '' }],
+    ['x @a(1)@b', 'note', 'x @a(1)@b', 'x @a(1)@b', { a: '1' }],
+    ['x @a(one @b two) @c', 'note', 'x', 'x @a(one @b two) @c', { a: 'one @b two', c: '' }],
+    ['x @a(1 \\) 2)', 'note', 'x', 'x @a(1 \\) 2)', { a: '1 ) 2' }],
+    ['x @a(open', 'note', 'x @a(open', 'x @a(open', { a: '' }],
+    ['x @🔥 @ @(v)', 'note', 'x @🔥 @ @(v)', 'x @🔥 @ @(v)', { '🔥': '' }],
+    ['- @done', 'task', '', '@done', { done: '' }],
+    ['', 'note', '', '', {}],
+  ];
+  for (const [text, type, body, plainText, tags] of cases) {
+    const item = load(text).root.firstChild ?? new Outline().createItem(text);
+    assert.equal(item.type, type, text);
+    assert.equal(item.body, body, text);
+    assert.equal(item.plainText, plainText, text);
+    assert.deepEqual(Object.fromEntries(parseLine(text).tags.map((tag) => [tag.name, tag.value])), tags, text);
+    for (const [name, value] of Object.entries(tags)) assert.equal(item.getAttribute(`data-${name}`), value, text);
+    assert.equal(item.getAttribute('data-type'), type, text);
+  }
+});
+
+test('attribute values that would end a tag survive writing and reading', () => {
+  const values = ['x)y', ')', 'a\\', '\\', 'a\\)b', '\\\\', '(', 'a) @b(c', 'two words', '😀)', ''];
+  for (const value of values) {
+    const outline = load('- task');
+    const item = outline.root.firstChild;
+    item.setAttribute('data-v', value);
+    assert.equal(item.getAttribute('data-v'), value, value);
+    const reread = load(outline.serialize()).root.firstChild;
+    assert.equal(reread.getAttribute('data-v'), value, `${value} after reading`);
+    assert.equal(reread.body, 'task', value);
+  }
+});
+
+test('serializeItems writes branches relative to the shallowest item; deserializeItems reads them back', () => {
+  const outline = load('A:\n\t- a1\n\t\tnote\n\t- a2\nB:\n\t- b1');
+  const [, a1, note, a2, , b1] = outline.items;
+  const text = outline.serializeItems([a1, note, a2]);
+  assert.equal(text, '- a1\n\tnote\n- a2');
+  const copies = outline.deserializeItems(text);
+  assert.deepEqual(copies.map((item) => item.text), ['- a1', '- a2']);
+  assert.deepEqual(copies[0].children.map((item) => item.text), ['note']);
+  assert.ok(copies.every((item) => item.parent === undefined && item.outline === outline));
+  // Pasted text with CRLF and deeper indentation reads the same; inserted items take their depth.
+  const pasted = outline.deserializeItems('\t\t- x\r\n\t\t\t- y\r\n');
+  b1.appendChildren(pasted);
+  assert.equal(outline.serialize(), 'A:\n\t- a1\n\t\tnote\n\t- a2\nB:\n\t- b1\n\t\t- x\n\t\t\t- y');
+  assert.deepEqual(outline.deserializeItems(''), []);
+  assert.equal(outline.serializeItems([]), '');
+  // Only the given items, without their branches.
+  assert.equal(outline.serializeItems([a1, a2], { branches: false }), '- a1\n- a2');
+});
+
+test('deserializeItems reads item references, URLs and file names', () => {
+  const source = load('one\ntwo');
+  const target = load('');
+  const reference = source.serializeItems(source.items, { type: 'org.quillet.ItemReferencePboardType' });
+  assert.deepEqual(target.deserializeItems(reference, { type: 'org.quillet.ItemReferencePboardType' }), source.items);
+  for (const bad of ['', 'not json', '{"outline":"nope","items":["x"]}', 'null']) {
+    assert.deepEqual(target.deserializeItems(bad, { type: 'x.ItemReferencePboardType' }), []);
+  }
+  const urls = target.deserializeItems('https://a.example/x\n\nhttps://b.example/?q=1\n', { type: 'public.url' });
+  assert.deepEqual(urls.map((item) => item.text), ['https://a.example/x', 'https://b.example/?q=1']);
+  const files = target.deserializeItems('/home/me/a b.txt\n/tmp/#1?.md', { type: 'NSFilenamesPboardType' });
+  assert.deepEqual(files.map((item) => item.text), ['file:///home/me/a%20b.txt', 'file:///tmp/%231%3F.md']);
+  assert.ok(files.every((item) => item.type === 'note'));
+});

@@ -1,0 +1,174 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { Vetch } from '../src/app/vetch.js';
+import { ItemPath, evaluateItemPath } from '../src/itempath/itempath.js';
+import { Snapshot, itemText } from '../src/itempath/snapshot.js';
+import { axisList, axisSlice, slice } from '../src/itempath/axes.js';
+import { AXES } from '../src/itempath/parser.js';
+
+const fixture = (name) => readFileSync(new URL(`fixtures/${name}`, import.meta.url), 'utf8');
+const NOW = new Date(2026, 11, 16, 10, 30);
+const OUTLINE_TEXT = fixture('itempath-outline.txt');
+
+function makeOutline() {
+  return Vetch.makeOutline(undefined, OUTLINE_TEXT);
+}
+
+const texts = (items) => items.map(itemText);
+const find = (outline, text) => outline.items.find((item) => itemText(item) === text);
+
+// Cases of the fixture file: { name, query, expected: [text] | { error } }.
+function readCases(text) {
+  const cases = [];
+  for (const block of text.split(/^# /m).slice(1)) {
+    const lines = block.split('\n');
+    const arrow = lines.indexOf('==>');
+    if (arrow < 0) continue;
+    const name = lines[0];
+    const query = lines.slice(1, arrow).join('\n').trim();
+    const results = lines.slice(arrow + 1).filter((line) => line.length > 0);
+    const error = /^error (\d+)$/.exec(results[0] ?? '');
+    cases.push({ name, query, expected: error ? { error: Number(error[1]) } : results });
+  }
+  return cases;
+}
+
+test('queries of the fixture file select the expected items', async (t) => {
+  const outline = makeOutline();
+  const cases = readCases(fixture('itempath-queries.txt'));
+  assert.ok(cases.length > 0);
+  for (const { name, query, expected } of cases) {
+    await t.test(name, () => {
+      const result = evaluateItemPath(outline, query, undefined, { now: NOW });
+      if (Array.isArray(expected)) {
+        assert.equal(result.error, undefined, `${query}: ${result.error?.message}`);
+        assert.deepEqual(texts(result), expected, query);
+      } else {
+        assert.equal(result.length, 0);
+        assert.equal(result.error.location.start.offset, expected.error, `${query}: ${result.error.message}`);
+        assert.equal(ItemPath.parse(query).error.location.start.offset, expected.error);
+      }
+    });
+  }
+});
+
+test('the outline runs queries through evaluateItemPath', () => {
+  const outline = makeOutline();
+  const result = outline.evaluateItemPath('@today');
+  assert.deepEqual(texts(result), ['call bob', 'call plumber']);
+  assert.equal(result[0], find(outline, 'call bob'));
+});
+
+test('a context item is the root of the query', () => {
+  const outline = makeOutline();
+  const work = find(outline, 'Work');
+  const query = (path) => texts(outline.evaluateItemPath(path, work, { now: NOW }));
+  assert.deepEqual(query('task @due'), ['write report', 'review plan', 'fix sink']);
+  assert.deepEqual(query('/*'), ['write report', 'review plan', 'meeting notes', 'Archive']);
+  assert.deepEqual(query('/project/*'), ['old task', 'fix sink']);
+  // Axes still reach outside the context's branch.
+  assert.deepEqual(query('/Archive/ancestor::*'), ['Work']);
+  assert.deepEqual(query('/*[0]/following::project[0]'), ['Archive']);
+  assert.deepEqual(texts(evaluateItemPath(outline, '*', outline.root)).length, 18);
+
+  const other = makeOutline();
+  const foreign = evaluateItemPath(outline, 'task', find(other, 'Work'));
+  assert.equal(foreign.length, 0);
+  assert.equal(foreign.error.location.start.offset, 0);
+});
+
+test('@id selects an item by its id', () => {
+  const outline = makeOutline();
+  const item = find(outline, 'review plan');
+  assert.deepEqual(evaluateItemPath(outline, `@id = "${item.id}"`), [item]);
+  assert.deepEqual(evaluateItemPath(outline, `@id = "${item.id}x"`), []);
+});
+
+test('an empty query selects nothing, without an error', () => {
+  const outline = makeOutline();
+  for (const query of ['', '   ', undefined, null]) {
+    const result = evaluateItemPath(outline, query);
+    assert.deepEqual(result, []);
+    assert.equal(result.error, undefined);
+  }
+});
+
+test('queries see the outline as it is now', () => {
+  const outline = makeOutline();
+  assert.deepEqual(texts(evaluateItemPath(outline, '@today')), ['call bob', 'call plumber']);
+  const milk = find(outline, 'buy milk');
+  milk.setAttribute('data-today', '');
+  find(outline, 'call bob').removeFromParent();
+  assert.deepEqual(texts(evaluateItemPath(outline, '@today')), ['buy milk', 'call plumber']);
+  const [task] = outline.deserializeItems('- new task @today');
+  find(outline, 'Home').appendChildren([task]);
+  assert.deepEqual(texts(evaluateItemPath(outline, 'Home/task[-1]')), ['new task']);
+  assert.deepEqual(texts(evaluateItemPath(outline, '@today')), ['buy milk', 'call plumber', 'new task']);
+  outline.undo();
+  assert.deepEqual(texts(evaluateItemPath(outline, '@today')), ['buy milk', 'call plumber']);
+  outline.redo();
+  assert.deepEqual(texts(evaluateItemPath(outline, 'Home/task[-1]')), ['new task']);
+  outline.replaceContentsWithSerialization('- only @today\n');
+  assert.deepEqual(texts(evaluateItemPath(outline, '@today')), ['only']);
+});
+
+test('a failing item read gives an error value, not an exception', () => {
+  const outline = makeOutline();
+  const item = find(outline, 'errand list');
+  Object.defineProperty(item, 'lineInfo', { get() { throw new Error('broken item'); } });
+  let result;
+  assert.doesNotThrow(() => { result = evaluateItemPath(outline, 'errand'); });
+  assert.equal(result.length, 0);
+  assert.match(result.error.message, /broken item/);
+});
+
+// Whatever a query is, its result holds items of the outline once each, in document
+// order. The seed is in the message.
+test('results of random queries are in document order without duplicates', () => {
+  const outline = makeOutline();
+  const order = new Map([outline.root, ...outline.items].map((item, i) => [item, i]));
+  const steps = ['*', 'task', 'project', 'note', '@done', 'not @today', '@due', 'ancestor::*', 'parent::*',
+    'following::*', 'preceding::task', 'descendant::*', 'following-sibling::*', 'preceding-sibling::*[0]',
+    'ancestor-or-self::project[-1]', '*[1:]', 'task[0]', 'self::*', 'call', '@level > 1'];
+  const separators = ['/', '//'];
+  const sets = [' union ', ' intersect ', ' except '];
+  let seed = 1216;
+  const random = (n) => Math.floor(((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648) * n);
+  for (let n = 0; n < 400; n++) {
+    const start = seed;
+    const path = () => {
+      let text = random(2) ? separators[random(2)] : '';
+      const count = 1 + random(3);
+      for (let k = 0; k < count; k++) text += (k > 0 ? separators[random(2)] : '') + steps[random(steps.length)];
+      return text;
+    };
+    const query = random(3) === 0 ? path() + sets[random(3)] + path() : path();
+    const result = evaluateItemPath(outline, query, undefined, { now: NOW });
+    assert.equal(result.error, undefined, `seed ${start}: ${query}: ${result.error?.message}`);
+    for (let i = 0; i < result.length; i++) {
+      assert.ok(order.get(result[i]) > 0, `seed ${start}: ${query}`);
+      if (i > 0) assert.ok(order.get(result[i - 1]) < order.get(result[i]), `seed ${start}: ${query}`);
+    }
+  }
+});
+
+// Slices walk an axis only as far as they need, from either end: they must select
+// what slicing the whole axis selects.
+test('slices of every axis from every item agree with slicing the whole axis', () => {
+  const snapshot = new Snapshot(makeOutline().root);
+  const filters = [{ index: 0 }, { index: 1 }, { index: -1 }, { index: -2 }, { index: 5 }, { start: 1, end: 3 },
+    { end: 2 }, { start: -2 }, { start: 1 }, { start: -3, end: -1 }, { start: 2, end: 1 }];
+  const tests = [() => true, (j) => snapshot.type(j) === 'task'];
+  for (const axis of AXES) {
+    for (let c = 0; c < snapshot.size; c++) {
+      for (const passes of tests) {
+        const whole = axisList(snapshot, axis, c, passes);
+        for (const filter of filters) {
+          assert.deepEqual(axisSlice(snapshot, axis, c, passes, filter), slice(whole, filter),
+            `${axis} from ${c} ${JSON.stringify(filter)}`);
+        }
+      }
+    }
+  }
+});

@@ -1,0 +1,154 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { Outline } from '../src/outline/index.js';
+
+// Marker notation: in `before`, a line whose text starts with "^" is the subject item and one
+// starting with ">" the other item an edit needs; the markers are not part of the text.
+function loadMarked(marked) {
+  let subject;
+  let other;
+  const lines = marked.split('\n').map((line, index) => {
+    const m = /^(\t*)([\^>])/.exec(line);
+    if (!m) return line;
+    if (m[2] === '^') subject = index;
+    else other = index;
+    return m[1] + line.slice(m[0].length);
+  });
+  const text = lines.join('\n');
+  const outline = new Outline();
+  outline.replaceContentsWithSerialization(text);
+  const items = outline.items;
+  return { outline, text, subject: items[subject], other: items[other] };
+}
+
+// Runs the edit as one undo group and checks: the result, that reading the result back
+// writes it unchanged, that undo restores the original bytes and redo the result again.
+function check(marked, edit, expected) {
+  const { outline, text, subject, other } = loadMarked(marked);
+  outline.groupUndo(() => edit(subject, other, outline));
+  assert.equal(outline.serialize(), expected, 'result');
+  const reread = new Outline();
+  reread.replaceContentsWithSerialization(expected);
+  assert.equal(reread.serialize(), expected, 'result read back');
+  assert.equal(outline.undo(), true, 'one undo entry');
+  assert.equal(outline.serialize(), text, 'undo');
+  assert.equal(outline.canUndo, false);
+  outline.redo();
+  assert.equal(outline.serialize(), expected, 'redo');
+}
+
+test('attribute edits keep the line text and the attributes in step', () => {
+  const cases = [
+    ['^a', (i) => i.setAttribute('data-done', ''), 'a @done'],
+    ['^- ', (i) => i.setAttribute('data-done', ''), '- @done'],
+    ['^\nx', (i) => i.setAttribute('data-done', ''), '@done\nx'],
+    ['^Work:', (i) => i.setAttribute('data-done', ''), 'Work: @done'],
+    ['^a @due(x) b', (i) => i.setAttribute('data-due', 'x)y'), 'a @due(x\\)y) b'],
+    ['^a', (i) => i.setAttribute('data-priority', 2), 'a @priority(2)'],
+    ['^a', (i) => i.setAttribute('data-due', new Date(2024, 1, 29, 17, 5)), 'a @due(2024-02-29 17:05)'],
+    ['^a @b c', (i) => i.removeAttribute('data-b'), 'a c'],
+    ['^a @b', (i) => i.removeAttribute('data-b'), 'a'],
+    ['^@b a', (i) => i.removeAttribute('data-b'), 'a'],
+    ['^- @done', (i) => i.removeAttribute('data-done'), '- '],
+    ['^Work: @done @x', (i) => i.setAttribute('data-done', null), 'Work: @x'],
+    ['^a @b @b(2)', (i) => i.removeAttribute('data-b'), 'a'],
+    ['^note @x', (i) => i.setAttribute('data-type', 'task'), '- note @x'],
+    ['^Work: @x', (i) => i.setAttribute('data-type', 'task'), '- Work @x'],
+    ['^- task @x', (i) => i.setAttribute('data-type', 'project'), 'task: @x'],
+    ['^Work: @x', (i) => i.setAttribute('data-type', 'note'), 'Work @x'],
+    ['^- done:', (i) => i.setAttribute('data-type', 'note'), 'done'],
+    ['^\nx', (i) => i.setAttribute('data-type', 'project'), ':\nx'],
+    ['^- a @x', (i) => { i.body = 'b c'; }, '- b c @x'],
+    ['^P: @x', (i) => { i.body = 'Q'; }, 'Q: @x'],
+    ['^abc', (i) => i.replaceTextInRange(1, 1, 'XY'), 'aXYc'],
+    ['^abc', (i) => { i.text = '- x\ny\r\nz'; }, '- x y z'],
+  ];
+  for (const [before, edit, after] of cases) check(before, edit, after);
+});
+
+test('attribute edits that do not apply change nothing', () => {
+  const { outline, subject } = loadMarked('^- a @b(1)');
+  subject.setAttribute('data-type', 'bogus');
+  subject.setAttribute('data-bad name', 'x');
+  subject.setAttribute('data-', 'x');
+  subject.setAttribute('title', 'x');
+  subject.removeAttribute('data-missing');
+  subject.removeAttribute('data-type');
+  assert.equal(outline.serialize(), '- a @b(1)');
+  assert.equal(outline.canUndo, false);
+  assert.equal(subject.getAttribute('data-b', 'Number'), 1);
+  assert.equal(subject.getAttribute('data-b', 'Date'), undefined);
+  assert.equal(subject.getAttribute('data-missing', 'Number'), undefined);
+  assert.equal(subject.hasAttribute('data-type'), true);
+  assert.deepEqual(subject.attributeNames, ['data-type', 'data-b']);
+});
+
+test('inserting, removing and moving branches', () => {
+  const created = (outline, ...texts) => texts.map((t) => outline.createItem(t));
+  const cases = [
+    // remove with branch
+    ['A:\n\t^- a\n\t\tnote\n\t- b', (i) => i.removeFromParent(), 'A:\n\t- b'],
+    // insert before a sibling and append, with a branch built while detached
+    ['A:\n\t^- a\n\t>- c', (i, o, outline) => {
+      const [b, sub] = created(outline, '- b', 'sub');
+      b.appendChildren([sub]);
+      i.parent.insertChildren([b], o);
+    }, 'A:\n\t- a\n\t- b\n\t\tsub\n\t- c'],
+    ['^A:', (i, o, outline) => i.appendChildren(created(outline, 'x', 'y')), 'A:\n\tx\n\ty'],
+    // attached items move; an item listed with its ancestor stays in that ancestor's branch
+    ['a\n\t^b\n\t\tc\n>d', (i, o) => o.appendChildren([i.firstChild, i]), 'a\nd\n\tb\n\t\tc'],
+    // indent: becomes the last child of its previous sibling
+    ['>a\n\tx\n^b\n\tc', (i, o) => o.appendChildren([i]), 'a\n\tx\n\tb\n\t\tc'],
+    // outdent: after its parent; later siblings stay
+    ['>a\n\t^b\n\t\tc\n\td\ne', (i, o, outline) => outline.moveBranches([i], o.parent, o.nextSibling), 'a\n\td\nb\n\tc\ne'],
+    // move up, moving a list that holds an item and its own descendant
+    ['>a\nb\n^c\n\td', (i, o, outline) => outline.moveBranches([i, i.firstChild], o.parent, o), 'c\n\td\na\nb'],
+    // odd indentation: a moved line keeps its extra tabs where that still reads back the
+    // same (not deeper than a previous sibling); undo gives the old bytes back
+    ['a\n\t\t\t^b\nc\n>d', (i, o) => o.appendChildren([i]), 'a\nc\nd\n\t\t\tb'],
+    ['a\n\t\t\t^b\n>c', (i, o, outline) => outline.moveBranches([i], outline.root, o), 'a\nb\nc'],
+    ['a\n\t\t\tb\n\t^c\n\t>d', (i, o, outline) => outline.moveBranches([i], i.parent, o.nextSibling), 'a\n\t\t\tb\n\td\n\tc'],
+    ['- a\r\n^- b\r\n', (i) => i.setAttribute('data-done', ''), '- a\r\n- b @done\r\n'],
+  ];
+  for (const [before, edit, after] of cases) check(before, edit, after);
+});
+
+test('moves that would put a branch inside itself do nothing', () => {
+  const { outline, subject, other } = loadMarked('^a\n\t>b\n\t\tc');
+  outline.moveBranches([subject], other, undefined);
+  other.appendChildren([subject]);
+  subject.appendChildren([subject]);
+  other.appendChildren([outline.root, new Outline().root]);
+  assert.equal(outline.serialize(), 'a\n\tb\n\t\tc');
+  assert.equal(outline.canUndo, false);
+});
+
+test('an empty outline starts a file with a final newline; a removed last item gives ""', () => {
+  const outline = new Outline();
+  outline.root.appendChildren([outline.createItem('\t\ta')]);
+  assert.equal(outline.serialize(), 'a\n');
+  outline.root.firstChild.removeFromParent();
+  assert.equal(outline.serialize(), '');
+});
+
+test('tree navigation', () => {
+  const { outline } = loadMarked('A:\n\t- a\n\t\tn\n\t- b\nB:');
+  const [A, a, n, b, B] = outline.items;
+  const root = outline.root;
+  assert.deepEqual([A.parent, a.parent, n.parent, root.parent], [root, A, a, undefined]);
+  assert.deepEqual(A.children, [a, b]);
+  assert.deepEqual([A.firstChild, A.lastChild, n.firstChild], [a, b, undefined]);
+  assert.deepEqual([a.previousSibling, a.nextSibling, b.nextSibling, B.previousSibling], [undefined, b, undefined, A]);
+  assert.deepEqual([root.depth, A.depth, a.depth, n.depth], [0, 1, 2, 3]);
+  assert.deepEqual(n.ancestors, [root, A, a]);
+  assert.deepEqual([A.isAncestorOf(n), n.isAncestorOf(A), A.isAncestorOf(A), root.isAncestorOf(B)], [true, false, false, true]);
+  assert.deepEqual(A.descendants, [a, n, b]);
+  assert.equal(A.lastDescendant, b);
+  assert.deepEqual([A.nextItem, n.nextItem, b.nextItem, B.nextItem], [a, b, B, undefined]);
+  assert.deepEqual([B.previousItem, b.previousItem, a.previousItem, A.previousItem], [b, n, A, undefined]);
+  assert.equal(outline.root.isRoot, true);
+  a.removeFromParent();
+  assert.equal(a.isInOutline, false);
+  assert.equal(a.depth, 1);
+  assert.equal(n.depth, 2);
+});

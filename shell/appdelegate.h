@@ -1,0 +1,63 @@
+// The application delegates: start-up (the script context before anything else, then the
+// launch steps in a fixed order), the help and contact actions, and the menu outlets.
+#pragma once
+
+#include <QAction>
+#include <QMenu>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <optional>
+
+class OutlineEditorAppDelegate : public QObject {
+    Q_OBJECT
+public:
+    explicit OutlineEditorAppDelegate(QObject* parent = nullptr);
+
+    // Outlets, wired by the main menu.
+    QPointer<QAction> newTab;
+    QPointer<QMenu> styleSheetsMenu;
+    QPointer<QAction> checkForUpdateMenuItem;
+
+    std::optional<QUrl> updateFeedURL;
+
+    // Creates the shared script context from the editor script and hands the preferences to
+    // the scripts. Stops the program with a message naming the resource when the editor
+    // script is missing or fails to load.
+    virtual void applicationWillFinishLaunching();
+    virtual void applicationDidFinishLaunching();
+
+    // The version check: a new build re-registers the application with the desktop.
+    void appVersionSetup();
+    void checkForUpdatesSetup();
+
+public slots:
+    void showPreferences(QObject* sender);
+    void emailMaintainer(QObject* sender);
+    void terminate(QObject* sender);
+    // The update item's action goes to the shared updater.
+    void checkForUpdates(QObject* sender);
+    void orderFrontStandardAboutPanel(QObject* sender);
+
+protected:
+    static void openAddress(const QString& address);
+};
+
+class QuilletAppDelegate : public OutlineEditorAppDelegate {
+    Q_OBJECT
+public:
+    using OutlineEditorAppDelegate::OutlineEditorAppDelegate;
+
+    void applicationDidFinishLaunching() override;
+
+    // The update feed: the update host, "assets/app/", the product name ("-Preview" for
+    // preview builds) and ".rss". Nothing when the host does not parse.
+    static std::optional<QUrl> feedURL(const QString& updateHost, bool preview);
+
+public slots:
+    void openUsersGuide(QObject* sender);
+    void openFAQs(QObject* sender);
+    void openScreencastTutorials(QObject* sender);
+    void openReleaseNotes(QObject* sender);
+    void openSupportForums(QObject* sender);
+};

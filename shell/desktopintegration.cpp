@@ -1,0 +1,75 @@
+#include "shell/desktopintegration.h"
+
+#include "quillet_config.h"
+#include "vetch/resources.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace DesktopIntegration {
+
+namespace {
+QString dataHome()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+}
+
+bool writeFile(const QString& path, const QByteArray& contents)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(contents);
+    return file.commit();
+}
+
+QByteArray readResource(const QString& name, const QString& type)
+{
+    QFile file(resourcePath(name, type));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void refresh(const QString& tool, const QString& folder)
+{
+    const QString program = QStandardPaths::findExecutable(tool);
+    if (!program.isEmpty())
+        QProcess::startDetached(program, {folder});
+}
+} // namespace
+
+QString desktopEntryPath()
+{
+    return dataHome() + QStringLiteral("/applications/" QUILLET_ID_PREFIX ".Quillet.desktop");
+}
+
+QString mimePackagePath()
+{
+    return dataHome() + QStringLiteral("/mime/packages/" QUILLET_ID_PREFIX ".quillet.xml");
+}
+
+bool install(const QString& executablePath)
+{
+    QByteArray entry = readResource(QStringLiteral("quillet"), QStringLiteral("desktop"));
+    QByteArray mime = readResource(QStringLiteral("quillet-mime"), QStringLiteral("xml"));
+    if (entry.isEmpty() || mime.isEmpty())
+        return false;
+    // Desktop entries quote arguments with double quotes; escape what the Exec key treats specially.
+    QString exec = executablePath;
+    exec.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    entry.replace("@EXEC@", ('"' + exec + '"').toUtf8());
+    entry.replace("@MIMETYPE@", OutlineMimeType);
+    mime.replace("@MIMETYPE@", OutlineMimeType);
+    const bool ok = writeFile(desktopEntryPath(), entry) && writeFile(mimePackagePath(), mime);
+    if (ok) {
+        refresh(QStringLiteral("update-mime-database"), dataHome() + QStringLiteral("/mime"));
+        refresh(QStringLiteral("update-desktop-database"), dataHome() + QStringLiteral("/applications"));
+    }
+    return ok;
+}
+
+} // namespace DesktopIntegration

@@ -1,0 +1,231 @@
+#include "style/computedstyle.h"
+
+#include "style/appearance.h"
+#include "style/stylefonts.h"
+#include "style/stylevalue.h"
+
+#include <QHash>
+
+namespace {
+
+// Properties whose colour goes under a text attribute's name; any other "…-color" keeps its own.
+const QHash<QString, QString>& colorAttributes()
+{
+    static const QHash<QString, QString> names = {
+        {QStringLiteral("color"), TextAttribute::ForegroundColor},
+        {QStringLiteral("background-color"), TextAttribute::BackgroundColor},
+        {QStringLiteral("text-underline-color"), TextAttribute::UnderlineColor},
+        {QStringLiteral("text-strikethrough-color"), TextAttribute::StrikethroughColor},
+    };
+    return names;
+}
+
+void setOrRemove(TextAttributes& values, const QString& name, const std::optional<QVariant>& value)
+{
+    if (value)
+        values.insert(name, *value);
+    else
+        values.remove(name);
+}
+
+std::optional<QVariant> colorValue(const QVariant& value)
+{
+    if (const std::optional<QColor> color = StyleValue::colorFromArray(value))
+        return QVariant::fromValue(*color);
+    return std::nullopt;
+}
+
+std::optional<QVariant> numberValue(const QVariant& value)
+{
+    if (const std::optional<double> n = StyleValue::number(value))
+        return QVariant::fromValue(qreal(*n));
+    return std::nullopt;
+}
+
+// "text-decoration": none, underline or line-through set both masks; other words do nothing.
+void applyTextDecoration(TextAttributes& values, const QVariant& value)
+{
+    const std::optional<QString> word = StyleValue::string(value);
+    if (!word)
+        return;
+    int underline = 0;
+    int strikethrough = 0;
+    if (*word == QLatin1String("underline"))
+        underline = UnderlineStyle::Single;
+    else if (*word == QLatin1String("line-through"))
+        strikethrough = UnderlineStyle::Single;
+    else if (*word != QLatin1String("none"))
+        return;
+    values.insert(TextAttribute::Underline, underline);
+    values.insert(TextAttribute::Strikethrough, strikethrough);
+}
+
+ParagraphStyle paragraphStyleFrom(const QVariantMap& properties)
+{
+    ParagraphStyle style = ParagraphStyle::defaultStyle();
+    // Only values above zero count, compared and stored in single precision.
+    const auto positive = [&](const char* name) -> std::optional<qreal> {
+        const std::optional<double> n = StyleValue::number(properties.value(QLatin1String(name)));
+        if (!n || !(float(*n) > 0))
+            return std::nullopt;
+        return qreal(float(*n));
+    };
+    if (const auto n = positive("line-height-multiple"))
+        style.lineHeightMultiple = *n;
+    if (const auto n = positive("paragraph-spacing-before"))
+        style.paragraphSpacingBefore = *n;
+    if (const auto n = positive("paragraph-spacing-after"))
+        style.paragraphSpacing = *n;
+    return style;
+}
+
+std::optional<QCursor> cursorFrom(const QVariantMap& properties)
+{
+    const std::optional<QString> name = StyleValue::string(properties.value(QStringLiteral("cursor")));
+    if (!name)
+        return std::nullopt;
+    if (*name == QLatin1String("default"))
+        return QCursor(Qt::ArrowCursor);
+    if (*name == QLatin1String("pointer"))
+        return QCursor(Qt::PointingHandCursor);
+    if (*name == QLatin1String("text"))
+        return QCursor(Qt::IBeamCursor);
+    return std::nullopt;
+}
+
+} // namespace
+
+ComputedStyle::ComputedStyle(const TextAttributes& allValues)
+    : m_allValues(allValues)
+{
+    for (const QString& name : TextAttribute::standardNames()) {
+        const auto found = m_allValues.constFind(name);
+        if (found != m_allValues.constEnd())
+            m_attributedStringValues.insert(name, *found);
+    }
+    for (const QString& name : {TextAttribute::ForegroundColor, TextAttribute::Font, TextAttribute::ParagraphStyle}) {
+        const auto found = m_attributedStringValues.constFind(name);
+        if (found != m_attributedStringValues.constEnd())
+            m_inheritedAttributedStringValues.insert(name, *found);
+    }
+    m_attributedStringSpanValues = m_attributedStringValues;
+    m_attributedStringSpanValues.remove(TextAttribute::ParagraphStyle);
+}
+
+ComputedStyle ComputedStyle::fromScriptValue(const std::optional<ScriptValue>& value)
+{
+    const std::optional<ScriptValue> object = value ? value->selfOrNil() : std::nullopt;
+    if (!object || !object->isObject() || object->isArray() || object->isFunction() || object->isDate())
+        return {};
+    return fromProperties(object->toDictionary());
+}
+
+ComputedStyle ComputedStyle::fromProperties(const QVariantMap& properties)
+{
+    TextAttributes values;
+    for (auto it = properties.constBegin(); it != properties.constEnd(); ++it) {
+        const QString& name = it.key();
+        const QVariant& value = it.value();
+        if (const auto attribute = colorAttributes().constFind(name); attribute != colorAttributes().constEnd()) {
+            setOrRemove(values, *attribute, colorValue(value));
+        } else if (name == QLatin1String("text-baseline-offset")) {
+            setOrRemove(values, TextAttribute::BaselineOffset, numberValue(value));
+        } else if (name == QLatin1String("text-expansion")) {
+            setOrRemove(values, TextAttribute::Expansion, numberValue(value));
+        } else if (name == QLatin1String("text-decoration")) {
+            applyTextDecoration(values, value);
+        } else if (name == QLatin1String("text-underline") || name == QLatin1String("text-strikethrough")) {
+            // Written below, after "text-decoration", so the specific property wins over the shorthand.
+        } else if (name == QLatin1String("appearance")) {
+            const std::optional<QString> appearanceName = StyleValue::string(value);
+            const std::optional<QPalette> palette = appearanceName ? Appearance::named(*appearanceName) : std::nullopt;
+            setOrRemove(values, name, palette ? std::optional<QVariant>(QVariant::fromValue(*palette)) : std::nullopt);
+        } else if (name.endsWith(QLatin1String("-color"))) {
+            setOrRemove(values, name, colorValue(value));
+        } else {
+            values.insert(name, value);
+        }
+    }
+
+    if (const auto tokens = StyleValue::string(properties.value(QStringLiteral("text-underline"))))
+        values.insert(TextAttribute::Underline, underlineStyle(*tokens));
+    if (const auto tokens = StyleValue::string(properties.value(QStringLiteral("text-strikethrough"))))
+        values.insert(TextAttribute::Strikethrough, underlineStyle(*tokens));
+
+    values.insert(TextAttribute::ParagraphStyle, QVariant::fromValue(paragraphStyleFrom(properties)));
+    const std::optional<QCursor> cursor = cursorFrom(properties);
+    setOrRemove(values, TextAttribute::Cursor, cursor ? std::optional<QVariant>(QVariant::fromValue(*cursor)) : std::nullopt);
+    values.insert(TextAttribute::Font, QVariant::fromValue(StyleFonts::font(properties)));
+    return ComputedStyle(values);
+}
+
+int ComputedStyle::underlineStyle(const QString& tokens)
+{
+    static const QHash<QString, int> styles = {
+        {QStringLiteral("NSUnderlineStyleNone"), UnderlineStyle::None},
+        {QStringLiteral("NSUnderlineStyleSingle"), UnderlineStyle::Single},
+        {QStringLiteral("NSUnderlineStyleThick"), UnderlineStyle::Thick},
+        {QStringLiteral("NSUnderlineStyleDouble"), UnderlineStyle::Double},
+    };
+    static const QHash<QString, int> patterns = {
+        {QStringLiteral("NSUnderlinePatternSolid"), UnderlineStyle::PatternSolid},
+        {QStringLiteral("NSUnderlinePatternDot"), UnderlineStyle::PatternDot},
+        {QStringLiteral("NSUnderlinePatternDash"), UnderlineStyle::PatternDash},
+        {QStringLiteral("NSUnderlinePatternDashDot"), UnderlineStyle::PatternDashDot},
+        {QStringLiteral("NSUnderlinePatternDashDotDot"), UnderlineStyle::PatternDashDotDot},
+    };
+    int style = 0;
+    int pattern = 0;
+    int byWord = 0;
+    // Only the space separates tokens; a tab is part of a token (which then matches nothing).
+    for (const QString& token : tokens.split(u' ', Qt::SkipEmptyParts)) {
+        if (const auto s = styles.constFind(token); s != styles.constEnd())
+            style = *s;
+        else if (const auto p = patterns.constFind(token); p != patterns.constEnd())
+            pattern = *p;
+        else if (token == QLatin1String("NSUnderlineByWord"))
+            byWord = UnderlineStyle::ByWord;
+    }
+    return style | pattern | byWord;
+}
+
+std::optional<QColor> ComputedStyle::color(const QString& name) const
+{
+    return StyleValue::color(m_allValues.value(name));
+}
+
+std::optional<double> ComputedStyle::number(const QString& name) const
+{
+    return StyleValue::number(m_allValues.value(name));
+}
+
+std::optional<int> ComputedStyle::integer(const QString& name) const
+{
+    return StyleValue::integer(m_allValues.value(name));
+}
+
+std::optional<QFont> ComputedStyle::font() const
+{
+    const QVariant value = m_allValues.value(TextAttribute::Font);
+    return value.typeId() == QMetaType::QFont ? std::optional<QFont>(value.value<QFont>()) : std::nullopt;
+}
+
+std::optional<ParagraphStyle> ComputedStyle::paragraphStyle() const
+{
+    const QVariant value = m_allValues.value(TextAttribute::ParagraphStyle);
+    if (value.metaType() != QMetaType::fromType<ParagraphStyle>())
+        return std::nullopt;
+    return value.value<ParagraphStyle>();
+}
+
+std::optional<QCursor> ComputedStyle::cursor() const
+{
+    const QVariant value = m_allValues.value(TextAttribute::Cursor);
+    return value.typeId() == QMetaType::QCursor ? std::optional<QCursor>(value.value<QCursor>()) : std::nullopt;
+}
+
+std::optional<QPalette> ComputedStyle::appearance() const
+{
+    const QVariant value = m_allValues.value(QStringLiteral("appearance"));
+    return value.typeId() == QMetaType::QPalette ? std::optional<QPalette>(value.value<QPalette>()) : std::nullopt;
+}

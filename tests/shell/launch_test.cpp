@@ -1,0 +1,136 @@
+#include "shell/appdelegate.h"
+#include "shell/bundleinfo.h"
+#include "shell/defaultskeys.h"
+#include "shell/desktopintegration.h"
+#include "shell/updater.h"
+#include "shell/userdefaults.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+TEST(Launch, PreviewBuildsAndTheirFeed)
+{
+    struct Case { const char* shortVersion; bool preview; const char* feed; };
+    const Case cases[] = {
+        {"2.0", false, "https://u.example/assets/app/Quillet.rss"},
+        {"2.0 Preview 3", true, "https://u.example/assets/app/Quillet-Preview.rss"},
+        {"2.0 preview 3", false, "https://u.example/assets/app/Quillet.rss"},
+        {"Preview", true, "https://u.example/assets/app/Quillet-Preview.rss"},
+    };
+    for (const Case& c : cases) {
+        const bool preview = isPreview(BundleInfo{QStringLiteral("1"), QString::fromUtf8(c.shortVersion)});
+        EXPECT_EQ(preview, c.preview) << c.shortVersion;
+        const auto url = QuilletAppDelegate::feedURL(QStringLiteral("https://u.example/"), preview);
+        ASSERT_TRUE(url);
+        EXPECT_EQ(url->toString(), QString::fromUtf8(c.feed));
+    }
+    // Only a secure web address makes a feed.
+    EXPECT_FALSE(QuilletAppDelegate::feedURL(QStringLiteral("http://u.example/"), false));
+    EXPECT_FALSE(QuilletAppDelegate::feedURL(QStringLiteral("not a url at all/"), false));
+}
+
+TEST(Launch, ANewBuildRegistersWithTheDesktopOnce)
+{
+    OutlineEditorAppDelegate delegate;
+    userDefaults().removeObject(DefaultsKeys::LastRunVersion);
+    const QString entry = DesktopIntegration::desktopEntryPath();
+    QFile::remove(entry);
+
+    BundleInfo::overrideMain({QStringLiteral("41"), QStringLiteral("1.0")});
+    delegate.appVersionSetup();
+    EXPECT_TRUE(QFile::exists(entry));
+    EXPECT_TRUE(QFile::exists(DesktopIntegration::mimePackagePath()));
+    EXPECT_EQ(userDefaults().stringForKey(DefaultsKeys::LastRunVersion), QStringLiteral("41"));
+    QFile file(entry);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.contains("MimeType=text/x-quillet;"));
+    EXPECT_TRUE(text.contains(QCoreApplication::applicationFilePath().toUtf8()));
+    file.close();
+
+    QFile::remove(entry);
+    delegate.appVersionSetup(); // same build: nothing to do
+    EXPECT_FALSE(QFile::exists(entry));
+
+    BundleInfo::overrideMain({QStringLiteral("42"), QStringLiteral("1.1")});
+    delegate.appVersionSetup();
+    EXPECT_TRUE(QFile::exists(entry));
+    EXPECT_EQ(userDefaults().stringForKey(DefaultsKeys::LastRunVersion), QStringLiteral("42"));
+}
+
+TEST(Updater, NewestReleaseOfAFeed)
+{
+    const QByteArray feed = R"(<?xml version="1.0"?>
+<rss version="2.0"><channel><title>Quillet</title>
+  <item><title>Quillet 1.2.0</title><link>https://example.org/1.2</link></item>
+  <item><title>Quillet 1.10.0</title><enclosure url="https://example.org/x" version="1.10.0"/>
+        <link>file:///etc/passwd</link></item>
+  <item><title>Release notes only</title></item>
+</channel></rss>)";
+    const auto newest = Updater::newestRelease(feed);
+    ASSERT_TRUE(newest);
+    EXPECT_EQ(newest->version, QVersionNumber(1, 10, 0));
+    EXPECT_FALSE(newest->link.isValid()); // only web pages are ever opened from a feed
+    EXPECT_FALSE(Updater::newestRelease("<rss><channel><item><title>1.0"));
+    EXPECT_FALSE(Updater::newestRelease("<rss><channel></channel></rss>"));
+}
+
+namespace {
+struct ProcessRun {
+    int exitCode;
+    QString out;
+    QString err;
+};
+
+ProcessRun runQuillet(const QStringList& arguments, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+{
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/quillet"), arguments);
+    process.waitForFinished(60000);
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+} // namespace
+
+TEST(Launch, PrintMenusRendersTheMainMenuAsMarkdown)
+{
+    const ProcessRun run = runQuillet({QStringLiteral("--print-menus")});
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    EXPECT_TRUE(run.out.startsWith(QStringLiteral("* **File** – \n\t* **New <kbd>⌘N</kbd>** – \n"))) << qPrintable(run.out);
+    EXPECT_TRUE(run.out.contains(QStringLiteral("\t* **Style Sheet** – \n"))) << qPrintable(run.out);
+    EXPECT_TRUE(run.out.contains(QStringLiteral("| Shortcut | Description |\n| --- | --- |\n| ⌘N | New |\n")));
+    EXPECT_TRUE(run.out.contains(QStringLiteral("| ⌘, | Preferences… |\n")));
+}
+
+TEST(Launch, AMissingOrFailingEditorScriptStopsStartUpNamingIt)
+{
+    QTemporaryDir empty;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QUILLET_RESOURCE_DIR"), empty.path());
+    ProcessRun run = runQuillet({QStringLiteral("--quit-after-launch")}, env);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("\"vetcheditor.js\" is missing"))) << qPrintable(run.err);
+
+    QFile broken(empty.filePath(QStringLiteral("vetcheditor.js")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("var vetcheditor = {};\nthrow new Error('broken bundle');\n");
+    broken.close();
+    run = runQuillet({QStringLiteral("--quit-after-launch")}, env);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("\"vetcheditor.js\" failed to load"))) << qPrintable(run.err);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("broken bundle"))) << qPrintable(run.err);
+}
+
+TEST(Launch, StartsAndShowsItsFirstWindow)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const ProcessRun run = runQuillet({QStringLiteral("--quit-after-launch")}, env);
+    EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    EXPECT_TRUE(run.out.startsWith(QStringLiteral("first window shown after "))) << qPrintable(run.out);
+}

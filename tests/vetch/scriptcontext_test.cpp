@@ -1,0 +1,178 @@
+// The script context: the real bundle's exports, load errors, script exceptions and the
+// programming errors that stop the program.
+#include "scripttest.h"
+
+#include "vetch/resources.h"
+
+#include <QTemporaryDir>
+#include <QFile>
+
+namespace {
+
+QString writeScript(const QTemporaryDir& dir, const QString& name, const QByteArray& code)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(code);
+    return path;
+}
+
+} // namespace
+
+TEST_F(ScriptTest, ExportsAreReadByName)
+{
+    ASSERT_FALSE(context->exports().isEmpty());
+    EXPECT_TRUE(context->jsExport(QStringLiteral("Vetch")).isObject());
+    const ScriptValue commands = context->jsVetchMember(QStringLiteral("commands"));
+    EXPECT_TRUE(commands.invoke(QStringLiteral("findCommands"), {context->string(QStringLiteral("*"))}).isArray());
+    const ScriptValue preferences = context->jsVetchMember(QStringLiteral("preferences"));
+    EXPECT_TRUE(preferences.hasProperty(QStringLiteral("nativePreferences")));
+    // Each read answers the same script object.
+    EXPECT_TRUE(preferences.strictEquals(context->jsVetchMember(QStringLiteral("preferences"))));
+}
+
+using ScriptDeathTest = ScriptTest;
+
+TEST_F(ScriptDeathTest, MissingExportStopsNamingIt)
+{
+    EXPECT_DEATH(context->jsExport(QStringLiteral("NoSuchExport")), "export \"NoSuchExport\"");
+    EXPECT_DEATH(context->jsVetchMember(QStringLiteral("noSuchMember")), "\"Vetch\" export has no member \"noSuchMember\"");
+}
+
+TEST(ScriptContextDeathTest, ContextWithoutExportsStopsAtFirstExport)
+{
+    VetchScriptContext empty(std::nullopt);
+    EXPECT_FALSE(empty.loadError());
+    EXPECT_TRUE(empty.exports().isEmpty());
+    EXPECT_DEATH(empty.jsExport(QStringLiteral("OutlineEditor")), "no exports.*\"OutlineEditor\"");
+}
+
+TEST(ScriptContextDeathTest, SharedContextIsSetOnce)
+{
+    EXPECT_DEATH(VetchOutline::sharedContext(), "read before");
+    EXPECT_DEATH(
+        {
+            VetchOutline::setSharedContext(new VetchScriptContext(std::nullopt));
+            VetchOutline::setSharedContext(new VetchScriptContext(std::nullopt));
+        },
+        "called twice");
+}
+
+TEST(ScriptContextLoad, LoadErrorsNameThePathAndTheError)
+{
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("missing.js"));
+    const QString throwing = writeScript(dir, QStringLiteral("throwing.js"), "var vetcheditor = {};\n\nthrow new Error('broken bundle');\n");
+    const QString badSyntax = writeScript(dir, QStringLiteral("syntax.js"), "var vetcheditor = {\n");
+    const struct {
+        QString path;
+        QString expected;
+        int line;
+    } cases[] = {
+        {missing, QStringLiteral("does not exist"), 0},
+        {throwing, QStringLiteral("Error: broken bundle"), 3},
+        {badSyntax, QStringLiteral("SyntaxError"), 2},
+        {QString(), QStringLiteral("no path"), 0},
+    };
+    for (const auto& c : cases) {
+        VetchScriptContext context(c.path);
+        const auto error = context.loadError();
+        ASSERT_TRUE(error) << c.path;
+        EXPECT_TRUE(error->message.contains(c.path)) << error->message;
+        EXPECT_TRUE(error->message.contains(c.expected)) << error->message;
+        EXPECT_EQ(error->line, c.line) << error->message;
+        // The context itself is still there: the application decides to stop.
+        EXPECT_EQ(context.evaluate(QStringLiteral("6 * 7")).toInt(), 42);
+    }
+}
+
+TEST_F(ScriptTest, EvaluateReportsExceptionWithItsLine)
+{
+    const ScriptValue answer = context->evaluate(QStringLiteral("let a = 1;\nlet b = 2;\nnull.member;\n"),
+                                                 QStringLiteral("snippet.js"), 10);
+    EXPECT_TRUE(answer.isUndefined());
+    const QList<ScriptError> reported = takeErrors();
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_TRUE(reported[0].message.startsWith(QStringLiteral("TypeError"))) << reported[0].message;
+    EXPECT_EQ(reported[0].line, 12);
+    EXPECT_EQ(reported[0].sourceUri, QStringLiteral("snippet.js"));
+    EXPECT_TRUE(reported[0].toString().contains(QStringLiteral("snippet.js:12:"))) << reported[0].toString();
+    // The context goes on working after the exception.
+    EXPECT_EQ(eval(QStringLiteral("1 + 1")).toInt(), 2);
+}
+
+TEST_F(ScriptTest, InvokeReportsExceptionThrownInsideTheMethod)
+{
+    const ScriptValue object = eval(QStringLiteral("({\n"
+                                                   "  ok() { return 'fine'; },\n"
+                                                   "  fail(reason) {\n"
+                                                   "    throw new RangeError('cannot: ' + reason);\n"
+                                                   "  },\n"
+                                                   "})"));
+    EXPECT_TRUE(object.invoke(QStringLiteral("fail"), {context->string(QStringLiteral("why"))}).isUndefined());
+    QList<ScriptError> reported = takeErrors();
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_EQ(reported[0].message, QStringLiteral("RangeError: cannot: why"));
+    EXPECT_EQ(reported[0].line, 4);
+    EXPECT_TRUE(reported[0].stack.contains(QStringLiteral("fail"))) << reported[0].stack;
+
+    // The try form hands the error over instead of reporting it.
+    const ScriptResult result = object.tryInvoke(QStringLiteral("fail"), {context->string(QStringLiteral("x"))});
+    EXPECT_FALSE(result.ok());
+    EXPECT_EQ(result.error->line, 4);
+    EXPECT_TRUE(result.value.isUndefined());
+    EXPECT_TRUE(takeErrors().isEmpty());
+    EXPECT_EQ(object.invoke(QStringLiteral("ok")).toString(), QStringLiteral("fine"));
+}
+
+TEST_F(ScriptTest, FailedCallsAreReportedNeverSwallowed)
+{
+    const ScriptValue object = eval(QStringLiteral("({ count: 1 })"));
+    const struct {
+        const char* what;
+        std::function<ScriptResult()> run;
+        QString expected;
+    } cases[] = {
+        {"missing method", [&] { return object.tryInvoke(QStringLiteral("nothing")); }, QStringLiteral("\"nothing\"")},
+        {"method of undefined", [&] { return context->undefined().tryInvoke(QStringLiteral("x")); }, QStringLiteral("undefined")},
+        {"method of empty", [&] { return ScriptValue().tryInvoke(QStringLiteral("x")); }, QStringLiteral("empty")},
+        {"call of an object", [&] { return object.tryCall(); }, QStringLiteral("not a function")},
+        {"construct of a number", [&] { return context->number(3).tryConstruct(); }, QStringLiteral("not a constructor")},
+        {"thrown text", [&] { return context->tryEvaluate(QStringLiteral("throw 'plain text'")); }, QStringLiteral("plain text")},
+        {"syntax", [&] { return context->tryEvaluate(QStringLiteral("let = ;")); }, QStringLiteral("SyntaxError")},
+    };
+    for (const auto& c : cases) {
+        const ScriptResult result = c.run();
+        ASSERT_FALSE(result.ok()) << c.what;
+        EXPECT_TRUE(result.error->message.contains(c.expected)) << c.what << ": " << result.error->message;
+    }
+    // The plain forms report the same failures to the handler.
+    object.invoke(QStringLiteral("nothing"));
+    object.call();
+    EXPECT_EQ(takeErrors().size(), 2);
+}
+
+TEST_F(ScriptTest, DefaultHandlerPrintsOneLineAndSignalFires)
+{
+    VetchScriptContext plain(std::nullopt);
+    int signalled = 0;
+    QObject::connect(&plain, &VetchScriptContext::scriptErrorReported, [&](const ScriptError&) { ++signalled; });
+    testing::internal::CaptureStderr();
+    plain.evaluate(QStringLiteral("\nundefinedName + 1"), QStringLiteral("stray.js"));
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(printed, "script error: ReferenceError: Can't find variable: undefinedName (stray.js:2:14)\n");
+    EXPECT_EQ(signalled, 1);
+}
+
+TEST(Resources, ResourcePathLooksInTheOverrideFolderFirst)
+{
+    EXPECT_TRUE(resourcePath(QStringLiteral("vetcheditor"), QStringLiteral("js")).endsWith(QStringLiteral("/vetcheditor.js")));
+    EXPECT_TRUE(resourcePath(QStringLiteral("no-such-resource"), QStringLiteral("js")).isEmpty());
+
+    QTemporaryDir dir;
+    writeScript(dir, QStringLiteral("vetcheditor.js"), "var vetcheditor = {};");
+    qputenv("QUILLET_RESOURCE_DIR", dir.path().toUtf8());
+    EXPECT_EQ(resourcePath(QStringLiteral("vetcheditor"), QStringLiteral("js")), dir.filePath(QStringLiteral("vetcheditor.js")));
+    qunsetenv("QUILLET_RESOURCE_DIR");
+}

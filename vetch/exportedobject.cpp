@@ -1,0 +1,155 @@
+#include "vetch/exportedobject.h"
+
+#include "vetch/jscglue.h"
+#include "vetch/vetchscriptcontext.h"
+
+#include <QPointer>
+#include <vector>
+
+QString scriptNameForSelector(const QString& selector)
+{
+    QString name;
+    name.reserve(selector.size());
+    bool capitalizeNext = false;
+    for (const QChar c : selector) {
+        if (c == QLatin1Char(':')) {
+            capitalizeNext = true;
+            continue;
+        }
+        name.append(capitalizeNext ? c.toUpper() : c);
+        capitalizeNext = false;
+    }
+    return name;
+}
+
+namespace {
+
+// What a wrapper holds: the native object, or nothing once it is gone. Shared between the
+// native object (which clears it) and each wrapper (the engine deletes its copy when the
+// wrapper is collected).
+struct ExportHandle {
+    ExportedObject* target = nullptr;
+};
+using HandleRef = std::shared_ptr<ExportHandle>;
+
+struct MethodData {
+    QString className;
+    ExportTable::MethodFunction fn;
+};
+
+struct PropertyData {
+    QString className;
+    QString name;
+    ExportTable::Getter get;
+    ExportTable::Setter set;
+};
+
+ExportedObject& targetOf(gpointer instance, const QString& className)
+{
+    if (!instance)
+        throw ScriptException{ScriptException::TypeError, QStringLiteral("not a %1 object").arg(className)};
+    ExportedObject* target = static_cast<HandleRef*>(instance)->get()->target;
+    if (!target)
+        throw ScriptException{ScriptException::Error, QStringLiteral("%1 is gone").arg(className)};
+    return *target;
+}
+
+JSCValue* callMethod(gpointer instance, GPtrArray* args, gpointer data)
+{
+    const auto& method = *static_cast<MethodData*>(data);
+    return jscglue::runNative(jsc_context_get_current(), [&](VetchScriptContext& context) {
+        ExportedObject& self = targetOf(instance, method.className);
+        return method.fn(self, jscglue::argumentsOf(args), context);
+    });
+}
+
+JSCValue* getProperty(gpointer instance, gpointer data)
+{
+    const auto& property = *static_cast<PropertyData*>(data);
+    return jscglue::runNative(jsc_context_get_current(), [&](VetchScriptContext& context) {
+        return property.get(targetOf(instance, property.className), context);
+    });
+}
+
+void setProperty(gpointer instance, JSCValue* value, gpointer data)
+{
+    const auto& property = *static_cast<PropertyData*>(data);
+    JSCValue* ignored = jscglue::runNative(jsc_context_get_current(), [&](VetchScriptContext& context) {
+        property.set(targetOf(instance, property.className), ScriptValue::retain(value), context);
+        return ScriptValue();
+    });
+    const ScriptValue release = ScriptValue::adopt(ignored);
+}
+
+void deleteInstance(gpointer instance) { delete static_cast<HandleRef*>(instance); }
+void deleteMethodData(gpointer data) { delete static_cast<MethodData*>(data); }
+void deletePropertyData(gpointer data) { delete static_cast<PropertyData*>(data); }
+
+VetchScriptContext::ExportedClass& classFor(VetchScriptContext& context, const ExportTable& table)
+{
+    auto& classes = context.exportedClasses();
+    auto known = classes.find(&table);
+    if (known != classes.end())
+        return *known;
+    JSCClass* jsClass = jsc_context_register_class(context.jsContext(), table.className.toUtf8().constData(),
+                                                   nullptr, nullptr, deleteInstance);
+    for (const ExportTable::Method& method : table.methods) {
+        jsc_class_add_method_variadic(jsClass, scriptNameForSelector(method.selector).toUtf8().constData(),
+                                      G_CALLBACK(callMethod), new MethodData{table.className, method.fn},
+                                      deleteMethodData, JSC_TYPE_VALUE);
+    }
+    for (const ExportTable::Property& property : table.properties) {
+        jsc_class_add_property(jsClass, property.name.toUtf8().constData(), JSC_TYPE_VALUE, G_CALLBACK(getProperty),
+                               property.set ? G_CALLBACK(setProperty) : nullptr,
+                               new PropertyData{table.className, property.name, property.get, property.set},
+                               deletePropertyData);
+    }
+    return *classes.insert(&table, {jsClass, ScriptValue()});
+}
+
+} // namespace
+
+struct ExportedObject::Private {
+    struct Wrapper {
+        QPointer<VetchScriptContext> context;
+        jscglue::ObjectRef<JSCWeakValue> weak; // the script owns the wrapper; we only find it again
+    };
+    HandleRef handle = std::make_shared<ExportHandle>();
+    std::vector<Wrapper> wrappers;
+};
+
+ExportedObject::ExportedObject()
+    : d(std::make_unique<Private>())
+{
+    d->handle->target = this;
+}
+
+ExportedObject::~ExportedObject()
+{
+    d->handle->target = nullptr;
+}
+
+ScriptValue ExportedObject::scriptObject(VetchScriptContext& context)
+{
+    auto& wrappers = d->wrappers;
+    for (auto it = wrappers.begin(); it != wrappers.end();) {
+        if (!it->context) {
+            it = wrappers.erase(it);
+        } else if (it->context == &context) {
+            if (JSCValue* alive = jsc_weak_value_get_value(it->weak.get()))
+                return ScriptValue::adopt(alive);
+            it = wrappers.erase(it); // collected: nobody in script can tell a new one from it
+        } else {
+            ++it;
+        }
+    }
+    VetchScriptContext::ExportedClass& exported = classFor(context, exportTable());
+    ScriptValue wrapper =
+        ScriptValue::adopt(jsc_value_new_object(context.jsContext(), new HandleRef(d->handle), exported.jsClass));
+    if (exported.prototype.isEmpty()) {
+        exported.prototype = context.globalObject().property(QStringLiteral("Object")).invoke(
+            QStringLiteral("getPrototypeOf"), {wrapper});
+    }
+    wrappers.push_back({&context, jscglue::ObjectRef<JSCWeakValue>::adopt(jsc_weak_value_new(wrapper.get()))});
+    return wrapper;
+}

@@ -1,0 +1,19 @@
+#include "vetch/scriptcallback.h"
+
+#include <utility>
+
+ScriptCallback::ScriptCallback(ScriptValue fn)
+    : m_state(std::make_shared<State>(State{std::move(fn), false}))
+{
+}
+
+void ScriptCallback::operator()(const QList<ScriptValue>& args)
+{
+    if (m_state->called)
+        return;
+    m_state->called = true;
+    // Held no longer than needed: the function may keep a whole editor alive.
+    const ScriptValue fn = std::exchange(m_state->fn, ScriptValue());
+    if (!fn.isAbsent())
+        fn.call(args);
+}

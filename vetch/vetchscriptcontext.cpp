@@ -1,0 +1,303 @@
+// The outline engine framework's host: one JavaScriptCore context (GLib API) that runs the
+// editor script, and the few conventions every caller of vetch/ relies on.
+//
+// Three parts. The engine (this file): the context's life cycle, evaluation, the host globals
+// (console, setTimeout and clearTimeout, in hostglobals.cpp) and error reporting. The values
+// (scriptvalue.cpp, with the one converter in scriptconverter.cpp): a ScriptValue owns one
+// reference to a JSCValue and makes every read, call and conversion the host needs. The
+// exported objects (exportedobject.cpp): native objects that scripts call, described by a
+// table of selectors, one script wrapper per object and context.
+//
+// Ownership. A JSCValue is reference counted, and only ScriptValue takes and drops those
+// references: no other code calls g_object_ref or g_object_unref on a value. A held value keeps
+// its JSCContext alive, and with it every object the script can reach from it, so the host
+// keeps as few long-lived values as it can; script callbacks stay in script where possible.
+// The context is owned by this object; values that outlive it still work as far as the engine
+// goes, but no longer find a host (ScriptValue::context() answers nullptr). Exported objects
+// hold their wrappers weakly; each wrapper holds a small shared handle to its native object,
+// which the native object clears when it is destroyed, so a script that kept the wrapper gets
+// a catchable Error instead of a call into freed memory. (The context keeps each exported
+// class's prototype: the engine drops it while no instance is alive, and wrappers made after
+// that would have no methods.)
+//
+// Errors. JavaScriptCore leaves an exception pending in the context after any API call that
+// ran script and threw. Every call made through ScriptValue or this class takes it at once and
+// turns it into a ScriptError (message, line, column, source, backtrace). The plain forms
+// (evaluate, invoke, call, construct, property reads) report it through the error handler and
+// answer undefined; the try forms hand it to the caller. Nothing is swallowed and nothing
+// crashes. The other way, native code called by a script fails the call by throwing a
+// ScriptException; the trampoline catches it (and any other C++ exception) and throws the
+// matching JavaScript error, so no C++ exception reaches the engine or the Qt event loop.
+// Programming errors that the application cannot go on after (a required export missing, the
+// shared context set twice) stop the program with qFatal, naming what was missing.
+//
+// Threads. Everything runs on the main thread, synchronously: script calls, native calls
+// from scripts (which may re-enter the script), and timers, which fire from the Qt event loop.
+#include "vetch/vetchscriptcontext.h"
+
+#include "vetch/hostglobals.h"
+#include "vetch/jscglue.h"
+#include "vetch/scriptconverter.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+#include <cstdio>
+
+// Exported by JavaScriptCore but not declared in its GLib headers: a full, synchronous
+// collection (the one WebKit's own GLib tests use).
+void jscContextGarbageCollect(JSCContext* context, bool sanitizeStack);
+
+namespace {
+
+const char* const hostKey = "vetch-host-context";
+
+} // namespace
+
+VetchScriptContext::VetchScriptContext(const std::optional<QString>& scriptPath)
+    : m_context(jsc_context_new())
+    , m_scriptPath(scriptPath)
+{
+    Q_ASSERT_X(!QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread(),
+               "VetchScriptContext", "script contexts live on the main thread");
+    g_object_set_data(G_OBJECT(m_context), hostKey, this);
+
+    const ScriptValue global = globalObject();
+    m_dateConstructor = global.property(QStringLiteral("Date"));
+    for (const char* name : {"Error", "TypeError", "RangeError", "ReferenceError"})
+        m_errorConstructors.append(global.property(QString::fromLatin1(name)));
+    m_rethrow = evaluate(QStringLiteral("(error) => { throw error; }"), QStringLiteral("vetch:host"));
+    m_plainCall = evaluate(QStringLiteral("(f, ...args) => f(...args)"), QStringLiteral("vetch:host"));
+    m_hostGlobals = std::make_unique<HostGlobals>(*this);
+
+    if (scriptPath)
+        load(*scriptPath);
+}
+
+VetchScriptContext::~VetchScriptContext()
+{
+    // Values still held elsewhere keep the JSCContext alive; they must not find this host.
+    m_hostGlobals.reset();
+    m_exportedClasses.clear();
+    m_dateConstructor = {};
+    m_errorConstructors.clear();
+    m_rethrow = {};
+    m_plainCall = {};
+    g_object_set_data(G_OBJECT(m_context), hostKey, nullptr);
+    g_object_unref(m_context);
+}
+
+void VetchScriptContext::load(const QString& path)
+{
+    const auto fail = [&](const QString& reason) {
+        m_loadError = ScriptError{QStringLiteral("cannot load the script \"%1\": %2").arg(path, reason)};
+        m_loadError->sourceUri = path;
+    };
+    if (path.isEmpty())
+        return fail(QStringLiteral("no path was given"));
+    QFile file(path);
+    if (!QFileInfo::exists(path))
+        return fail(QStringLiteral("the file does not exist"));
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(file.errorString());
+    const QString code = QString::fromUtf8(file.readAll());
+    ScriptResult result = tryEvaluate(code, path);
+    if (result.error) {
+        ScriptError error = *result.error;
+        error.message = QStringLiteral("cannot load the script \"%1\": %2").arg(path, error.message);
+        if (error.sourceUri.isEmpty())
+            error.sourceUri = path;
+        m_loadError = error;
+    }
+}
+
+ScriptValue VetchScriptContext::exports() const
+{
+    ScriptValue exported = globalObject().property(QStringLiteral("vetcheditor"));
+    return exported.isAbsent() ? ScriptValue() : exported;
+}
+
+ScriptValue VetchScriptContext::jsExport(const QString& name) const
+{
+    const ScriptValue exported = exports();
+    if (exported.isEmpty())
+        qFatal("The editor script defines no exports (reading export \"%s\")", qPrintable(name));
+    ScriptValue member = exported.property(name);
+    if (member.isAbsent())
+        qFatal("The editor script has no export \"%s\"", qPrintable(name));
+    return member;
+}
+
+ScriptValue VetchScriptContext::jsVetchMember(const QString& name) const
+{
+    ScriptValue member = jsExport(QStringLiteral("Vetch")).property(name);
+    if (member.isAbsent())
+        qFatal("The editor script's \"Vetch\" export has no member \"%s\"", qPrintable(name));
+    return member;
+}
+
+ScriptResult VetchScriptContext::tryEvaluate(const QString& code, const QString& uri, int line)
+{
+    const QByteArray utf8 = code.toUtf8();
+    const QByteArray uriUtf8 = uri.toUtf8();
+    JSCValue* answer = jsc_context_evaluate_with_source_uri(m_context, utf8.constData(), utf8.size(),
+                                                            uri.isEmpty() ? nullptr : uriUtf8.constData(),
+                                                            guint(std::max(line, 1)));
+    ScriptResult result{ScriptValue::adopt(answer), jscglue::takeException(m_context)};
+    if (result.error)
+        result.value = undefined();
+    return result;
+}
+
+ScriptValue VetchScriptContext::evaluate(const QString& code, const QString& uri, int line)
+{
+    ScriptResult result = tryEvaluate(code, uri, line);
+    if (result.error)
+        reportError(*result.error);
+    return result.value;
+}
+
+ScriptValue VetchScriptContext::globalObject() const
+{
+    return ScriptValue::adopt(jsc_context_get_global_object(m_context));
+}
+
+ScriptValue VetchScriptContext::undefined() { return ScriptValue::adopt(jsc_value_new_undefined(m_context)); }
+ScriptValue VetchScriptContext::null() { return ScriptValue::adopt(jsc_value_new_null(m_context)); }
+ScriptValue VetchScriptContext::string(const QString& text) { return ScriptValue::adopt(jscglue::newString(m_context, text)); }
+ScriptValue VetchScriptContext::number(double value) { return ScriptValue::adopt(jsc_value_new_number(m_context, value)); }
+ScriptValue VetchScriptContext::boolean(bool value) { return ScriptValue::adopt(jsc_value_new_boolean(m_context, value)); }
+
+ScriptValue VetchScriptContext::array(const QList<ScriptValue>& elements)
+{
+    GPtrArray* raw = g_ptr_array_sized_new(guint(elements.size()));
+    QList<ScriptValue> made; // undefined in place of empty values, alive until the array exists
+    for (const ScriptValue& element : elements) {
+        if (element.isEmpty()) {
+            made.append(undefined());
+            g_ptr_array_add(raw, made.last().get());
+        } else {
+            g_ptr_array_add(raw, element.get());
+        }
+    }
+    ScriptValue result = ScriptValue::adopt(jsc_value_new_array_from_garray(m_context, raw));
+    g_ptr_array_unref(raw);
+    return result;
+}
+
+ScriptValue VetchScriptContext::object()
+{
+    return ScriptValue::adopt(jsc_value_new_object(m_context, nullptr, nullptr));
+}
+
+ScriptValue VetchScriptContext::date(const QDateTime& dateTime)
+{
+    const double ms = dateTime.isValid() ? double(dateTime.toMSecsSinceEpoch()) : std::nan("");
+    return m_dateConstructor.construct({number(ms)});
+}
+
+ScriptValue VetchScriptContext::fromVariant(const QVariant& value)
+{
+    return ScriptConverter::fromVariant(*this, value);
+}
+
+namespace {
+
+JSCValue* callNativeFunction(GPtrArray* args, gpointer data)
+{
+    const auto& fn = *static_cast<VetchScriptContext::NativeFunction*>(data);
+    return jscglue::runNative(jsc_context_get_current(),
+                              [&](VetchScriptContext&) { return fn(jscglue::argumentsOf(args)); });
+}
+
+void deleteNativeFunction(gpointer data)
+{
+    delete static_cast<VetchScriptContext::NativeFunction*>(data);
+}
+
+} // namespace
+
+ScriptValue VetchScriptContext::function(const QString& name, NativeFunction fn)
+{
+    auto* data = new NativeFunction(std::move(fn));
+    return ScriptValue::adopt(jsc_value_new_function_variadic(m_context, name.toUtf8().constData(),
+                                                              G_CALLBACK(callNativeFunction), data,
+                                                              deleteNativeFunction, JSC_TYPE_VALUE));
+}
+
+void VetchScriptContext::throwError(int scriptExceptionKind, const QString& message)
+{
+    const ScriptValue& constructor = m_errorConstructors.value(scriptExceptionKind, m_errorConstructors.first());
+    // Made here, in native code, the error takes its line from the script that called us;
+    // made inside a helper script it would name the helper's line instead.
+    JSCValue* text = jscglue::newString(m_context, message);
+    const ScriptValue error = ScriptValue::adopt(jsc_value_constructor_callv(constructor.get(), 1, &text));
+    g_object_unref(text);
+    // The raw call on purpose: the exception must stay pending, so that the engine throws it
+    // in the script that called the native code.
+    JSCValue* raw = error.get();
+    const ScriptValue ignored = ScriptValue::adopt(jsc_value_function_callv(m_rethrow.get(), 1, &raw));
+}
+
+void VetchScriptContext::setErrorHandler(std::function<void(const ScriptError&)> handler)
+{
+    m_errorHandler = std::move(handler);
+}
+
+void VetchScriptContext::reportError(const ScriptError& error)
+{
+    emit scriptErrorReported(error);
+    if (m_errorHandler)
+        m_errorHandler(error);
+    else
+        reportWithoutContext(error);
+}
+
+void VetchScriptContext::reportWithoutContext(const ScriptError& error)
+{
+    std::fprintf(stderr, "script error: %s\n", qPrintable(error.toString()));
+    std::fflush(stderr);
+}
+
+void VetchScriptContext::collectGarbage()
+{
+    jscContextGarbageCollect(m_context, true);
+}
+
+int VetchScriptContext::pendingTimerCount() const
+{
+    return m_hostGlobals ? m_hostGlobals->pendingTimerCount() : 0;
+}
+
+VetchScriptContext* VetchScriptContext::fromJsContext(JSCContext* context)
+{
+    return context ? static_cast<VetchScriptContext*>(g_object_get_data(G_OBJECT(context), hostKey)) : nullptr;
+}
+
+// ---- VetchOutline ----------------------------------------------------------------------------
+
+namespace {
+VetchScriptContext* sharedScriptContext = nullptr;
+}
+
+VetchScriptContext* VetchOutline::sharedContext()
+{
+    if (!sharedScriptContext)
+        qFatal("VetchOutline::sharedContext was read before the application set it");
+    return sharedScriptContext;
+}
+
+bool VetchOutline::hasSharedContext()
+{
+    return sharedScriptContext != nullptr;
+}
+
+void VetchOutline::setSharedContext(VetchScriptContext* context)
+{
+    if (sharedScriptContext)
+        qFatal("VetchOutline::setSharedContext was called twice: the shared context is set once");
+    if (!context)
+        qFatal("VetchOutline::setSharedContext needs a context");
+    sharedScriptContext = context;
+}

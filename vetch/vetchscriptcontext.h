@@ -1,0 +1,105 @@
+// The script context: one JavaScriptCore context running the editor script, with the host's
+// globals, error reporting and value makers. The conventions are described at the top of
+// vetchscriptcontext.cpp.
+#pragma once
+
+#include "vetch/scripterror.h"
+#include "vetch/scriptvalue.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <optional>
+
+typedef struct _JSCContext JSCContext;
+typedef struct _JSCClass JSCClass;
+class HostGlobals;
+
+class VetchScriptContext : public QObject {
+    Q_OBJECT
+public:
+    // Evaluates the script at the path; without a path the context stays empty (no exports).
+    explicit VetchScriptContext(const std::optional<QString>& scriptPath);
+    ~VetchScriptContext() override;
+
+    // The script file missing, unreadable, or throwing while it loaded. The context exists
+    // either way; the application decides whether to go on.
+    std::optional<ScriptError> loadError() const { return m_loadError; }
+    std::optional<QString> scriptPath() const { return m_scriptPath; }
+
+    ScriptValue exports() const; // globalThis.vetcheditor; empty when the script defined none
+    // A member of the exports (or of their "Vetch" object) that callers cannot do without:
+    // when it is missing the program stops with a message naming it.
+    ScriptValue jsExport(const QString& name) const;
+    ScriptValue jsVetchMember(const QString& name) const;
+
+    ScriptValue evaluate(const QString& code, const QString& uri = {}, int line = 1);
+    ScriptResult tryEvaluate(const QString& code, const QString& uri = {}, int line = 1);
+    ScriptValue globalObject() const;
+
+    ScriptValue undefined();
+    ScriptValue null();
+    ScriptValue string(const QString& text);
+    ScriptValue number(double value);
+    ScriptValue boolean(bool value);
+    ScriptValue array(const QList<ScriptValue>& elements);
+    ScriptValue object(); // an empty plain object
+    ScriptValue date(const QDateTime& dateTime);
+    ScriptValue fromVariant(const QVariant& value); // the inverse of ScriptValue::toVariant
+
+    // A script function running native code. A ScriptException thrown by fn becomes the
+    // matching JavaScript error in the caller; any other C++ exception becomes an Error.
+    using NativeFunction = std::function<ScriptValue(const QList<ScriptValue>& args)>;
+    ScriptValue function(const QString& name, NativeFunction fn);
+
+    // Every script error the host meets goes here. The default prints one line to stderr.
+    void setErrorHandler(std::function<void(const ScriptError&)> handler);
+    void reportError(const ScriptError& error);
+    static void reportWithoutContext(const ScriptError& error); // for values with no context
+
+    void collectGarbage();
+    int pendingTimerCount() const; // setTimeout calls that have neither fired nor been cleared
+    JSCContext* jsContext() const { return m_context; }
+    static VetchScriptContext* fromJsContext(JSCContext* context);
+
+    // Throws a JavaScript error of the kind into the script that called native code; the
+    // trampolines use it after catching a ScriptException.
+    void throwError(int scriptExceptionKind, const QString& message);
+
+    // The classes registered for exported native objects, one per export table. The engine
+    // drops a class's prototype when no instance is alive, so the context holds it.
+    struct ExportedClass {
+        JSCClass* jsClass = nullptr;
+        ScriptValue prototype;
+    };
+    QHash<const void*, ExportedClass>& exportedClasses() { return m_exportedClasses; }
+
+signals:
+    void scriptErrorReported(const ScriptError& error);
+
+private:
+    friend class ScriptValue; // calls through m_plainCall
+    void load(const QString& path);
+
+    JSCContext* m_context = nullptr; // owned reference
+    std::optional<QString> m_scriptPath;
+    std::optional<ScriptError> m_loadError;
+    std::function<void(const ScriptError&)> m_errorHandler;
+    QHash<const void*, ExportedClass> m_exportedClasses;
+    std::unique_ptr<HostGlobals> m_hostGlobals;
+    ScriptValue m_dateConstructor;
+    QList<ScriptValue> m_errorConstructors; // indexed by ScriptException::Kind
+    ScriptValue m_rethrow;
+    ScriptValue m_plainCall; // calls a function as f(...args) does: this is undefined
+};
+
+// The application's one script context, set once at launch and kept until the process ends.
+class VetchOutline {
+public:
+    static VetchScriptContext* sharedContext(); // stops the program when read before it was set
+    static bool hasSharedContext();
+    static void setSharedContext(VetchScriptContext* context); // a second set stops the program
+};
