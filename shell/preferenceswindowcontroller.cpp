@@ -1,13 +1,14 @@
 #include "shell/preferenceswindowcontroller.h"
 
 #include "platform/storyboard.h"
+#include "platform/windows.h"
 #include "shell/defaultskeys.h"
 #include "shell/folders.h"
 #include "shell/preferencesview.h"
 #include "shell/userdefaults.h"
 #include "vetch/vetchscriptcontext.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QUrl>
@@ -72,7 +73,12 @@ QWidget* PreferencesWindowController::window()
 
 void PreferencesWindowController::showWindow()
 {
+    const bool first = !m_window;
     QWidget* w = window();
+    if (first) {
+        w->adjustSize();
+        platform::centerOnWindow(w, QApplication::activeWindow());
+    }
     w->show();
     w->raise();
     w->activateWindow();

@@ -37,7 +37,7 @@ async function time(fn, runs) {
     fn();
     times.push(Number(process.hrtime.bigint() - start) / 1e6);
   }
-  return median(times);
+  return { median: median(times), best: Math.min(...times) };
 }
 
 function heapAfterGC() {
@@ -47,8 +47,8 @@ function heapAfterGC() {
 }
 
 const ms = (value) => `${value.toFixed(1)} ms`;
-console.log(`node ${process.version}; median of several runs after a warm-up`);
-console.log('items      MB   floor      read     write    read+write  ×floor  heap/item  +line info');
+console.log(`node ${process.version}; medians of several runs after a warm-up (best run in brackets)`);
+console.log('items      MB      floor       read      write   read+write         ×floor  heap/item  +line info');
 
 try {
   for (const count of sizes) {
@@ -67,12 +67,14 @@ try {
       outline.replaceContentsWithSerialization(text);
     }, runs);
     let written;
-    const write = await time(() => { written = outline.serialize(); }, runs);
+    // charCodeAt makes the engine lay the written string out flat, as handing it to the host does.
+    const write = await time(() => { written = outline.serialize(); written.charCodeAt(written.length - 1); }, runs);
     if (written !== text) throw new Error(`${count}: written text differs from the file`);
     const both = await time(() => {
       const o = new Outline();
       o.replaceContentsWithSerialization(fs.readFileSync(file, 'utf8'));
-      if (o.serialize().length !== text.length) throw new Error('length differs');
+      const out = o.serialize();
+      if (out.charCodeAt(out.length - 1) !== text.charCodeAt(text.length - 1)) throw new Error('text differs');
     }, runs);
     outline = null;
     text = null;
@@ -93,13 +95,13 @@ try {
     console.log([
       String(count).padEnd(9),
       megabytes.toFixed(1).padStart(5),
-      ms(floor).padStart(9),
-      ms(read).padStart(9),
-      ms(write).padStart(9),
-      ms(both).padStart(11),
-      (both / floor).toFixed(1).padStart(7),
+      ms(floor.median).padStart(10),
+      ms(read.median).padStart(10),
+      ms(write.median).padStart(10),
+      `${ms(both.median)} (${ms(both.best)})`.padStart(22),
+      (both.median / floor.median).toFixed(1).padStart(6),
       `${((afterRead - before) / items).toFixed(0)} B`.padStart(10),
-      `${((afterParse - before) / items).toFixed(0)} B`.padStart(10),
+      `${((afterParse - before) / items).toFixed(0)} B`.padStart(11),
     ].join(' '));
     held.length = 0;
   }

@@ -44,6 +44,8 @@ export class Outline {
     this._changeListeners = [];
     this._countListeners = [];
     this.changeCount = 0;
+    // Raised by every applied change, so readers can keep derived data until it moves.
+    this.version = 0;
   }
 
   // ---- Items and ids
@@ -147,7 +149,7 @@ export class Outline {
   // (undefined: after the last child). Nothing happens when parent lies in a moved branch.
   moveBranches(items, parent, nextSibling) {
     const list = commonAncestors(uniqueItems(Array.isArray(items) ? items : [items]));
-    if (!parent || list.some((item) => item === parent || item.isAncestorOf(parent))) return;
+    if (!(parent instanceof Item) || list.some((item) => item === parent || item.isAncestorOf(parent))) return;
     parent._outline._insertChildren(parent, list, nextSibling);
   }
 
@@ -165,6 +167,7 @@ export class Outline {
 
   _perform(change, record) {
     change.apply();
+    this.version++;
     if (!record) return;
     this._history.record(change);
     this._pending.push(change);
@@ -218,6 +221,7 @@ export class Outline {
       for (let i = entry.changes.length - 1; i >= 0; i--) {
         const inverse = entry.changes[i].invert();
         inverse.apply();
+        this.version++;
         this._pending.push(inverse);
       }
     } finally {
@@ -236,6 +240,7 @@ export class Outline {
     try {
       for (const change of entry.changes) {
         change.apply();
+        this.version++;
         this._pending.push(change);
       }
     } finally {
@@ -311,6 +316,7 @@ export class Outline {
         insertion.apply();
         this._pending.push(insertion);
       }
+      this.version++;
       this._format = { newline, finalNewline };
       this._history.clear();
       this._ids = new Map([[ROOT_ID, root]]);
