@@ -3,8 +3,13 @@
 #include "style/appearance.h"
 #include "style/stylefonts.h"
 #include "style/stylevalue.h"
+#include "vetch/vetchscriptcontext.h"
 
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cmath>
 
 namespace {
 
@@ -93,6 +98,77 @@ std::optional<QCursor> cursorFrom(const QVariantMap& properties)
     return std::nullopt;
 }
 
+// JSON numbers are doubles; integral ones become qint64, as the script converter makes them.
+QVariant fromJson(const QJsonValue& value)
+{
+    switch (value.type()) {
+    case QJsonValue::Double: {
+        const double d = value.toDouble();
+        if (std::trunc(d) == d && std::fabs(d) <= 9007199254740992.0)
+            return QVariant::fromValue(qint64(d));
+        return d;
+    }
+    case QJsonValue::Array: {
+        QVariantList elements;
+        for (const QJsonValue& element : value.toArray())
+            elements.append(fromJson(element));
+        return elements;
+    }
+    case QJsonValue::Object: {
+        QVariantMap entries;
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            entries.insert(it.key(), fromJson(it.value()));
+        return entries;
+    }
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Bool:
+        return value.toBool();
+    default:
+        return {};
+    }
+}
+
+// The JSON text of a plain object, undefined for anything else; one such function per context.
+// A computed-style object is plain data, and one call that makes its JSON is many times cheaper
+// than reading its properties and array elements one engine call at a time.
+ScriptValue jsonMaker(VetchScriptContext& context)
+{
+    static QHash<VetchScriptContext*, ScriptValue> makers;
+    auto found = makers.find(&context);
+    if (found == makers.end()) {
+        const ScriptValue maker = context.evaluate(
+            QStringLiteral("(value) => value !== null && typeof value === 'object' && !Array.isArray(value)"
+                           " && !(value instanceof Date) ? JSON.stringify(value) : undefined"),
+            QStringLiteral("quillet:computed-style"));
+        QObject::connect(&context, &QObject::destroyed, [key = &context] { makers.remove(key); });
+        found = makers.insert(&context, maker);
+    }
+    return *found;
+}
+
+// The properties of a computed-style object; nothing when the value is no plain object. What JSON
+// cannot carry (NaN, functions) reads as nothing, which the conversion treats as a value of the
+// wrong form.
+std::optional<QVariantMap> propertiesOf(const ScriptValue& value)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    VetchScriptContext* context = value.context();
+    if (!context)
+        return std::nullopt;
+    const ScriptResult json = jsonMaker(*context).tryCall({value});
+    if (!json.ok()) // a getter that throws, a cycle: read what can be read
+        return value.isArray() || value.isFunction() || value.isDate() ? std::nullopt : std::optional(value.toDictionary());
+    if (!json.value.isString())
+        return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(json.value.toString().toUtf8());
+    if (!document.isObject())
+        return std::nullopt;
+    return fromJson(document.object()).toMap();
+}
+
 } // namespace
 
 ComputedStyle::ComputedStyle(const TextAttributes& allValues)
@@ -114,10 +190,8 @@ ComputedStyle::ComputedStyle(const TextAttributes& allValues)
 
 ComputedStyle ComputedStyle::fromScriptValue(const std::optional<ScriptValue>& value)
 {
-    const std::optional<ScriptValue> object = value ? value->selfOrNil() : std::nullopt;
-    if (!object || !object->isObject() || object->isArray() || object->isFunction() || object->isDate())
-        return {};
-    return fromProperties(object->toDictionary());
+    const std::optional<QVariantMap> properties = value ? propertiesOf(*value) : std::nullopt;
+    return properties ? fromProperties(*properties) : ComputedStyle();
 }
 
 ComputedStyle ComputedStyle::fromProperties(const QVariantMap& properties)

@@ -372,13 +372,3 @@ void ScriptValue::reportIfFailed(const ScriptResult& result) const
     else
         VetchScriptContext::reportWithoutContext(*result.error);
 }
-
-QList<ScriptValue> toItemTypeArray(const ScriptValue& array)
-{
-    return array.toArray();
-}
-
-ScriptValue fromItemTypeArray(const QList<ScriptValue>& items, VetchScriptContext& context)
-{
-    return context.array(items);
-}

@@ -91,9 +91,4 @@ struct ScriptResult {
     bool ok() const { return !error.has_value(); }
 };
 
-// A script item object is used as an item as it is: identity matters, nothing is converted.
-using ItemType = ScriptValue;
-QList<ScriptValue> toItemTypeArray(const ScriptValue& array);
-ScriptValue fromItemTypeArray(const QList<ScriptValue>& items, VetchScriptContext& context);
-
 Q_DECLARE_METATYPE(ScriptValue)

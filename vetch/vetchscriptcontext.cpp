@@ -137,6 +137,21 @@ ScriptValue VetchScriptContext::jsVetchMember(const QString& name) const
     return member;
 }
 
+Outline VetchScriptContext::makeOutline(const std::optional<QString>& type, const std::optional<QString>& text)
+{
+    const ScriptValue outline = jsVetchMember(QStringLiteral("makeOutline"))
+                                    .call({type ? string(*type) : undefined(), text ? string(*text) : undefined()});
+    if (!outline.isObject())
+        qFatal("The editor script's Vetch.makeOutline made no outline");
+    return Outline(outline);
+}
+
+void VetchScriptContext::cleanUp()
+{
+    jsVetchMember(QStringLiteral("cleanUp")).call();
+    collectGarbage();
+}
+
 ScriptResult VetchScriptContext::tryEvaluate(const QString& code, const QString& uri, int line)
 {
     const QByteArray utf8 = code.toUtf8();

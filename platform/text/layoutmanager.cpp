@@ -1,5 +1,6 @@
 #include "platform/text/layoutmanager.h"
 
+#include "platform/text/drawing.h"
 #include "platform/text/textcontainer.h"
 #include "platform/text/textpainter.h"
 #include "platform/text/textstorage.h"
@@ -511,18 +512,15 @@ void LayoutManager::drawGlyphs(QPainter* painter, TextRange glyphRange, QPointF 
 
 QImage LayoutManager::image(TextRange glyphRange, TextContainer* container, QRectF* rect)
 {
+    TextView* view = container ? container->textView() : textViewForBeginningOfSelection();
     QRectF r = boundingRectForGlyphRange(glyphRange, container);
-    if (TextView* view = container ? container->textView() : textViewForBeginningOfSelection())
+    if (view)
         r = view->centerScanRect(r);
     if (rect)
         *rect = QRectF(0, r.y(), r.right(), r.height());
-    const qreal dpr = 2;
-    QImage img(QSize(int(std::ceil(r.right() * dpr)), int(std::ceil(r.height() * dpr))),
-               QImage::Format_ARGB32_Premultiplied);
+    QImage img = Drawing::transparentImage(QSizeF(r.right(), r.height()), view ? view->devicePixelRatioF() : 1);
     if (img.isNull())
         return img;
-    img.setDevicePixelRatio(dpr);
-    img.fill(Qt::transparent);
     QPainter painter(&img);
     drawBackground(&painter, glyphRange, QPointF(0, -r.y()));
     drawGlyphs(&painter, glyphRange, QPointF(0, -r.y()));

@@ -4,6 +4,7 @@
 
 #include "platform/text/caretnavigator.h"
 #include "platform/text/completionpopup.h"
+#include "platform/text/drawing.h"
 #include "platform/text/layoutmanager.h"
 #include "platform/text/textboundaries.h"
 #include "platform/text/textcontainer.h"
@@ -279,9 +280,7 @@ qsizetype TextView::characterIndexForLocalPoint(QPointF point, qreal* partialFra
 
 QRectF TextView::centerScanRect(const QRectF& rect) const
 {
-    const qreal dpr = devicePixelRatioF();
-    auto snap = [dpr](qreal v) { return std::round(v * dpr) / dpr; };
-    return QRectF(QPointF(snap(rect.left()), snap(rect.top())), QPointF(snap(rect.right()), snap(rect.bottom())));
+    return Drawing::centerScanRect(rect, devicePixelRatioF());
 }
 
 QRectF TextView::documentVisibleRect() const
@@ -337,9 +336,17 @@ void TextView::scrollRectToVisible(const QRectF& rect)
 
 void TextView::scrollRangeToVisible(TextRange range)
 {
-    scrollRectToVisible(rectForRange(range));
-    // Laying out the range may have corrected estimates above it: check once more.
-    scrollRectToVisible(rectForRange(range));
+    LayoutManager* lm = layoutManager();
+    // Laying out what a scroll shows corrects the estimates around it, which can move the
+    // range again: repeat until it stays put.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const QRectF r = rectForRange(range);
+        scrollRectToVisible(r);
+        if (lm)
+            lm->ensureLayoutForBoundingRect(documentVisibleRect().translated(-textContainerOrigin()), m_container);
+        if (rectForRange(range) == r)
+            break;
+    }
 }
 
 QRectF TextView::insertionPointRect() const
@@ -397,18 +404,24 @@ void TextView::drawRect(QPainter* painter, const QRectF& rect)
     LayoutManager* lm = layoutManager();
     if (!lm || !m_container)
         return;
-    const QPointF origin = textContainerOrigin();
-    const TextRange glyphs = lm->glyphRangeForBoundingRect(rect.translated(-origin), m_container);
+    const TextRange glyphs = lm->glyphRangeForBoundingRect(rect.translated(-textContainerOrigin()), m_container);
+    // Far down a long text, view coordinates exceed what the painter's single-precision
+    // device coordinates hold exactly: map them to the device in double precision first.
+    const QTransform toDevice = painter->transform();
+    painter->save();
+    painter->setTransform(QTransform());
+    const QPointF origin = toDevice.map(textContainerOrigin());
     if (glyphs.length > 0) {
         lm->drawBackground(painter, glyphs, origin);
         lm->drawGlyphs(painter, glyphs, origin);
     }
     if (m_dropIndex >= 0) {
-        const QRectF r = rectForRange(TextRange(m_dropIndex, 0));
+        const QRectF r = toDevice.mapRect(rectForRange(TextRange(m_dropIndex, 0)));
         painter->fillRect(QRectF(r.x() - 0.5, r.y(), 1, r.height()), m_caretColor);
     }
     if (hasFocus() && m_selection.isEmpty() && m_editable && !hasMarkedText())
-        drawInsertionPoint(painter, insertionPointRect(), m_caretColor, m_caretOn);
+        drawInsertionPoint(painter, toDevice.mapRect(insertionPointRect()), m_caretColor, m_caretOn);
+    painter->restore();
     drawMarkedText(painter);
 }
 

@@ -96,6 +96,7 @@ public:
     // Marked text is shown at the caret and not stored until committed.
     TextRange markedRange() const;
     void unmarkText();
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
     // --- geometry (view coordinates)
     QRectF rectForRange(TextRange range) const;
@@ -202,7 +203,7 @@ signals:
     void textChanged();
 
 protected:
-    // Draws the caret; `on` is the blink phase.
+    // Draws the caret in `rect` (device coordinates of the viewport); `on` is the blink phase.
     virtual void drawInsertionPoint(QPainter* painter, const QRectF& rect, const QColor& color, bool on);
     // Draws the view; `rect` is the dirty part in view coordinates.
     virtual void drawRect(QPainter* painter, const QRectF& rect);
@@ -213,7 +214,6 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
-    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -174,3 +174,27 @@ TEST(Drawing, AttachmentsTakeTheirCellsWidthAndAreDrawnByTheCell)
 }
 
 } // namespace
+
+#include "platform/text/textline.h"
+
+namespace {
+
+TEST(Drawing, TextLineMeasuresWithTrailingSpacesAndDrawsAtItsBaseline)
+{
+    const QFontMetricsF fm(testFont());
+    const TextLine line(QStringLiteral("\u2013 "), {{TextAttribute::Font, testFont()}, {TextAttribute::ForegroundColor, QColor(Qt::red)}});
+    EXPECT_NEAR(line.width(), fm.horizontalAdvance(QStringLiteral("\u2013 ")), 1e-6);
+    EXPECT_GT(line.width(), fm.horizontalAdvance(QStringLiteral("\u2013")));
+    EXPECT_DOUBLE_EQ(line.ascent(), fm.ascent());
+    EXPECT_DOUBLE_EQ(line.descent(), fm.descent());
+    QImage image(60, 40, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    line.draw(&painter, QPointF(10, 30));
+    painter.end();
+    const std::vector<int> rows = rowsWith(image, Qt::red, 0, 60);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_LT(rows.back(), 30); // an en dash sits above the baseline
+}
+
+} // namespace

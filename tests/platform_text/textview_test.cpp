@@ -1,13 +1,355 @@
+#include "platform/text/completionpopup.h"
 #include "platform/text/layoutmanager.h"
+#include "platform/text/textcontainer.h"
 #include "platform/text/textstorage.h"
 #include "platform/text/textview.h"
+#include "platform/text/textviewdelegate.h"
 #include "testfont.h"
 
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QInputMethodEvent>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTest>
+#include <QUndoStack>
 #include <gtest/gtest.h>
 
-TEST(TextViewSmoke, Builds)
-{
+namespace {
+
+// A view in the test font, wide enough, shown offscreen.
+struct ViewFixture {
     TextView view;
-    view.setString(QStringLiteral("abc"));
-    EXPECT_EQ(view.string(), QStringLiteral("abc"));
+    explicit ViewFixture(int width = 400, int height = 300)
+    {
+        view.setFont(testFont());
+        view.layoutManager()->setDefaultFont(testFont());
+        view.setTypingAttributes({{TextAttribute::Font, testFont()}});
+        view.textContainer()->setLineFragmentPadding(0);
+        view.resize(width, height);
+        view.show();
+        view.setFocus();
+        QApplication::processEvents();
+    }
+    void setViewportWidth(qreal width)
+    {
+        view.resize(view.width() - view.viewport()->width() + int(std::ceil(width)), view.height());
+        QApplication::processEvents();
+    }
+    // "ab|c" sets the caret, "a[bc]" a selection.
+    void set(const QString& marked)
+    {
+        QString text = marked;
+        const qsizetype open = text.indexOf(u'['), bar = text.indexOf(u'|');
+        TextRange sel;
+        if (open >= 0) {
+            const qsizetype close = text.indexOf(u']');
+            sel = TextRange(open, close - open - 1);
+            text.remove(close, 1);
+            text.remove(open, 1);
+        } else {
+            sel = TextRange(bar, 0);
+            text.remove(bar, 1);
+        }
+        view.setString(text);
+        view.setSelectedRange(sel);
+        view.setVerticalGoal(-1);
+    }
+    QString state() const
+    {
+        QString text = view.string();
+        const TextRange sel = view.selectedRange();
+        if (sel.isEmpty())
+            return text.insert(sel.location, u'|');
+        return text.insert(sel.end(), u']').insert(sel.location, u'[');
+    }
+    QPointF pointAt(qsizetype index) const
+    {
+        const QRectF r = view.rectForRange(TextRange(index, 0));
+        return view.viewToViewport(QPointF(r.x() + 0.5, r.center().y()));
+    }
+    void mouse(QEvent::Type type, QPointF at, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent e(type, at, view.viewport()->mapToGlobal(at), button, buttons, mods);
+        QApplication::sendEvent(view.viewport(), &e);
+    }
+};
+
+TEST(TextView, CaretMovesByCharacterWordAndParagraph)
+{
+    struct Case {
+        const char16_t* before;
+        const char* command;
+        const char16_t* after;
+    };
+    const Case cases[] = {
+        {u"a|\U0001F600b", "moveRight", u"a\U0001F600|b"},           // a surrogate pair stays whole
+        {u"a\U0001F600|b", "moveLeft", u"a|\U0001F600b"},
+        {u"e\u0301|x", "moveLeft", u"|e\u0301x"},                    // so does a combining mark
+        {u"|e\u0301x", "moveRight", u"e\u0301|x"},
+        {u"ab\r\n|cd", "moveLeft", u"ab|\r\ncd"},                    // \r\n is one step
+        {u"a[bc]d", "moveLeft", u"a|bcd"},                           // a selection collapses
+        {u"a[bc]d", "moveRight", u"abc|d"},
+        {u"ab|c", "moveRightAndModifySelection", u"ab[c]"},
+        {u"one tw|o three", "moveWordRight", u"one two| three"},
+        {u"one tw|o three", "moveWordLeft", u"one |two three"},
+        {u"one two |three", "moveWordLeftAndModifySelection", u"one [two ]three"},
+        {u"ab\ncd|ef\ngh", "moveToBeginningOfParagraph", u"ab\n|cdef\ngh"},
+        {u"ab\ncd|ef\ngh", "moveToEndOfParagraph", u"ab\ncdef|\ngh"},
+        {u"ab\ncd|ef\ngh", "moveToEndOfDocument", u"ab\ncdef\ngh|"},
+        {u"ab\ncd|ef\ngh", "moveToBeginningOfDocumentAndModifySelection", u"[ab\ncd]ef\ngh"},
+        {u"a\U0001F600|b", "deleteBackward", u"a|b"},
+        {u"a|\U0001F600b", "deleteForward", u"a|b"},
+        {u"one two|", "deleteWordBackward", u"one |"},
+        {u"ab\n|cd", "deleteBackward", u"ab|cd"},
+        {u"one| two", "selectAll", u"[one two]"},
+    };
+    ViewFixture f;
+    for (const Case& c : cases) {
+        f.set(QString::fromUtf16(c.before).replace(u'|', u'|'));
+        f.view.doCommand(QString::fromLatin1(c.command));
+        EXPECT_EQ(f.state(), QString::fromUtf16(c.after)) << c.command << " on " << QString::fromUtf16(c.before).toStdString();
+    }
 }
+
+TEST(TextView, VerticalMovesKeepTheirHorizontalGoalAndLineMovesStayOnTheLine)
+{
+    ViewFixture f;
+    f.set(QStringLiteral("abcde|f\nab\nabcdefgh"));
+    f.view.doCommand(QStringLiteral("moveDown"));
+    EXPECT_EQ(f.state(), QStringLiteral("abcdef\nab|\nabcdefgh")); // the short line: its end
+    f.view.doCommand(QStringLiteral("moveDown"));
+    EXPECT_EQ(f.state(), QStringLiteral("abcdef\nab\nabcde|fgh")); // the goal is kept
+    f.view.doCommand(QStringLiteral("moveUp"));
+    f.view.doCommand(QStringLiteral("moveUp"));
+    EXPECT_EQ(f.state(), QStringLiteral("abcde|f\nab\nabcdefgh"));
+    f.view.doCommand(QStringLiteral("moveUp")); // on the first line: to the start
+    EXPECT_EQ(f.state(), QStringLiteral("|abcdef\nab\nabcdefgh"));
+    // A horizontal move forgets the goal.
+    f.set(QStringLiteral("abcde|f\nab\nabcdefgh"));
+    f.view.doCommand(QStringLiteral("moveDown"));
+    f.view.doCommand(QStringLiteral("moveLeft"));
+    f.view.doCommand(QStringLiteral("moveDown"));
+    EXPECT_EQ(f.state(), QStringLiteral("abcdef\nab\na|bcdefgh"));
+
+    // Line moves follow wrapped lines, not paragraphs.
+    const QFontMetricsF fm(testFont());
+    ViewFixture narrow;
+    narrow.setViewportWidth(fm.horizontalAdvance(QStringLiteral("aaa bbb c")));
+    narrow.set(QStringLiteral("aaa bbb ccc| ddd"));
+    narrow.view.doCommand(QStringLiteral("moveToBeginningOfLine"));
+    EXPECT_EQ(narrow.state(), QStringLiteral("aaa bbb |ccc ddd"));
+    narrow.view.doCommand(QStringLiteral("moveToEndOfLine"));
+    EXPECT_EQ(narrow.state(), QStringLiteral("aaa bbb ccc ddd|"));
+}
+
+class RecordingView : public TextView {
+public:
+    QStringList calls;
+    bool refuse = false;
+    void insertTab() override { calls << "tab"; }
+    void insertBacktab() override { calls << "backtab"; }
+    bool shouldChangeTextInRange(TextRange r, const QString& s) override
+    {
+        calls << QStringLiteral("should %1+%2 %3").arg(r.location).arg(r.length).arg(s);
+        return !refuse;
+    }
+    void replaceCharactersInRange(TextRange r, const QString& s) override
+    {
+        calls << QStringLiteral("replace %1+%2 %3").arg(r.location).arg(r.length).arg(s);
+        TextView::replaceCharactersInRange(r, s);
+    }
+    void didChangeText() override
+    {
+        calls << "did";
+        TextView::didChangeText();
+    }
+    QStringList completionsForPartialWordRange(TextRange, int* index) override
+    {
+        *index = 1;
+        return {QStringLiteral("heap"), QStringLiteral("hello")};
+    }
+};
+
+TEST(TextView, KeysReachNamedActionsTabIncludedAndEditsPassTheHooks)
+{
+    RecordingView view;
+    view.resize(300, 200);
+    view.show();
+    view.setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(&view, Qt::Key_Tab);
+    QTest::keyClick(&view, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(view.calls, (QStringList{"tab", "backtab"}));
+    EXPECT_TRUE(view.hasFocus());
+
+    view.calls.clear();
+    QTest::keyClicks(&view, QStringLiteral("x"));
+    EXPECT_EQ(view.calls, (QStringList{"should 0+0 x", "replace 0+0 x", "did"}));
+    view.refuse = true;
+    QTest::keyClick(&view, Qt::Key_Backspace);
+    EXPECT_EQ(view.string(), QStringLiteral("x"));
+    view.refuse = false;
+
+    // Undo goes back through the same replace hook; an owner can take undo over entirely.
+    view.calls.clear();
+    view.doCommand(QStringLiteral("undo"));
+    EXPECT_EQ(view.string(), QString());
+    EXPECT_TRUE(view.calls.contains(QStringLiteral("replace 0+1 ")));
+    struct NoUndo : TextViewDelegate {
+        QUndoStack* textViewUndoStack(TextView*, QUndoStack*) override { return nullptr; }
+        bool textViewDoCommand(TextView*, const QString& c) override { return c == QStringLiteral("insertNewline"); }
+    } owner;
+    view.setDelegate(&owner);
+    QTest::keyClicks(&view, QStringLiteral("ab"));
+    QTest::keyClick(&view, Qt::Key_Return); // taken by the delegate: nothing inserted
+    view.doCommand(QStringLiteral("undo"));
+    EXPECT_EQ(view.string(), QStringLiteral("ab"));
+    view.setDelegate(nullptr);
+
+    // Completion: the overridable choices, the chosen one replacing the partial word.
+    view.setString(QStringLiteral("he"));
+    view.setSelectedRange(TextRange(2, 0));
+    view.complete();
+    ASSERT_NE(view.completionPopup(), nullptr);
+    EXPECT_TRUE(view.completionPopup()->isVisible());
+    EXPECT_EQ(view.completionPopup()->currentItem()->text(), QStringLiteral("hello"));
+    QTest::keyClick(view.completionPopup(), Qt::Key_Return);
+    EXPECT_EQ(view.string(), QStringLiteral("hello"));
+}
+
+TEST(TextView, MouseSelectsByCharacterWordAndParagraph)
+{
+    ViewFixture f;
+    f.set(QStringLiteral("|one two three\nsecond line\n"));
+    f.mouse(QEvent::MouseButtonPress, f.pointAt(4), Qt::LeftButton);
+    f.mouse(QEvent::MouseMove, f.pointAt(9), Qt::LeftButton);
+    f.mouse(QEvent::MouseButtonRelease, f.pointAt(9), Qt::NoButton);
+    EXPECT_EQ(f.view.selectedRange(), TextRange(4, 5));
+    // Shift-click extends from the anchor.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    f.mouse(QEvent::MouseButtonPress, f.pointAt(16), Qt::LeftButton, Qt::ShiftModifier);
+    f.mouse(QEvent::MouseButtonRelease, f.pointAt(16), Qt::NoButton, Qt::ShiftModifier);
+    EXPECT_EQ(f.view.selectedRange(), TextRange(4, 12));
+
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    const QPointF inTwo = f.pointAt(5);
+    f.mouse(QEvent::MouseButtonPress, inTwo, Qt::LeftButton);
+    f.mouse(QEvent::MouseButtonRelease, inTwo, Qt::NoButton);
+    f.mouse(QEvent::MouseButtonDblClick, inTwo, Qt::LeftButton);
+    f.mouse(QEvent::MouseButtonRelease, inTwo, Qt::NoButton);
+    EXPECT_EQ(f.view.selectedRange(), TextRange(4, 3));
+    f.mouse(QEvent::MouseButtonPress, inTwo, Qt::LeftButton);
+    f.mouse(QEvent::MouseButtonRelease, inTwo, Qt::NoButton);
+    EXPECT_EQ(f.view.selectedRange(), TextRange(0, 14));
+}
+
+TEST(TextView, DragSelectAutoscrollsAndWrappingNeverScrollsSideways)
+{
+    QString text;
+    for (int i = 0; i < 200; ++i)
+        text += QStringLiteral("line %1 with some words that wrap around the narrow view\n").arg(i);
+    ViewFixture f(200, 120);
+    f.set(QStringLiteral("|") + text);
+    EXPECT_EQ(f.view.horizontalScrollBar()->maximum(), 0);
+    f.mouse(QEvent::MouseButtonPress, f.pointAt(0), Qt::LeftButton);
+    f.mouse(QEvent::MouseMove, QPointF(50, 400), Qt::LeftButton); // below the viewport
+    QTest::qWait(300);
+    EXPECT_GT(f.view.verticalScrollBar()->value(), 0);
+    f.mouse(QEvent::MouseButtonRelease, QPointF(50, 400), Qt::NoButton);
+    EXPECT_GT(f.view.selectedRange().length, 0);
+}
+
+TEST(TextView, InputMethodPreeditIsMarkedAndCommitInserts)
+{
+    ViewFixture f;
+    f.set(QStringLiteral("ab|"));
+    QInputMethodEvent preedit(QStringLiteral("ka"), {});
+    QApplication::sendEvent(&f.view, &preedit);
+    EXPECT_TRUE(f.view.hasMarkedText());
+    EXPECT_EQ(f.view.markedRange(), TextRange(2, 2));
+    EXPECT_EQ(f.view.string(), QStringLiteral("ab")); // not stored until committed
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("\u304B"));
+    QApplication::sendEvent(&f.view, &commit);
+    EXPECT_FALSE(f.view.hasMarkedText());
+    EXPECT_EQ(f.state(), QStringLiteral("ab\u304B|"));
+    EXPECT_EQ(f.view.inputMethodQuery(Qt::ImSurroundingText).toString(), QStringLiteral("ab\u304B"));
+    EXPECT_EQ(f.view.inputMethodQuery(Qt::ImCursorPosition).toInt(), 3);
+}
+
+class HoverView : public TextView {
+public:
+    QStringList events;
+    void mouseEnteredText(QPointF) override { events << "enter"; }
+    void mouseMovedOverText(QPointF) override { events << "move"; }
+    void mouseExitedText() override { events << "exit"; }
+};
+
+TEST(TextView, HoverCursorsPerRangeAndDrops)
+{
+    HoverView view;
+    view.layoutManager()->setDefaultFont(testFont());
+    view.setTypingAttributes({{TextAttribute::Font, testFont()}});
+    view.resize(400, 200);
+    view.show();
+    view.setString(QStringLiteral("plain link plain\n"));
+    view.textStorage()->addAttribute(TextAttribute::Cursor, QCursor(Qt::PointingHandCursor), TextRange(6, 4));
+    const auto center = [&](qsizetype i) {
+        const QRectF a = view.rectForRange(TextRange(i, 0));
+        const QRectF b = view.rectForRange(TextRange(i + 1, 0));
+        return QPointF((a.x() + b.x()) / 2, a.center().y());
+    };
+    EXPECT_EQ(view.cursorForPoint(center(7)).shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(view.cursorForPoint(center(2)).shape(), Qt::IBeamCursor);
+    EXPECT_EQ(view.cursorForPoint(QPointF(center(7).x(), 150)).shape(), Qt::IBeamCursor); // below the text
+
+    QMouseEvent move(QEvent::MouseMove, view.viewToViewport(center(7)), view.viewport()->mapToGlobal(QPoint()),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &move);
+    EXPECT_EQ(view.viewport()->cursor().shape(), Qt::PointingHandCursor);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(view.viewport(), &leave);
+    EXPECT_EQ(view.events, (QStringList{"enter", "move", "exit"}));
+
+    // A drop of text inserts it where it lands; a move inside the view takes the selection along.
+    QMimeData data;
+    data.setText(QStringLiteral("X"));
+    EXPECT_EQ(view.dragOperationForDrop(&data, center(0), Qt::CopyAction, nullptr), Qt::CopyAction);
+    EXPECT_TRUE(view.performDrop(&data, view.rectForRange(TextRange(5, 0)).center(), Qt::CopyAction, nullptr));
+    EXPECT_EQ(view.string(), QStringLiteral("plainX link plain\n"));
+    view.setSelectedRange(TextRange(0, 5));
+    QMimeData moved;
+    moved.setText(QStringLiteral("plain"));
+    EXPECT_TRUE(view.performDrop(&moved, view.rectForRange(TextRange(17, 0)).center(), Qt::MoveAction, &view));
+    EXPECT_EQ(view.string(), QStringLiteral("X link plainplain\n"));
+}
+
+TEST(TextView, AMillionLinesShowTheirFirstAndLastScreensLazily)
+{
+    QString text;
+    text.reserve(12000000);
+    for (int i = 0; i < 1000000; ++i)
+        text += QStringLiteral("Line ") + QString::number(i) + QLatin1Char('\n');
+    ViewFixture f(600, 400);
+    f.view.setString(text);
+    const int lines = int(400 / QFontMetricsF(testFont()).lineSpacing()) + 1;
+    LayoutManager* lm = f.view.layoutManager();
+    lm->resetParagraphLayoutCount();
+    f.view.grab();
+    EXPECT_LE(lm->paragraphLayoutCount(), lines + 2);
+    lm->resetParagraphLayoutCount();
+    f.view.doCommand(QStringLiteral("moveToEndOfDocument"));
+    const QImage last = f.view.grab().toImage();
+    EXPECT_LE(lm->paragraphLayoutCount(), 3 * lines);
+    EXPECT_EQ(f.view.verticalScrollBar()->value(), f.view.verticalScrollBar()->maximum());
+    EXPECT_LT(lm->paragraphEntryCount(), 300);
+    // The caret is on screen.
+    const QRectF visible = f.view.documentVisibleRect();
+    const QRectF caret = f.view.insertionPointRect();
+    EXPECT_GE(caret.top(), visible.top());
+    EXPECT_LE(caret.bottom(), visible.bottom());
+}
+
+} // namespace

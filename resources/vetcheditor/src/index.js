@@ -5,3 +5,4 @@ export { StyleSheet } from './style/style-sheet.js';
 export { Outline, Item, ChangeKind } from './outline/index.js';
 export { searchesConfigurationOutline, tagsConfigurationOutline } from './app/configuration.js';
 export { ItemPath } from './itempath/itempath.js';
+export { OutlineSidebar } from './sidebar/outline-sidebar.js';

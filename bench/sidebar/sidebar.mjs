@@ -1,0 +1,126 @@
+// Sidebar upkeep on a generated outline: building the sidebar, and what one edit costs the
+// outline with a sidebar attached beyond what it costs without one.
+//
+//   node bench/sidebar/sidebar.mjs [items=100000] [runs=200]
+//
+// Each edit is timed with its undo (two change groups), with and without a sidebar on the
+// outline; the difference is the sidebar's share. Medians and the slowest run are printed.
+
+import { Vetch } from '../../resources/vetcheditor/src/app/vetch.js';
+import { Outline } from '../../resources/vetcheditor/src/outline/index.js';
+import { OutlineSidebar } from '../../resources/vetcheditor/src/sidebar/outline-sidebar.js';
+import { generateOutline } from '../outline/generate.mjs';
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+function time(fn) {
+  const start = performance.now();
+  const result = fn();
+  return { ms: performance.now() - start, result };
+}
+
+// The members of the script editor the sidebar reads, without a display.
+function standInEditor(outline) {
+  return {
+    outline, hoistedItem: outline.root, focusedItem: undefined, itemPathFilter: '',
+    set editorState(state) {
+      this.hoistedItem = state.hoistedItem ?? outline.root;
+      this.focusedItem = state.focusedItem;
+      this.itemPathFilter = state.itemPathFilter ?? '';
+    },
+    onDidChangeHoistedItem: () => ({ dispose() {} }),
+    onDidChangeFocusedItem: () => ({ dispose() {} }),
+    onDidChangeItemPathFilter: () => ({ dispose() {} }),
+  };
+}
+
+function makeSidebar(outline) {
+  return new OutlineSidebar(standInEditor(outline), { searchesOutline: new Outline(), tagsOutline: new Outline(), preferences: { get() {} } });
+}
+
+// Edits as the editor makes them: each runs in one undo group, then is undone.
+function edits(outline) {
+  const items = outline.items;
+  const middle = items[Math.floor(items.length / 2)];
+  const task = items.find((item, i) => i > items.length / 2 && item.type === 'task' && item.lineInfo.tags.length === 0);
+  const project = items.find((item, i) => i > items.length / 2 && item.type === 'project');
+  const note = items.find((item, i) => i > items.length / 2 && item.type === 'note' && item.parent === outline.root)
+    ?? outline.root.insertChildren([outline.createItem('top note')], project) ?? project.previousSibling;
+  let k = 0;
+  const once = (fn) => () => outline.groupUndo(fn);
+  return {
+    'type a character in a task': once(() => task.replaceTextInRange(task.text.length, 0, 'x')),
+    'type in a project title': once(() => project.replaceTextInRange(2, 0, 'x')),
+    'type a tag name (new tag)': once(() => task.replaceTextInRange(task.text.length, 0, ` @t${k++}`)),
+    'Return (new item)': once(() => middle.parent.insertChildren([outline.createItem('')], middle.nextSibling)),
+    'a top-level note becomes a project': once(() => { note.text = `${note.text}:`; }),
+    'indent a top-level project': once(() => project.previousSibling && project.previousSibling.appendChildren([project])),
+    'delete a top-level project': once(() => project.removeFromParent()),
+  };
+}
+
+function measureEdits(outline, runs) {
+  const results = {};
+  for (const [name, edit] of Object.entries(edits(outline))) {
+    const walls = [];
+    for (let r = 0; r < runs + 5; r++) {
+      const { ms } = time(() => {
+        edit();
+        outline.undo();
+      });
+      if (r >= 5) walls.push(ms);
+    }
+    results[name] = { median: median(walls), max: Math.max(...walls) };
+  }
+  return results;
+}
+
+function main() {
+  const count = Number(process.argv[2] ?? 100000);
+  const runs = Number(process.argv[3] ?? 200);
+  const text = generateOutline(count);
+  const outline = Vetch.makeOutline(undefined, text);
+  const projects = outline.items.filter((item) => item.type === 'project').length;
+  console.log(`outline: ${count} items, ${projects} projects`);
+
+  const without = measureEdits(outline, runs);
+  const builds = [];
+  let sidebar;
+  for (let r = 0; r < 5; r++) {
+    sidebar?.destroy();
+    const built = time(() => makeSidebar(outline));
+    builds.push(built.ms);
+    sidebar = built.result;
+  }
+  console.log(`build the sidebar: first ${builds[0].toFixed(1)} ms, median ${median(builds).toFixed(1)} ms; ` +
+    `${sidebar.tagsGroup.children.length} tags`);
+  const reloads = [];
+  for (let r = 0; r < 10; r++) reloads.push(time(() => sidebar.reloadImmediate()).ms);
+  console.log(`reloadImmediate (full rebuild): median ${median(reloads).toFixed(1)} ms`);
+
+  const withSidebar = measureEdits(outline, runs);
+  console.log('edit + undo: median without sidebar / with sidebar (sidebar share), slowest with sidebar');
+  for (const name of Object.keys(withSidebar)) {
+    const a = without[name];
+    const b = withSidebar[name];
+    console.log(`  ${name.padEnd(36)} ${a.median.toFixed(3)} / ${b.median.toFixed(3)} ms ` +
+      `(${(b.median - a.median).toFixed(3)} ms), max ${b.max.toFixed(2)} ms`);
+  }
+
+  const completions = [];
+  for (let r = 0; r < runs; r++) completions.push(time(() => sidebar.getAutocompleteTagsForPartialTag('@d')).ms);
+  console.log(`tag completion "@d": median ${median(completions).toFixed(3)} ms`);
+  const project = sidebar.projectsGroup.children[Math.floor(sidebar.projectsGroup.children.length / 2)];
+  const selects = [];
+  for (let r = 0; r < runs; r++) {
+    selects.push(time(() => {
+      sidebar.selectedItem = project.id;
+      sidebar.selectedItem = '@today';
+      sidebar.selectedItem = 'Vetch';
+    }).ms / 3);
+  }
+  console.log(`choose an entry: median ${median(selects).toFixed(4)} ms`);
+  sidebar.destroy();
+}
+
+if (import.meta.url === `file://${process.argv[1]}`) main();

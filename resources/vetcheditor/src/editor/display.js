@@ -1,0 +1,258 @@
+// The display model of one editor: which items are shown, as which lines.
+//
+//   hoisted    its children are the top-level lines (the root: nothing hoisted)
+//   focused    when set, only its branch is shown, itself as the first line
+//   collapsed  items whose children are folded away
+//   filter     an item path; its matches are shown with their ancestors
+//
+// An item is shown when its parent shows its children (the hoisted item, or a shown item
+// that is not collapsed) and the filter does not hide it. The filter is evaluated when it
+// is set: `hidden` holds the items it hid then, so items made or edited since stay in view
+// until the search is refreshed.
+//
+// Outline changes are applied to the lines where they happen (applyChanges); only a change
+// of hoist, focus or filter rebuilds the whole list, and even then the native side gets
+// only the lines that differ.
+
+import { LineNode } from './line-list.js';
+
+export class Display {
+  constructor(editor) {
+    this.editor = editor;
+    this.outline = editor.outline;
+    this.lines = editor.lines;
+    this.hoisted = this.outline.root;
+    this.focused = null;
+    this.collapsed = new Set();
+    this.filter = '';
+    this.filterError = null;
+    this.hidden = null; // Set of items the filter hides, or null without a filter
+    this.matches = null;
+    this.context = null; // shown only as ancestors of matches
+    this.filteredParents = null; // items with children the filter hides
+  }
+
+  // ---- Questions
+
+  isShown(item) {
+    return this.lines.nodes.has(item);
+  }
+
+  isVisible(item) {
+    return this.hidden === null || !this.hidden.has(item);
+  }
+
+  isCollapsed(item) {
+    return this.collapsed.has(item) && item._first !== null;
+  }
+
+  showsChildrenOf(item) {
+    if (item === this.hoisted && !this.focused) return true;
+    return this.lines.nodes.has(item) && !this.collapsed.has(item);
+  }
+
+  // The last shown item of a shown item's branch (the item itself when none shows).
+  lastShownDescendant(item) {
+    let current = item;
+    for (;;) {
+      if (!this.showsChildrenOf(current)) return current;
+      let child = current._last;
+      while (child && !this.lines.nodes.has(child)) child = child._prev;
+      if (!child) return current;
+      current = child;
+    }
+  }
+
+  // Index after the last line of a node's displayed branch, read from the levels.
+  branchEndIndex(node, index = this.lines.indexOf(node)) {
+    let end = index + 1;
+    this.lines.forEach(index + 1, this.lines.count, (other) => {
+      if (other.level <= node.level) return false;
+      end++;
+      return true;
+    });
+    return end;
+  }
+
+  // Character offset after the "\n" of the last line of a node's displayed branch.
+  branchEndOffset(node, start = this.lines.offsetOf(node)) {
+    const last = this.lines.nodeOf(this.lastShownDescendant(node.item));
+    if (!last || last === node) return start + node.length;
+    return this.lines.offsetOf(last) + last.length;
+  }
+
+  // "collapsed", "filtered" or "".
+  trailingGapType(item) {
+    if (!item._first) return '';
+    if (this.collapsed.has(item)) return 'collapsed';
+    if (this.filteredParents?.has(item)) return 'filtered';
+    return '';
+  }
+
+  // ---- Building lines
+
+  // Lines of the shown children of `parent` (and their branches) at `level`.
+  childLines(parent, level, out = []) {
+    const stack = [];
+    let item = parent._first;
+    let depth = level;
+    for (;;) {
+      while (item && !this.isVisible(item)) item = item._next;
+      if (item) {
+        out.push(new LineNode(item, depth, item._text));
+        if (item._first && !this.collapsed.has(item)) {
+          stack.push(item);
+          item = item._first;
+          depth++;
+        } else item = item._next;
+        continue;
+      }
+      if (stack.length === 0) return out;
+      item = stack.pop()._next;
+      depth--;
+    }
+  }
+
+  branchLines(item, level, out = []) {
+    out.push(new LineNode(item, level, item._text));
+    if (item._first && !this.collapsed.has(item)) this.childLines(item, level + 1, out);
+    return out;
+  }
+
+  allLines() {
+    if (this.focused) return this.branchLines(this.focused, 1);
+    return this.childLines(this.hoisted, 1);
+  }
+
+  // Replaces the lines with a fresh build; kept lines at both ends are not touched.
+  rebuild() {
+    const lines = this.lines;
+    const fresh = this.allLines();
+    const old = [];
+    lines.forEach(0, lines.count, (node) => {
+      old.push(node);
+    });
+    const same = (a, b) => a.item === b.item && a.level === b.level && a.text === b.text;
+    let head = 0;
+    const max = Math.min(old.length, fresh.length);
+    while (head < max && same(old[head], fresh[head])) head++;
+    let tail = 0;
+    while (tail < max - head && same(old[old.length - 1 - tail], fresh[fresh.length - 1 - tail])) tail++;
+    if (head === old.length && head === fresh.length) return;
+    lines.splice(head, old.length - head - tail, fresh.slice(head, fresh.length - tail));
+  }
+
+  // ---- Filter
+
+  evaluateFilter() {
+    this.hidden = this.matches = this.context = this.filteredParents = null;
+    this.filterError = null;
+    if (!this.filter) return;
+    const top = this.hoisted;
+    const outline = this.outline;
+    let found = outline.evaluateItemPath(this.filter, top === outline.root ? undefined : top);
+    if (!Array.isArray(found)) found = [];
+    if (found.error) this.filterError = found.error;
+    const matches = new Set(found);
+    const shown = new Set();
+    for (const match of matches) {
+      for (let p = match; p && p !== top && !shown.has(p); p = p._parent) shown.add(p);
+    }
+    const hidden = new Set();
+    const filteredParents = new Set();
+    const context = new Set();
+    const hideChildrenOf = (parent) => {
+      for (let child = parent._first; child; child = child._next) {
+        if (shown.has(child)) continue;
+        hidden.add(child);
+        filteredParents.add(parent);
+      }
+    };
+    hideChildrenOf(top);
+    if (this.focused && !shown.has(this.focused)) hideChildrenOf(this.focused);
+    for (const item of shown) {
+      hideChildrenOf(item);
+      if (!matches.has(item)) context.add(item);
+    }
+    this.hidden = hidden;
+    this.matches = matches;
+    this.context = context;
+    this.filteredParents = filteredParents;
+  }
+
+  // ---- Folding
+
+  collapse(item) {
+    if (this.collapsed.has(item)) return;
+    this.collapsed.add(item);
+    const node = this.lines.nodeOf(item);
+    if (!node) return;
+    const index = this.lines.indexOf(node);
+    const end = this.branchEndIndex(node, index);
+    if (end > index + 1) this.lines.splice(index + 1, end - index - 1);
+    this.editor.mirror.invalidate(item);
+  }
+
+  expand(item) {
+    if (!this.collapsed.delete(item)) return;
+    const node = this.lines.nodeOf(item);
+    if (!node) return;
+    const index = this.lines.indexOf(node);
+    const lines = this.childLines(item, node.level + 1);
+    if (lines.length > 0) this.lines.splice(index + 1, 0, lines);
+    this.editor.mirror.invalidate(item);
+  }
+
+  // ---- Outline changes
+
+  // Brings the lines in step with a change group (the outline already holds its result).
+  // Removals go first, by the lines they had; insertions then place each inserted branch
+  // after the shown branch of its nearest shown previous sibling; text changes last.
+  applyChanges(changes) {
+    const lines = this.lines;
+    const mirror = this.editor.mirror;
+    for (const change of changes) {
+      if (change.type !== 'remove') continue;
+      for (const item of change.items) {
+        const node = lines.nodeOf(item);
+        if (!node) continue;
+        const index = lines.indexOf(node);
+        lines.splice(index, this.branchEndIndex(node, index) - index);
+      }
+      const parent = change.parent;
+      if (lines.nodeOf(parent) && (this.collapsed.has(parent) || this.filteredParents?.has(parent))) {
+        mirror.invalidate(parent);
+      }
+    }
+    for (const change of changes) {
+      if (change.type !== 'insert') continue;
+      const parent = change.parent;
+      if (!this.showsChildrenOf(parent) || !parent.isInOutline) {
+        if (lines.nodeOf(parent)) mirror.invalidate(parent);
+        continue;
+      }
+      const parentNode = lines.nodeOf(parent);
+      const level = parentNode ? parentNode.level + 1 : 1;
+      for (const item of change.items) {
+        if (item._parent !== parent || lines.nodeOf(item) || !this.isVisible(item)) continue;
+        lines.splice(this.#insertionIndex(item, parentNode), 0, this.branchLines(item, level));
+      }
+    }
+    for (const change of changes) {
+      if (change.type !== 'text') continue;
+      const item = change.item;
+      const node = lines.nodeOf(item);
+      if (!node || node.text === item._text) continue;
+      lines.setText(node, item._text);
+      if (this.editor.styles.forgetIfAttributesChanged(item) && item._first) mirror.invalidate(item, true);
+    }
+  }
+
+  #insertionIndex(item, parentNode) {
+    for (let sibling = item._prev; sibling; sibling = sibling._prev) {
+      const node = this.lines.nodeOf(sibling);
+      if (node) return this.branchEndIndex(node);
+    }
+    return parentNode ? this.lines.indexOf(parentNode) + 1 : 0;
+  }
+}

@@ -1,0 +1,93 @@
+// The inline runs of one line: the stretches that style sheets see as run elements.
+//
+//   syntax     the "- " of a task, the ":" of a project
+//   tag        "@name" (with data-tag and data-value)
+//   tag-value  "(value)" after a tag name
+//   link       a URL (its target is the run's link)
+//   bold       text between "**" and "**"; the stars are markup
+//   italic     text between "_" and "_"; the underscores are markup
+//
+// A character can be in several (a link inside a tag value, a tag inside bold text); the
+// runs are the maximal stretches with the same set. Runs start at the line start and
+// follow each other; plain text after the last styled run gets no run.
+
+const SYNTAX = 1;
+const TAG = 2;
+const VALUE = 4;
+const LINK = 8;
+const BOLD = 16;
+const ITALIC = 32;
+const MARKUP = 64;
+
+const KIND_NAMES = [
+  [SYNTAX, 'syntax'], [TAG, 'tag'], [VALUE, 'tag-value'], [LINK, 'link'],
+  [BOLD, 'bold'], [ITALIC, 'italic'], [MARKUP, 'markup'],
+];
+
+const LINK_PATTERN = /\b(?:(?:https?|ftp|file|mailto|path):[^\s<>"]+|www\.[^\s<>"]+\.[^\s<>"]+)/g;
+const BOLD_PATTERN = /\*\*(?=\S)(.+?)(?<=\S)\*\*/g;
+const ITALIC_PATTERN = /(?<![\p{L}\p{N}_*])_(?=\S)(.+?)(?<=\S)_(?![\p{L}\p{N}_])/gu;
+const TRAILING_PUNCTUATION = /[.,;:!?)\]}'"]+$/;
+
+// { kinds: string[], tag: Tag | null, link: string | null, length } for each run.
+export function lineRuns(text, info) {
+  const length = text.length;
+  if (length === 0) return [];
+  const marks = new Uint8Array(length);
+  const tags = new Array(length).fill(null);
+  const links = new Array(length).fill(null);
+  let styled = false;
+  const mark = (from, to, bit) => {
+    for (let i = from; i < to; i++) marks[i] |= bit;
+    styled = true;
+  };
+  if (info.type === 'task') mark(0, 2, SYNTAX);
+  else if (info.type === 'project') mark(info.bodyEnd, info.tailStart, SYNTAX);
+  for (const tag of info.tags) {
+    const nameEnd = tag.start + 1 + tag.name.length;
+    mark(tag.start, nameEnd, TAG);
+    if (tag.end > nameEnd) mark(nameEnd, tag.end, VALUE);
+    for (let i = tag.start; i < tag.end; i++) tags[i] = tag;
+  }
+  if (text.indexOf(':') !== -1 || text.indexOf('www.') !== -1) {
+    for (const match of text.matchAll(LINK_PATTERN)) {
+      const url = match[0].replace(TRAILING_PUNCTUATION, '');
+      const target = url.startsWith('www.') ? `http://${url}` : url;
+      mark(match.index, match.index + url.length, LINK);
+      for (let i = match.index; i < match.index + url.length; i++) links[i] = target;
+    }
+  }
+  if (text.indexOf('**') !== -1) {
+    for (const match of text.matchAll(BOLD_PATTERN)) {
+      const start = match.index;
+      const end = start + match[0].length;
+      mark(start, start + 2, MARKUP);
+      mark(start + 2, end - 2, BOLD);
+      mark(end - 2, end, MARKUP);
+    }
+  }
+  if (text.indexOf('_') !== -1) {
+    for (const match of text.matchAll(ITALIC_PATTERN)) {
+      const start = match.index;
+      const end = start + match[0].length;
+      mark(start, start + 1, MARKUP);
+      mark(start + 1, end - 1, ITALIC);
+      mark(end - 1, end, MARKUP);
+    }
+  }
+  if (!styled) return [];
+  const runs = [];
+  let start = 0;
+  for (let i = 1; i <= length; i++) {
+    if (i < length && marks[i] === marks[start] && tags[i] === tags[start] && links[i] === links[start]) continue;
+    runs.push({ bits: marks[start], tag: tags[start], link: links[start], length: i - start });
+    start = i;
+  }
+  while (runs.length > 0 && runs[runs.length - 1].bits === 0) runs.pop();
+  return runs.map((run) => ({
+    kinds: KIND_NAMES.filter(([bit]) => run.bits & bit).map(([, name]) => name),
+    tag: run.bits & (TAG | VALUE) ? run.tag : null,
+    link: run.link,
+    length: run.length,
+  }));
+}

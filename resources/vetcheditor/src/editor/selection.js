@@ -1,0 +1,125 @@
+// The editor's selection: a head and an anchor, each kept as a place in an item's line
+// (item and offset) so that it follows its item when lines above change. `location` is the
+// last offset it resolved to; it serves when the item is no longer shown.
+
+export class Position {
+  constructor(item, offset, location) {
+    this.item = item; // null: the end of the text
+    this.offset = offset;
+    this.location = location;
+  }
+}
+
+export class Selection {
+  constructor(editor) {
+    this.editor = editor;
+    this.head = new Position(null, 0, 0);
+    this.anchor = this.head;
+    this.cache = null; // { head, anchor, selected, displayed } resolved for the current state
+  }
+
+  // The character offset of a position in the displayed text.
+  locationOf(position) {
+    const lines = this.editor.lines;
+    const node = position.item ? lines.nodeOf(position.item) : null;
+    if (node) return lines.offsetOf(node) + Math.min(position.offset, node.text.length);
+    if (position.item === null && position.location >= lines.chars) return lines.chars;
+    return Math.max(0, Math.min(position.location, lines.chars));
+  }
+
+  positionAt(location) {
+    const lines = this.editor.lines;
+    const at = Math.max(0, Math.min(Number.isFinite(location) ? Math.trunc(location) : 0, lines.chars));
+    const line = lines.lineAtOffset(at);
+    if (!line) return new Position(null, 0, at);
+    return new Position(line.node.item, at - line.start, at);
+  }
+
+  positionIn(item, offset) {
+    const node = item ? this.editor.lines.nodeOf(item) : null;
+    if (!node) return null;
+    const length = node.text.length;
+    const at = offset === undefined || offset === null ? 0 : offset < 0 ? length : Math.min(Math.trunc(offset), length);
+    return new Position(item, at, this.editor.lines.offsetOf(node) + at);
+  }
+
+  set(head, anchor = head) {
+    this.head = head;
+    this.anchor = anchor;
+    this.cache = null;
+  }
+
+  // Re-resolves after a display change: a position whose item is gone takes the line now
+  // at its last location.
+  refresh() {
+    const lines = this.editor.lines;
+    const fix = (position) => {
+      if (position.item && lines.nodeOf(position.item)) {
+        position.location = this.locationOf(position);
+        return position;
+      }
+      return this.positionAt(position.location);
+    };
+    const same = this.anchor === this.head;
+    this.head = fix(this.head);
+    this.anchor = same ? this.head : fix(this.anchor);
+    this.cache = null;
+  }
+
+  get range() {
+    const head = this.locationOf(this.head);
+    const anchor = this.anchor === this.head ? head : this.locationOf(this.anchor);
+    return { location: Math.min(head, anchor), length: Math.abs(head - anchor), head, anchor };
+  }
+
+  // Items of the displayed lines the selection touches (the caret's line when empty).
+  displayedItems() {
+    const { location, length } = this.range;
+    const lines = this.editor.lines;
+    const first = lines.lineAtOffset(location);
+    if (!first) return [];
+    const last = length > 0 ? lines.lineAtOffset(location + length - 1) ?? first : first;
+    const items = [];
+    lines.forEach(first.index, last.index + 1, (node) => {
+      items.push(node.item);
+    });
+    return items;
+  }
+
+  // The displayed selected items with the hidden descendants they stand for, in outline order.
+  selectedItems() {
+    const displayed = this.displayedItems();
+    if (displayed.length === 0) return [];
+    const lines = this.editor.lines;
+    const chosen = new Set(displayed);
+    const result = [];
+    const pushBranch = (item) => {
+      result.push(item);
+      const end = item._branchEnd();
+      for (let d = item._first; d && d !== end; d = d._nextInOrder()) result.push(d);
+    };
+    const visit = (item) => {
+      result.push(item);
+      for (let child = item._first; child; child = child._next) {
+        if (!lines.nodeOf(child)) pushBranch(child);
+        else if (chosen.has(child)) visit(child);
+      }
+    };
+    for (const item of topMost(displayed)) visit(item);
+    return result;
+  }
+
+  // A copy for undo: restored by the items' places when they are shown.
+  snapshot() {
+    return { head: { ...this.head }, anchor: { ...this.anchor } };
+  }
+}
+
+// The items of `items` that have no ancestor among them, in order.
+export function topMost(items) {
+  const set = new Set(items);
+  return items.filter((item) => {
+    for (let p = item._parent; p; p = p._parent) if (set.has(p)) return false;
+    return true;
+  });
+}

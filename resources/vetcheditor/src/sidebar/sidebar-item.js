@@ -1,0 +1,111 @@
+// One entry of the sidebar tree, read by the host as plain properties: id, type, title,
+// representedObject, children and three hashes.
+//
+// The host mirrors the tree incrementally: it rereads title and representedObject only when
+// attributesHash changed, and descends into children only when branchHash changed. So
+// attributesHash covers title and representedObject, childrenHash the list of child ids, and
+// branchHash the item's own two hashes and every child's branchHash: a change anywhere below
+// an item changes the branchHash of each of its ancestors. Hashes are unsigned 32-bit and
+// never 0 (the host starts from 0, so a 0 would read as "unchanged" on first sight).
+
+export class SidebarItem {
+  constructor(id, type, title, representedObject) {
+    this.id = id;
+    this.type = type;
+    this.title = title;
+    this.representedObject = representedObject;
+    this.children = [];
+    this.attributesHash = 0;
+    this.childrenHash = 0;
+    this.branchHash = 0;
+    // Bookkeeping, not read by the host.
+    this._parent = null;
+    this._idHash = hashString(id, FNV_OFFSET);
+    this._dirty = true; // own attributes or child list changed since the last commit
+    this._branchDirty = true; // something at or below changed since the last commit
+  }
+
+  // Changes title and represented object; answers whether anything differs.
+  setAttributes(title, representedObject) {
+    if (this.title === title && this.representedObject === representedObject) return false;
+    this.title = title;
+    this.representedObject = representedObject;
+    this.markDirty();
+    return true;
+  }
+
+  // Replaces the children (a new array, so a host holding the old one is not surprised).
+  setChildren(children) {
+    const old = this.children;
+    if (old.length === children.length && old.every((child, i) => child === children[i])) return false;
+    for (const child of children) child._parent = this;
+    this.children = children;
+    this.markDirty();
+    return true;
+  }
+
+  markDirty() {
+    this._dirty = true;
+    for (let item = this; item && !item._branchDirty; item = item._parent) item._branchDirty = true;
+  }
+
+  markBranchDirty() {
+    for (let item = this; item && !item._branchDirty; item = item._parent) item._branchDirty = true;
+  }
+}
+
+// Brings the hashes of every marked item below `root` (included) up to date, children before
+// parents, visiting only marked branches. Iterative: project nesting has no depth limit.
+export function commitHashes(root) {
+  if (!root._branchDirty) return;
+  const stack = [root];
+  const order = [];
+  while (stack.length > 0) {
+    const item = stack.pop();
+    order.push(item);
+    for (const child of item.children) if (child._branchDirty) stack.push(child);
+  }
+  for (let i = order.length - 1; i >= 0; i--) updateHashes(order[i]);
+}
+
+function updateHashes(item) {
+  if (item._dirty) {
+    item.attributesHash = nonZero(hashString(String(item.representedObject ?? ''),
+      hashString(item.title, hashString(item.type, FNV_OFFSET))));
+    let h = FNV_OFFSET ^ item.children.length;
+    for (const child of item.children) h = mix(h, child._idHash);
+    item.childrenHash = nonZero(h);
+    item._dirty = false;
+  }
+  let h = mix(mix(FNV_OFFSET, item.attributesHash), item.childrenHash);
+  for (const child of item.children) h = mix(h, child.branchHash);
+  item.branchHash = nonZero(h);
+  item._branchDirty = false;
+}
+
+const FNV_OFFSET = 0x811c9dc5;
+const FNV_PRIME = 0x01000193;
+
+// FNV-1a over UTF-16 code units, continuing from `h`.
+export function hashString(text, h) {
+  for (let i = 0; i < text.length; i++) {
+    const c = text.charCodeAt(i);
+    h = Math.imul(h ^ (c & 0xff), FNV_PRIME);
+    h = Math.imul(h ^ (c >>> 8), FNV_PRIME);
+  }
+  // A separator, so that ("ab", "c") and ("a", "bc") hash apart when chained.
+  return Math.imul(h ^ 0xff, FNV_PRIME) >>> 0;
+}
+
+// Order-sensitive combination of a running hash with one 32-bit value.
+function mix(h, value) {
+  h = Math.imul(h ^ value, FNV_PRIME);
+  h ^= h >>> 15;
+  h = Math.imul(h, 0x2c1b3c6d);
+  h ^= h >>> 12;
+  return h >>> 0;
+}
+
+function nonZero(h) {
+  return h >>> 0 || 1;
+}

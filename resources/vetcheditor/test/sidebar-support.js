@@ -1,0 +1,155 @@
+// Shared pieces of the sidebar tests: a stand-in for the script editor (the members the
+// sidebar uses), the host's incremental mirror of the sidebar tree, and tree dumps.
+import { Vetch, Outline, OutlineSidebar } from '../src/index.js';
+import { Disposable } from '../src/app/disposable.js';
+
+// The editor's view state and its three subscriptions, with no display.
+export class StandInEditor {
+  #listeners = { hoisted: [], focused: [], filter: [] };
+
+  constructor(outline) {
+    this.outline = outline;
+    this._hoisted = outline.root;
+    this._focused = undefined;
+    this._filter = '';
+    this.focusCalls = 0;
+  }
+
+  get hoistedItem() { return this._hoisted; }
+  set hoistedItem(item) { this.editorState = { hoistedItem: item, focusedItem: this._focused, itemPathFilter: this._filter }; }
+  get focusedItem() { return this._focused; }
+  set focusedItem(item) { this.editorState = { hoistedItem: this._hoisted, focusedItem: item, itemPathFilter: this._filter }; }
+  get itemPathFilter() { return this._filter; }
+  set itemPathFilter(text) { this.editorState = { hoistedItem: this._hoisted, focusedItem: this._focused, itemPathFilter: text }; }
+
+  set editorState(state) {
+    const hoisted = state?.hoistedItem ?? this.outline.root;
+    const focused = state?.focusedItem ?? undefined;
+    const filter = state?.itemPathFilter ?? '';
+    const fire = [];
+    if (hoisted !== this._hoisted) fire.push('hoisted');
+    if (focused !== this._focused) fire.push('focused');
+    if (filter !== this._filter) fire.push('filter');
+    this._hoisted = hoisted;
+    this._focused = focused;
+    this._filter = filter;
+    for (const name of fire) for (const fn of [...this.#listeners[name]]) fn();
+  }
+
+  get listenerCount() {
+    return Object.values(this.#listeners).reduce((n, list) => n + list.length, 0);
+  }
+
+  focus() { this.focusCalls++; }
+
+  onDidChangeHoistedItem(fn) { return this.#add('hoisted', fn); }
+  onDidChangeFocusedItem(fn) { return this.#add('focused', fn); }
+  onDidChangeItemPathFilter(fn) { return this.#add('filter', fn); }
+
+  #add(name, fn) {
+    const list = this.#listeners[name];
+    list.push(fn);
+    return new Disposable(() => list.splice(list.indexOf(fn) >>> 0, 1));
+  }
+}
+
+export function load(text) {
+  return Vetch.makeOutline('org.quillet.text', text);
+}
+
+// An outline, its editor, configuration outlines of its own and the sidebar over them.
+export function makeSidebar(text, { searches = '', tags = '', preferences = {} } = {}) {
+  const outline = load(text);
+  const searchesOutline = load(searches);
+  const tagsOutline = load(tags);
+  const editor = new StandInEditor(outline);
+  const sidebar = new OutlineSidebar(editor, {
+    searchesOutline, tagsOutline, preferences: { get: (key) => preferences[key] },
+  });
+  const mirror = new Mirror(sidebar);
+  return { outline, searchesOutline, tagsOutline, editor, sidebar, mirror };
+}
+
+// A fresh sidebar over the same outlines: the oracle for the incremental one.
+export function freshSidebar({ outline, searchesOutline, tagsOutline }) {
+  const sidebar = new OutlineSidebar(new StandInEditor(outline), { searchesOutline, tagsOutline, preferences: { get() {} } });
+  sidebar.destroy();
+  return sidebar;
+}
+
+// One line per entry: indentation, type, title; with ids and hashes when asked.
+export function dump(item, { ids = false, hashes = false } = {}, depth = 0, lines = []) {
+  let line = `${'  '.repeat(depth)}${item.type} ${item.title}`;
+  if (ids) line += ` #${item.id}`;
+  if (hashes) line += ` ${item.attributesHash}/${item.childrenHash}/${item.branchHash}`;
+  lines.push(line);
+  for (const child of item.children) dump(child, { ids, hashes }, depth + 1, lines);
+  return depth === 0 ? lines.join('\n') : lines;
+}
+
+// Entries by title, the whole tree.
+export function entries(sidebar) {
+  const map = new Map();
+  const walk = (item) => {
+    map.set(item.title, item);
+    item.children.forEach(walk);
+  };
+  walk(sidebar.rootItem);
+  return map;
+}
+
+// The host's mirror of the tree: native items kept by id, updated only where hashes changed,
+// descending only into items whose branch hash changed, re-vended on every items-changed
+// notification.
+export class Mirror {
+  constructor(sidebar) {
+    this.byID = new Map();
+    this.sidebar = sidebar;
+    this.notifications = 0;
+    this.root = this.vend(sidebar.rootItem);
+    this.subscription = sidebar.onDidChangeItems(() => {
+      this.notifications++;
+      this.root = this.vend(sidebar.rootItem);
+    });
+  }
+
+  vend(js) {
+    let native = this.byID.get(js.id);
+    if (!native) {
+      native = { id: js.id, type: js.type, title: js.title, representedObject: undefined, children: [],
+        attributesHash: 0, childrenHash: 0, branchHash: 0 };
+      this.byID.set(js.id, native);
+    }
+    for (const key of ['attributesHash', 'childrenHash', 'branchHash']) {
+      const value = js[key];
+      if (typeof value !== 'number' || value === 0 || value >>> 0 !== value) throw new Error(`bad ${key} on ${js.id}`);
+    }
+    if (js.attributesHash !== native.attributesHash) {
+      native.attributesHash = js.attributesHash;
+      native.title = js.title;
+      native.representedObject = js.representedObject ?? undefined;
+    }
+    native.childrenHash = js.childrenHash;
+    if (js.branchHash !== native.branchHash) {
+      native.branchHash = js.branchHash;
+      native.children = [];
+      for (let i = 0; i < js.children.length; i++) native.children.push(this.vend(js.children[i]));
+    }
+    return native;
+  }
+}
+
+// The mirror's tree in the form of dump(), with represented objects.
+export function dumpMirror(native, depth = 0, lines = []) {
+  lines.push(`${'  '.repeat(depth)}${native.type} ${native.title} #${native.id} ${String(native.representedObject)}`);
+  for (const child of native.children) dumpMirror(child, depth + 1, lines);
+  return depth === 0 ? lines.join('\n') : lines;
+}
+
+export function dumpWithObjects(item, depth = 0, lines = []) {
+  lines.push(`${'  '.repeat(depth)}${item.type} ${item.title} #${item.id} ${String(item.representedObject ?? undefined)}`);
+  for (const child of item.children) dumpWithObjects(child, depth + 1, lines);
+  return depth === 0 ? lines.join('\n') : lines;
+}
+
+export { Outline };

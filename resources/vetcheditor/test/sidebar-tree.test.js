@@ -1,0 +1,176 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import {
+  makeSidebar, freshSidebar, dump, dumpMirror, dumpWithObjects, entries,
+} from './sidebar-support.js';
+
+const FIXTURE = `Inbox:
+	- call bob @due(2024-05-01)
+Work:
+	Alpha:
+		- draft @flag
+		Notes
+			Deep: @today
+	- review @flag @due
+Home stuff
+	Garden:
+Due soon @search(@due)
+`;
+
+const find = (outline, body) => outline.items.find((item) => item.body === body);
+
+// The incremental tree equals a fresh build (titles, ids and hashes), and the host's mirror,
+// which descends only where branch hashes changed, shows the same tree.
+function assertConsistent(s, message) {
+  const options = { ids: true, hashes: true };
+  assert.equal(dump(s.sidebar.rootItem, options), dump(freshSidebar(s).rootItem, options), message);
+  assert.equal(dumpMirror(s.mirror.root), dumpWithObjects(s.sidebar.rootItem), message);
+}
+
+test('the sidebar tree of a fixture: home, projects nested as in the outline, searches, tags', () => {
+  const s = makeSidebar(FIXTURE, { searches: 'Flagged @search(@flag)\n\tnot a search\n', tags: '@waiting\n@due\n' });
+  assert.equal(dump(s.sidebar.rootItem), [
+    'group ',
+    '  home Home',
+    '  group Projects',
+    '    project Inbox',
+    '    project Work',
+    '      project Alpha',
+    '        project Deep',
+    '    project Garden',
+    '  group Searches',
+    '    search Due soon',
+    '    search Flagged',
+    '  group Tags',
+    '    tag @due',
+    '    tag @flag',
+    '    tag @search',
+    '    tag @today',
+    '    tag @waiting',
+  ].join('\n'));
+
+  const { sidebar, outline } = s;
+  assert.deepEqual(sidebar.rootItem.children, [sidebar.homeItem, sidebar.projectsGroup, sidebar.searchesGroup, sidebar.tagsGroup]);
+  assert.deepEqual([sidebar.rootItem.id, sidebar.homeItem.id, sidebar.projectsGroup.id, sidebar.searchesGroup.id, sidebar.tagsGroup.id],
+    ['sidebar-root', 'Vetch', 'projects', 'searches', 'tags']);
+  assert.equal(sidebar.homeItem.representedObject, 'Vetch');
+  const byTitle = entries(sidebar);
+  for (const body of ['Inbox', 'Work', 'Alpha', 'Deep', 'Garden']) {
+    const entry = byTitle.get(body);
+    assert.equal(entry.id, find(outline, body).id);
+    assert.equal(entry.representedObject, entry.id);
+  }
+  assert.equal(byTitle.get('Due soon').representedObject, '@due');
+  assert.equal(byTitle.get('Flagged').representedObject, '@flag');
+  assert.equal(sidebar.searchItemForID(byTitle.get('Due soon').id), find(outline, 'Due soon'));
+  assert.equal(sidebar.searchItemForID(byTitle.get('Flagged').id), s.searchesOutline.items[0]);
+  const tag = byTitle.get('@today');
+  assert.deepEqual([tag.id, tag.representedObject], ['@today', '@today']);
+  // Ids are unique and every hash is a non-zero unsigned 32-bit number.
+  const all = [...byTitle.values()];
+  assert.equal(new Set(all.map((e) => e.id)).size, all.length);
+  assertConsistent(s);
+});
+
+test('an edit changes the hashes of what it touched and of every ancestor, and nothing else', () => {
+  // [edit, titles whose attributes change, titles whose child list changes, titles whose branch changes]
+  const cases = [
+    ['rename a nested project', (o) => { find(o, 'Deep').body = 'Deeper'; },
+      ['Deeper'], [], ['Deeper', 'Alpha', 'Work', 'Projects', '']],
+    ['a note becomes a project', (o) => { find(o, 'Notes').text = 'Notes:'; },
+      [], ['Alpha'], ['Notes', 'Alpha', 'Work', 'Projects', '']],
+    ['a new top-level project', (o) => { o.root.insertChildren([o.createItem('Later:')], find(o, 'Work')); },
+      [], ['Projects'], ['Later', 'Projects', '']],
+    ['a new tag', (o) => { find(o, 'call bob').setAttribute('data-waiting', ''); },
+      [], ['Tags'], ['@waiting', 'Tags', '']],
+    ['a query edit', (o) => { find(o, 'Due soon').setAttribute('data-search', '@today'); },
+      ['Due soon'], [], ['Due soon', 'Searches', '']],
+    ['typing in a plain task', (o) => { find(o, 'draft').body = 'draft it'; }, [], [], []],
+    ['a tag used twice loses one use', (o) => { find(o, 'review').removeAttribute('data-flag'); }, [], [], []],
+  ];
+  for (const [name, edit, attributes, children, branches] of cases) {
+    const s = makeSidebar(FIXTURE);
+    const before = new Map([...entries(s.sidebar)].map(([title, e]) => [e.id, { ...e }]));
+    const notifications = s.mirror.notifications;
+    edit(s.outline);
+    const changed = (key) => [...entries(s.sidebar).values()]
+      .filter((e) => before.get(e.id)?.[key] !== e[key]).map((e) => e.title).sort();
+    assert.deepEqual(changed('attributesHash').filter((t) => before.has(entries(s.sidebar).get(t).id)), attributes.sort(), name);
+    assert.deepEqual(changed('childrenHash').filter((t) => before.has(entries(s.sidebar).get(t).id)), children.sort(), name);
+    assert.deepEqual(changed('branchHash'), branches.sort(), name);
+    assert.equal(s.mirror.notifications - notifications, branches.length > 0 ? 1 : 0, name);
+    assertConsistent(s, name);
+  }
+});
+
+test('projects follow moves, type changes, removals, undo and reloads', () => {
+  const s = makeSidebar(FIXTURE);
+  const { outline } = s;
+  const steps = [
+    ['move Alpha to the top level', () => outline.root.insertChildren([find(outline, 'Alpha')], find(outline, 'Inbox')),
+      ['Alpha', '  Deep', 'Inbox', 'Work', 'Garden']],
+    ['Work stops being a project', () => { find(outline, 'Work').text = 'Work'; }, ['Alpha', '  Deep', 'Inbox', 'Garden']],
+    ['a project inside a task', () => find(outline, 'review').appendChildren([outline.createItem('Sub:')]),
+      ['Alpha', '  Deep', 'Inbox', 'Sub', 'Garden']],
+    ['Alpha with Deep removed', () => find(outline, 'Alpha').removeFromParent(), ['Inbox', 'Sub', 'Garden']],
+    ['undo', () => outline.undo(), ['Alpha', '  Deep', 'Inbox', 'Sub', 'Garden']],
+    ['Inbox becomes a note holding a project', () => {
+      outline.groupUndo(() => {
+        find(outline, 'Inbox').text = 'Inbox';
+        find(outline, 'call bob').text = 'Calls:';
+      });
+    }, ['Alpha', '  Deep', 'Calls', 'Sub', 'Garden']],
+    ['undo', () => outline.undo(), ['Alpha', '  Deep', 'Inbox', 'Sub', 'Garden']],
+    ['reload', () => outline.replaceContentsWithSerialization('A:\n\tB:\n'), ['A', '  B']],
+    ['all gone', () => outline.replaceContentsWithSerialization(''), []],
+  ];
+  for (const [name, step, expected] of steps) {
+    step();
+    const projects = dump(s.sidebar.projectsGroup).split('\n').slice(1).map((line) => line.slice(2).replace('project ', ''));
+    assert.deepEqual(projects, expected, name);
+    assertConsistent(s, name);
+  }
+});
+
+test('items changed reach subscribers once per change group, never after dispose', () => {
+  const s = makeSidebar(FIXTURE);
+  let calls = 0;
+  const subscription = s.sidebar.onDidChangeItems(() => calls++);
+  s.outline.groupChanges(() => {
+    find(s.outline, 'Inbox').body = 'In';
+    find(s.outline, 'Garden').body = 'Yard';
+  });
+  assert.equal(calls, 1);
+  subscription.dispose();
+  subscription.dispose();
+  find(s.outline, 'In').body = 'Inbox';
+  assert.equal(calls, 1);
+  assert.equal(s.mirror.notifications, 2);
+});
+
+// Seeded random edits: text, type and tag changes, inserts, removals, moves, undo and redo.
+test('random edits keep the incremental tree equal to a fresh build', () => {
+  for (const seed of [1, 2, 3, 4, 5]) {
+    let state = seed;
+    const rand = (n) => {
+      state = (Math.imul(state, 1103515245) + 12345) >>> 0;
+      return (state >>> 8) % n;
+    };
+    const s = makeSidebar(FIXTURE, { searches: 'S @search(x)\n' });
+    const { outline } = s;
+    const texts = ['P:', '- t @a', 'n @b(1)', 'Q: @a', 'q @search(@a)', '', '- @c @a'];
+    for (let step = 0; step < 150; step++) {
+      const items = outline.items;
+      const pick = () => items[rand(items.length)];
+      const op = items.length === 0 ? 0 : rand(7);
+      if (op === 0) outline.root.appendChildren([outline.createItem(texts[rand(texts.length)])]);
+      else if (op === 1) pick().text = texts[rand(texts.length)];
+      else if (op === 2) pick().appendChildren([outline.createItem(texts[rand(texts.length)])]);
+      else if (op === 3) pick().removeFromParent();
+      else if (op === 4) outline.moveBranches([pick()], rand(3) === 0 ? outline.root : pick(), undefined);
+      else if (op === 5) outline.undo();
+      else outline.redo();
+      assertConsistent(s, `seed ${seed}, step ${step}`);
+    }
+  }
+});

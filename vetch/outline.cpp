@@ -1,0 +1,214 @@
+#include "vetch/outline.h"
+
+#include "vetch/scriptexception.h"
+#include "vetch/vetchscriptcontext.h"
+
+#include <utility>
+
+namespace {
+
+void report(const ScriptError& error, const ScriptValue& about)
+{
+    if (VetchScriptContext* host = about.context())
+        host->reportError(error);
+    else
+        VetchScriptContext::reportWithoutContext(error);
+}
+
+// A call whose answer must be a string; a failure or any other answer is reported.
+std::optional<QString> stringAnswer(const ScriptValue& outline, const QString& method, const QList<ScriptValue>& args)
+{
+    const ScriptResult result = outline.tryInvoke(method, args);
+    if (result.error) {
+        report(*result.error, outline);
+        return std::nullopt;
+    }
+    if (!result.value.isString()) {
+        report(ScriptError{QStringLiteral("TypeError: the outline's %1 answered no text").arg(method)}, outline);
+        return std::nullopt;
+    }
+    return result.value.toString();
+}
+
+} // namespace
+
+Outline::Outline(ScriptValue jsOutline)
+    : m_outline(std::move(jsOutline))
+{
+}
+
+VetchScriptContext* Outline::context() const
+{
+    VetchScriptContext* host = m_outline.context();
+    if (!host)
+        report(ScriptError{QStringLiteral("an outline was used without a script context")}, m_outline);
+    return host;
+}
+
+bool Outline::contains(const ItemType& item) const
+{
+    return !item.isEmpty() && item.jsOutline().strictEquals(m_outline);
+}
+
+ItemType Outline::root() const
+{
+    return ItemType(m_outline.property(QStringLiteral("root")));
+}
+
+std::optional<ItemType> Outline::itemForID(const QString& id) const
+{
+    VetchScriptContext* host = context();
+    if (!host)
+        return std::nullopt;
+    const ScriptValue item = m_outline.invoke(QStringLiteral("getItemForID"), {host->string(id)});
+    if (item.isAbsent())
+        return std::nullopt;
+    return ItemType(item);
+}
+
+QList<ItemType> Outline::evaluateItemPath(const QString& path) const
+{
+    VetchScriptContext* host = context();
+    if (!host)
+        return {};
+    return toItemTypeArray(m_outline.invoke(QStringLiteral("evaluateItemPath"), {host->string(path)}));
+}
+
+ItemType Outline::createItem(const QString& text) const
+{
+    VetchScriptContext* host = context();
+    if (!host)
+        return {};
+    return ItemType(m_outline.invoke(QStringLiteral("createItem"), {host->string(text)}));
+}
+
+ItemType Outline::cloneItem(const ItemType& item, CloneDepth depth) const
+{
+    VetchScriptContext* host = context();
+    if (!host || item.isEmpty())
+        return {};
+    return ItemType(m_outline.invoke(QStringLiteral("cloneItem"), {item.jsItem(), host->boolean(depth == CloneDepth::Deep)}));
+}
+
+QList<ItemType> Outline::cloneItems(const QList<ItemType>& items, CloneDepth depth) const
+{
+    VetchScriptContext* host = context();
+    if (!host)
+        return {};
+    return toItemTypeArray(m_outline.invoke(QStringLiteral("cloneItems"),
+                                            {fromItemTypeArray(items, *host), host->boolean(depth == CloneDepth::Deep)}));
+}
+
+void Outline::groupUndo(const std::function<void()>& fn) const
+{
+    VetchScriptContext* host = context();
+    if (!host)
+        return;
+    // The script calls the function before groupUndo returns, so it may borrow fn.
+    m_outline.invoke(QStringLiteral("groupUndo"), {host->function(QStringLiteral("groupUndo"), [&fn](const QList<ScriptValue>&) {
+                         fn();
+                         return ScriptValue();
+                     })});
+}
+
+void Outline::groupChanges(const std::function<void()>& fn) const
+{
+    VetchScriptContext* host = context();
+    if (!host)
+        return;
+    m_outline.invoke(QStringLiteral("groupChanges"), {host->function(QStringLiteral("groupChanges"), [&fn](const QList<ScriptValue>&) {
+                         fn();
+                         return ScriptValue();
+                     })});
+}
+
+void Outline::updateChangeCount(ChangeKind kind) const
+{
+    if (VetchScriptContext* host = context())
+        m_outline.invoke(QStringLiteral("updateChangeCount"), {kind.toScriptValue(*host)});
+}
+
+Disposable Outline::subscribe(const QString& method, const QString& name,
+                              std::function<void(const QList<ScriptValue>&)> fn) const
+{
+    VetchScriptContext* host = context();
+    if (!host)
+        return {};
+    // The script keeps the function (and fn with it) until the subscription is disposed and
+    // the engine collects it.
+    const ScriptValue listener = host->function(name, [fn = std::move(fn)](const QList<ScriptValue>& args) {
+        fn(args);
+        return ScriptValue();
+    });
+    return Disposable(m_outline.invoke(method, {listener}));
+}
+
+Disposable Outline::observeChangeCount(std::function<void(ChangeKind)> fn) const
+{
+    return subscribe(QStringLiteral("onDidUpdateChangeCount"), QStringLiteral("observeChangeCount"),
+                     [fn = std::move(fn)](const QList<ScriptValue>& args) {
+                         const ScriptValue value = args.value(0);
+                         const std::optional<ChangeKind> kind = ChangeKind::fromScriptValue(value);
+                         if (!kind) // a failed native call: the script reports it where it called
+                             throw ScriptException{ScriptException::TypeError,
+                                                   QStringLiteral("unknown change kind \"%1\"").arg(value.toString())};
+                         fn(*kind);
+                     });
+}
+
+Disposable Outline::onDidChange(std::function<void()> fn) const
+{
+    return subscribe(QStringLiteral("onDidChange"), QStringLiteral("onDidChange"),
+                     [fn = std::move(fn)](const QList<ScriptValue>&) { fn(); });
+}
+
+QString Outline::metadataText() const
+{
+    const ScriptValue text = m_outline.property(QStringLiteral("metadataText"));
+    return text.isString() ? text.toString() : QString();
+}
+
+void Outline::setMetadataText(const QString& text) const
+{
+    if (VetchScriptContext* host = context())
+        m_outline.setProperty(QStringLiteral("metadataText"), host->string(text));
+}
+
+std::optional<QString> Outline::serialize(const QVariantMap& options) const
+{
+    VetchScriptContext* host = context();
+    if (!host)
+        return std::nullopt;
+    return stringAnswer(m_outline, QStringLiteral("serialize"), {host->fromVariant(options)});
+}
+
+bool Outline::replaceContentsWithSerialization(const QString& text, const QVariantMap& options) const
+{
+    VetchScriptContext* host = context();
+    if (!host)
+        return false;
+    const ScriptResult result = m_outline.tryInvoke(QStringLiteral("replaceContentsWithSerialization"),
+                                                    {host->string(text), host->fromVariant(options)});
+    if (result.error)
+        host->reportError(*result.error);
+    return result.ok();
+}
+
+std::optional<QString> Outline::serializeItems(const QList<ItemType>& items, const QVariantMap& options) const
+{
+    VetchScriptContext* host = context();
+    if (!host)
+        return std::nullopt;
+    return stringAnswer(m_outline, QStringLiteral("serializeItems"), {fromItemTypeArray(items, *host), host->fromVariant(options)});
+}
+
+std::optional<QList<ItemType>> Outline::deserializeItems(const QString& text, const QVariantMap& options) const
+{
+    VetchScriptContext* host = context();
+    if (!host)
+        return std::nullopt;
+    const ScriptValue items = m_outline.invoke(QStringLiteral("deserializeItems"), {host->string(text), host->fromVariant(options)});
+    if (!items.isArray())
+        return std::nullopt;
+    return toItemTypeArray(items);
+}
