@@ -4,13 +4,10 @@
 #include "shell/defaultskeys.h"
 #include "shell/userdefaults.h"
 #include "style/stylesheet.h"
-#include "style/stylefonts.h"
 #include "vetch/resources.h"
 #include "vetch/vetchscriptcontext.h"
 
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QGuiApplication>
 #include <QSet>
 #include <QTemporaryDir>
@@ -204,73 +201,4 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
-}
-namespace {
-void BM_TmpConvertOnly(benchmark::State& state)
-{
-    VetchScriptContext& context = benchContext();
-    StyleSheet sheet(lightSheet(), context);
-    const QString path = sheet.computedStyleKeyPath(context.string(QStringLiteral("editor")));
-    const ScriptValue object = sheet.jsStyleSheet().invoke(QStringLiteral("getComputedStyleForKeyPath"), {context.string(path)});
-    for (auto _ : state) benchmark::DoNotOptimize(ComputedStyle::fromScriptValue(object).allValues().size());
-}
-BENCHMARK(BM_TmpConvertOnly);
-void BM_TmpDictOnly(benchmark::State& state)
-{
-    VetchScriptContext& context = benchContext();
-    StyleSheet sheet(lightSheet(), context);
-    const QString path = sheet.computedStyleKeyPath(context.string(QStringLiteral("editor")));
-    const ScriptValue object = sheet.jsStyleSheet().invoke(QStringLiteral("getComputedStyleForKeyPath"), {context.string(path)});
-    for (auto _ : state) benchmark::DoNotOptimize(object.toDictionary().size());
-}
-BENCHMARK(BM_TmpDictOnly);
-void BM_TmpFontOnly(benchmark::State& state)
-{
-    QVariantMap p{{"font-family", QVariantList{"-apple-user"}}, {"font-size", 14}, {"font-weight", "normal"}};
-    for (auto _ : state) benchmark::DoNotOptimize(StyleFonts::font(p).family().size());
-}
-BENCHMARK(BM_TmpFontOnly);
-}
-namespace {
-void BM_TmpStringify(benchmark::State& state)
-{
-    VetchScriptContext& context = benchContext();
-    StyleSheet sheet(lightSheet(), context);
-    const QString path = sheet.computedStyleKeyPath(context.string(QStringLiteral("editor")));
-    const ScriptValue object = sheet.jsStyleSheet().invoke(QStringLiteral("getComputedStyleForKeyPath"), {context.string(path)});
-    for (auto _ : state) benchmark::DoNotOptimize(context.globalObject().property(QStringLiteral("JSON")).tryInvoke(QStringLiteral("stringify"), {object}).value.toString().size());
-}
-BENCHMARK(BM_TmpStringify);
-void BM_TmpFromProps(benchmark::State& state)
-{
-    VetchScriptContext& context = benchContext();
-    StyleSheet sheet(lightSheet(), context);
-    const QString path = sheet.computedStyleKeyPath(context.string(QStringLiteral("editor")));
-    const ScriptValue object = sheet.jsStyleSheet().invoke(QStringLiteral("getComputedStyleForKeyPath"), {context.string(path)});
-    const QVariantMap p = object.toDictionary();
-    for (auto _ : state) benchmark::DoNotOptimize(ComputedStyle::fromProperties(p).allValues().size());
-}
-BENCHMARK(BM_TmpFromProps);
-void BM_TmpGlobal(benchmark::State& state)
-{
-    VetchScriptContext& context = benchContext();
-    for (auto _ : state) benchmark::DoNotOptimize(context.globalObject().property(QStringLiteral("JSON")).get());
-}
-BENCHMARK(BM_TmpGlobal);
-}
-namespace {
-void BM_TmpHelperJson(benchmark::State& state)
-{
-    VetchScriptContext& context = benchContext();
-    StyleSheet sheet(lightSheet(), context);
-    const QString path = sheet.computedStyleKeyPath(context.string(QStringLiteral("editor")));
-    const ScriptValue helper = context.evaluate(QStringLiteral("(sheet, path) => { const s = sheet.getComputedStyleForKeyPath(path); return s !== null && typeof s === 'object' && !Array.isArray(s) ? JSON.stringify(s) : undefined; }"));
-    const ScriptValue js = sheet.jsStyleSheet();
-    for (auto _ : state) {
-        const QString json = helper.call({js, context.string(path)}).toString();
-        const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8());
-        benchmark::DoNotOptimize(document.object().size());
-    }
-}
-BENCHMARK(BM_TmpHelperJson);
 }

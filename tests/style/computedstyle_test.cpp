@@ -129,6 +129,7 @@ TEST_F(ComputedStyleTest, Colours)
         {"fifth element ignored", "{color: [255, 0, 0, 1, 9]}", [&](const ComputedStyle& s) { EXPECT_EQ(s.color(fg), red); }},
         {"a name", "{color: 'red'}", [&](const ComputedStyle& s) { EXPECT_FALSE(has(s.allValues(), fg)); }},
         {"a text element", "{color: [255, '0', 0, 1]}", [&](const ComputedStyle& s) { EXPECT_FALSE(has(s.allValues(), fg)); }},
+        {"not a finite number", "{color: [NaN, 0, 0, 1]}", [&](const ComputedStyle& s) { EXPECT_FALSE(has(s.allValues(), fg)); }},
         {"alpha out of range", "{color: [255, 0, 0, 2]}", [&](const ComputedStyle& s) { EXPECT_FALSE(has(s.allValues(), fg)); }},
         {"background, underline and strikethrough colours",
          "{'background-color': [0, 0, 255, 1], 'text-underline-color': [255, 0, 0, 1], 'text-strikethrough-color': [255, 0, 0, 1]}",
