@@ -30,6 +30,16 @@ std::optional<QString> stringAnswer(const ScriptValue& outline, const QString& m
     return result.value.toString();
 }
 
+// A script function that runs fn. It holds its own copy: a script may keep the function
+// past the call that it was made for.
+ScriptValue runner(VetchScriptContext& context, const QString& name, const std::function<void()>& fn)
+{
+    return context.function(name, [fn](const QList<ScriptValue>&) {
+        fn();
+        return ScriptValue();
+    });
+}
+
 } // namespace
 
 Outline::Outline(ScriptValue jsOutline)
@@ -104,11 +114,7 @@ void Outline::groupUndo(const std::function<void()>& fn) const
     VetchScriptContext* host = context();
     if (!host)
         return;
-    // The script calls the function before groupUndo returns, so it may borrow fn.
-    m_outline.invoke(QStringLiteral("groupUndo"), {host->function(QStringLiteral("groupUndo"), [&fn](const QList<ScriptValue>&) {
-                         fn();
-                         return ScriptValue();
-                     })});
+    m_outline.invoke(QStringLiteral("groupUndo"), {runner(*host, QStringLiteral("groupUndo"), fn)});
 }
 
 void Outline::groupChanges(const std::function<void()>& fn) const
@@ -116,10 +122,7 @@ void Outline::groupChanges(const std::function<void()>& fn) const
     VetchScriptContext* host = context();
     if (!host)
         return;
-    m_outline.invoke(QStringLiteral("groupChanges"), {host->function(QStringLiteral("groupChanges"), [&fn](const QList<ScriptValue>&) {
-                         fn();
-                         return ScriptValue();
-                     })});
+    m_outline.invoke(QStringLiteral("groupChanges"), {runner(*host, QStringLiteral("groupChanges"), fn)});
 }
 
 void Outline::updateChangeCount(ChangeKind kind) const

@@ -6,7 +6,9 @@
 // (scriptvalue.cpp, with the one converter in scriptconverter.cpp): a ScriptValue owns one
 // reference to a JSCValue and makes every read, call and conversion the host needs. The
 // exported objects (exportedobject.cpp): native objects that scripts call, described by a
-// table of selectors, one script wrapper per object and context.
+// table of selectors, one script wrapper per object and context. On top of these, the handles
+// on the editor script's outline model (outline.cpp, item.cpp, datetime.cpp, changekind.cpp)
+// make typed calls under the script's member names, so that no caller spells them itself.
 //
 // Ownership. A JSCValue is reference counted, and only ScriptValue takes and drops those
 // references: no other code calls g_object_ref or g_object_unref on a value. A held value keeps

@@ -9,6 +9,7 @@
 import { Vetch } from '../../resources/vetcheditor/src/app/vetch.js';
 import { Outline } from '../../resources/vetcheditor/src/outline/index.js';
 import { OutlineSidebar } from '../../resources/vetcheditor/src/sidebar/outline-sidebar.js';
+import { OutlineEditor } from '../../resources/vetcheditor/src/editor/outline-editor.js';
 import { generateOutline } from '../outline/generate.mjs';
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -34,9 +35,17 @@ function standInEditor(outline) {
   };
 }
 
-function makeSidebar(outline) {
-  return new OutlineSidebar(standInEditor(outline), { searchesOutline: new Outline(), tagsOutline: new Outline(), preferences: { get() {} } });
+function makeSidebar(outline, editor = standInEditor(outline)) {
+  return new OutlineSidebar(editor, { searchesOutline: new Outline(), tagsOutline: new Outline(), preferences: { get() {} } });
 }
+
+// A native side that takes every call and keeps nothing.
+const nullProxy = {
+  isEditing: false, visibleRect: { x: 0, y: 0, width: 0, height: 0 }, scrollPoint: { x: 0, y: 0 },
+  selectedRange: { location: 0, length: 0 },
+  beginEditing() {}, endEditing() {}, replaceCharactersInRangeWithString() {}, invalidateRange() {},
+  invalidateRestorableState() {}, focus() {},
+};
 
 // Edits as the editor makes them: each runs in one undo group, then is undone.
 function edits(outline) {
@@ -95,18 +104,20 @@ function main() {
   console.log(`build the sidebar: first ${builds[0].toFixed(1)} ms, median ${median(builds).toFixed(1)} ms; ` +
     `${sidebar.tagsGroup.children.length} tags`);
   const reloads = [];
-  for (let r = 0; r < 10; r++) reloads.push(time(() => sidebar.reloadImmediate()).ms);
-  console.log(`reloadImmediate (full rebuild): median ${median(reloads).toFixed(1)} ms`);
+  for (let r = 0; r < runs; r++) reloads.push(time(() => sidebar.reloadImmediate()).ms);
+  console.log(`reloadImmediate: median ${median(reloads).toFixed(3)} ms`);
 
   const withSidebar = measureEdits(outline, runs);
-  console.log('edit + undo: median without sidebar / with sidebar (sidebar share), slowest with sidebar');
-  for (const name of Object.keys(withSidebar)) {
-    const a = without[name];
-    const b = withSidebar[name];
-    console.log(`  ${name.padEnd(36)} ${a.median.toFixed(3)} / ${b.median.toFixed(3)} ms ` +
-      `(${(b.median - a.median).toFixed(3)} ms), max ${b.max.toFixed(2)} ms`);
-  }
-
+  const table = (title, base, more) => {
+    console.log(title);
+    for (const name of Object.keys(more)) {
+      const a = base[name];
+      const b = more[name];
+      console.log(`  ${name.padEnd(36)} ${a.median.toFixed(3)} / ${b.median.toFixed(3)} ms ` +
+        `(${(b.median - a.median).toFixed(3)} ms), max ${b.max.toFixed(2)} ms`);
+    }
+  };
+  table('edit + undo, outline alone / with a sidebar (the sidebar\'s share), slowest with it', without, withSidebar);
   const completions = [];
   for (let r = 0; r < runs; r++) completions.push(time(() => sidebar.getAutocompleteTagsForPartialTag('@d')).ms);
   console.log(`tag completion "@d": median ${median(completions).toFixed(3)} ms`);
@@ -119,8 +130,19 @@ function main() {
       sidebar.selectedItem = 'Vetch';
     }).ms / 3);
   }
-  console.log(`choose an entry: median ${median(selects).toFixed(4)} ms`);
+  console.log(`choose an entry (stand-in editor): median ${median(selects).toFixed(4)} ms`);
   sidebar.destroy();
+
+  // The same with the script editor on the outline, as in a window.
+  const editor = time(() => new OutlineEditor(outline, undefined, nullProxy));
+  console.log(`script editor made in ${editor.ms.toFixed(0)} ms`);
+  const editorOnly = measureEdits(outline, runs);
+  sidebar = makeSidebar(outline, editor.result);
+  const editorAndSidebar = measureEdits(outline, runs);
+  table('edit + undo, editor / editor and sidebar (the sidebar\'s share), slowest with both', editorOnly, editorAndSidebar);
+  sidebar.destroy();
+  editor.result.destroy();
+
 }
 
 if (import.meta.url === `file://${process.argv[1]}`) main();

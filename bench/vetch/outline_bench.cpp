@@ -3,7 +3,7 @@
 // file natively and splitting it into lines; three-step item-path queries over 100k items; and
 // the script heap an item costs.
 //
-//   build/bin/bench_vetch_outline [--benchmark_filter=...]
+//   cmake --build build --target bench_vetch_outline && build/bin/bench_vetch_outline
 //
 // Every outline text comes from OutlineGenerator (the same text as bench/outline/generate.mjs)
 // and is written to a temporary file once per size.
@@ -174,27 +174,40 @@ const char* const queries[] = {
     "project review//task[0]/ancestor::project",
 };
 
-// Three-step queries over 100k items through Outline::evaluateItemPath (the answer read into
-// an item list). range(1) = 1: an edit before each query, as when a filter stays on while
-// the user types.
+// Three-step queries over 100k items. range(1) = 1: an edit before each query, as when a
+// filter stays on while the user types. range(2) = 1: through Outline::evaluateItemPath, the
+// answer read into an item list (one handle a selected item); 0: the engine's own evaluation,
+// the script counting the answer, as the tag completion uses it.
 void BM_QueryThreeSteps(benchmark::State& state)
 {
-    static const Outline outline = readOutline(benchContext(), outlineFile(100000));
+    VetchScriptContext& context = benchContext();
+    static const Outline outline = readOutline(context, outlineFile(100000));
+    static const ScriptValue count = context.evaluate(QStringLiteral("(o, q) => o.evaluateItemPath(q).length"));
     const QString query = QString::fromLatin1(queries[state.range(0)]);
     const bool edit = state.range(1) == 1;
+    const bool handles = state.range(2) == 1;
+    const ScriptValue jsQuery = context.string(query);
+    const auto evaluate = [&] {
+        return handles ? double(outline.evaluateItemPath(query).size()) : count.call({outline.jsOutline(), jsQuery}).toNumber();
+    };
     const ItemType edited = outline.root().lastChild().value_or(ItemType());
     qint64 round = 0;
-    qsizetype selected = 0;
+    for (int i = 0; i < 3; ++i) // warm-up: compiled code and the outline's query snapshot
+        evaluate();
+    double selected = 0;
     for (auto _ : state) {
         if (edit) {
             state.PauseTiming();
             edited.setAttribute(QStringLiteral("data-bench"), ++round);
             state.ResumeTiming();
         }
-        selected = outline.evaluateItemPath(query).size();
+        selected = evaluate();
     }
-    state.SetLabel(QStringLiteral("%1%2").arg(query, edit ? QStringLiteral(" (after an edit)") : QString()).toStdString());
-    state.counters["selected"] = double(selected);
+    state.SetLabel(QStringLiteral("%1%2%3")
+                       .arg(query, edit ? QStringLiteral(", after an edit") : QString(),
+                            handles ? QStringLiteral(", into item handles") : QString())
+                       .toStdString());
+    state.counters["selected"] = selected;
 }
 
 // The script heap an item costs: the engine's live heap (and, beside it, the process's resident
@@ -233,7 +246,7 @@ BENCHMARK(BM_Floor_ReadAndSplitLines)->Apply(sizes);
 BENCHMARK(BM_ReadIntoOutline)->Apply(sizes);
 BENCHMARK(BM_WriteOutlineBack)->Apply(sizes);
 BENCHMARK(BM_ReadAndWriteBack)->Apply(sizes);
-BENCHMARK(BM_QueryThreeSteps)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QueryThreeSteps)->ArgsProduct({{0, 1, 2}, {0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScriptHeapPerItem)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

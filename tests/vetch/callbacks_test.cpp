@@ -53,8 +53,11 @@ TEST_F(ScriptTest, DisposeEndsExactlyThatRegistrationOnce)
     };
     const auto names = [&] {
         QStringList found;
-        for (const ScriptValue& entry : commands.invoke(QStringLiteral("findCommands"), {context->string(QStringLiteral("*"))}).toArray())
-            found.append(entry.property(QStringLiteral("command")).toString());
+        for (const ScriptValue& entry : commands.invoke(QStringLiteral("findCommands"), {context->string(QStringLiteral("*"))}).toArray()) {
+            const QString name = entry.property(QStringLiteral("command")).toString();
+            if (name.startsWith(QLatin1String("User Script: ")))
+                found.append(name); // the editor's own commands are registered too
+        }
         return found;
     };
     Disposable first = add(QStringLiteral("User Script: one"));

@@ -6,3 +6,4 @@ export { Outline, Item, ChangeKind } from './outline/index.js';
 export { searchesConfigurationOutline, tagsConfigurationOutline } from './app/configuration.js';
 export { ItemPath } from './itempath/itempath.js';
 export { OutlineSidebar } from './sidebar/outline-sidebar.js';
+export { OutlineEditor } from './editor/outline-editor.js';

@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { OutlineSidebar } from '../src/index.js';
-import { makeSidebar, freshSidebar, dump, load } from './sidebar-support.js';
+import { makeSidebar, dump, load } from './sidebar-support.js';
 
 const FIXTURE = 'Work:\n\t- draft @flag\nDue @search(@due)\n';
 
@@ -10,10 +10,11 @@ test('destroy ends every subscription: no callbacks, no editor changes, idempote
   let calls = 0;
   s.sidebar.onDidChangeItems(() => calls++);
   s.sidebar.onDidChangeSelection(() => calls++);
-  assert.equal(s.editor.listenerCount, 3);
+  const editorListeners = () => Object.values(s.editor.listeners).reduce((n, list) => n + list.length, 0);
+  assert.equal(editorListeners(), 3);
   s.sidebar.destroy();
   s.sidebar.destroy();
-  assert.equal(s.editor.listenerCount, 0);
+  assert.equal(editorListeners(), 0);
   const tree = dump(s.sidebar.rootItem, { hashes: true });
 
   s.outline.root.appendChildren([s.outline.createItem('Later: @new')]);
@@ -25,7 +26,7 @@ test('destroy ends every subscription: no callbacks, no editor changes, idempote
   s.sidebar.doubleAction();
   assert.equal(calls, 0);
   assert.equal(s.editor.itemPathFilter, '');
-  assert.equal(s.editor.focusCalls, 0);
+  assert.equal(s.proxy.focusCalls, 0);
   assert.equal(dump(s.sidebar.rootItem, { hashes: true }), tree);
   // Subscribing afterwards answers a disposable that does nothing.
   const late = s.sidebar.onDidChangeItems(() => calls++);
@@ -58,12 +59,12 @@ test('a disposed subscription is not called, also when disposed by an earlier su
   third.dispose();
 });
 
-test('reloadImmediate rebuilds and tells subscribers only when something changed', () => {
+test('reloadImmediate tells subscribers nothing when nothing changed', () => {
   const s = makeSidebar(FIXTURE);
-  const before = s.mirror.notifications;
+  const tree = dump(s.sidebar.rootItem, { hashes: true });
   s.sidebar.reloadImmediate();
-  assert.equal(s.mirror.notifications, before);
-  assert.equal(dump(s.sidebar.rootItem, { hashes: true }), dump(freshSidebar(s).rootItem, { hashes: true }));
+  assert.equal(s.mirror.notifications, 0);
+  assert.equal(dump(s.sidebar.rootItem, { hashes: true }), tree);
 });
 
 test('a missing or broken editor gives a working sidebar with home and the groups', () => {

@@ -34,8 +34,8 @@ test('choosing an entry puts the editor in its state', () => {
   // [entry title, editor state after choosing it]
   const cases = [
     ['Alpha', ['Alpha', undefined, '']],
-    ['Due soon', ['Alpha', undefined, '@due']],
-    ['@today', ['Alpha', undefined, '@today']],
+    ['Due soon', ['root', undefined, '@due']], // a new filter unhoists
+    ['@today', ['root', undefined, '@today']],
     ['Inbox', ['Inbox', undefined, '']],
     ['Home', ['root', undefined, '']],
   ];
@@ -79,9 +79,10 @@ test('the selection follows the editor: a new place prefers a project, a new fil
     ['focus a task', () => { editor.focusedItem = find(outline, 'draft'); }, 'Home'],
     ['filter by a saved query', () => { editor.editorState = { itemPathFilter: '@due' }; }, 'Due soon'],
     ['filter by a tag', () => { editor.itemPathFilter = '@today'; }, '@today'],
-    ['hoist while the filter stays', () => { editor.hoistedItem = find(outline, 'Inbox'); }, 'Inbox'],
-    ['a filter nothing stands for', () => { editor.itemPathFilter = 'bob'; }, 'Inbox'],
-    ['back to the root with that filter', () => { editor.hoistedItem = outline.root; }, 'Home'],
+    ['hoist, keeping the filter', () => {
+      editor.editorState = { hoistedItem: find(outline, 'Inbox'), itemPathFilter: '@today' };
+    }, 'Inbox'],
+    ['a filter nothing stands for', () => { editor.itemPathFilter = 'bob'; }, 'Home'],
     ['filter cleared', () => { editor.itemPathFilter = ''; }, 'Home'],
   ];
   for (const [name, change, title] of steps) {
@@ -94,42 +95,49 @@ test('the selection follows the editor: a new place prefers a project, a new fil
 
   // Of two searches with the same query, the chosen one stays chosen.
   s.sidebar.selectedItem = s.byTitle.get('Due again').id;
-  editor.focusedItem = find(outline, 'draft');
+  editor.editorState = { focusedItem: find(outline, 'draft'), itemPathFilter: '@due' };
   assert.equal(s.sidebar.selectedItem.title, 'Due again');
 });
 
-test('a removed selection moves to the matching entry, after the items changed', () => {
+test('a selection that leaves the tree moves to the entry of the editor\'s state', () => {
   const s = setUp();
   const { outline, editor } = s;
   s.sidebar.selectedItem = s.byTitle.get('Alpha').id;
   s.events.length = 0;
-  // The editor would unhoist too; the sidebar does not wait for it.
+  // The editor moves out of the removed project to its parent; the sidebar follows.
   find(outline, 'Alpha').removeFromParent();
-  assert.deepEqual(s.events, ['items', 'selection Home']);
-  // Undo brings the project back with its id; the editor hoisting it selects it again.
+  assert.deepEqual(s.state(), ['Work', undefined, '']);
+  assert.deepEqual(s.events, ['selection Work', 'items']);
+  // Undo brings the project back with its id.
   outline.undo();
   editor.hoistedItem = find(outline, 'Alpha');
-  assert.equal(s.sidebar.selectedItem.title, 'Alpha');
+  assert.equal(s.sidebar.selectedItem.id, s.byTitle.get('Alpha').id);
 
-  // A selected saved search whose item goes: the filter still matches the other search.
+  // A selected saved search whose item goes: the filter stays, so its twin is selected.
   s.sidebar.selectedItem = s.byTitle.get('Due soon').id;
+  s.events.length = 0;
   find(outline, 'Due soon').removeFromParent();
-  assert.equal(s.sidebar.selectedItem.title, 'Due again');
+  assert.equal(editor.itemPathFilter, '@due');
+  assert.deepEqual(s.events, ['items', 'selection Due again']);
 });
 
 test('single and double actions re-apply the selection; a double click on a place focuses the editor', () => {
   const s = setUp();
-  const { editor, outline } = s;
-  s.sidebar.selectedItem = s.byTitle.get('Inbox').id;
-  editor._focused = find(outline, 'call bob'); // a change the sidebar is not told about
+  const { editor, proxy } = s;
+  // A filter no entry stands for leaves home selected; a click on home clears it.
+  editor.itemPathFilter = 'bob';
+  assert.equal(s.sidebar.selectedItem, s.sidebar.homeItem);
   s.sidebar.singleAction();
-  assert.deepEqual(s.state(), ['Inbox', undefined, '']);
-  assert.equal(editor.focusCalls, 0);
+  assert.deepEqual(s.state(), ['root', undefined, '']);
+  assert.equal(proxy.focusCalls, 0);
   s.sidebar.doubleAction();
-  assert.equal(editor.focusCalls, 1);
+  assert.equal(proxy.focusCalls, 1);
+  s.sidebar.selectedItem = s.byTitle.get('Inbox').id;
+  s.sidebar.doubleAction();
+  assert.equal(proxy.focusCalls, 2);
   s.sidebar.selectedItem = '@flag';
   s.sidebar.doubleAction();
-  assert.equal(editor.focusCalls, 1);
+  assert.equal(proxy.focusCalls, 2);
   assert.equal(editor.itemPathFilter, '@flag');
 });
 

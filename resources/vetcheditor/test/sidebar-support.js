@@ -1,60 +1,23 @@
-// Shared pieces of the sidebar tests: a stand-in for the script editor (the members the
-// sidebar uses), the host's incremental mirror of the sidebar tree, and tree dumps.
-import { Vetch, Outline, OutlineSidebar } from '../src/index.js';
-import { Disposable } from '../src/app/disposable.js';
-
-// The editor's view state and its three subscriptions, with no display.
-export class StandInEditor {
-  #listeners = { hoisted: [], focused: [], filter: [] };
-
-  constructor(outline) {
-    this.outline = outline;
-    this._hoisted = outline.root;
-    this._focused = undefined;
-    this._filter = '';
-    this.focusCalls = 0;
-  }
-
-  get hoistedItem() { return this._hoisted; }
-  set hoistedItem(item) { this.editorState = { hoistedItem: item, focusedItem: this._focused, itemPathFilter: this._filter }; }
-  get focusedItem() { return this._focused; }
-  set focusedItem(item) { this.editorState = { hoistedItem: this._hoisted, focusedItem: item, itemPathFilter: this._filter }; }
-  get itemPathFilter() { return this._filter; }
-  set itemPathFilter(text) { this.editorState = { hoistedItem: this._hoisted, focusedItem: this._focused, itemPathFilter: text }; }
-
-  set editorState(state) {
-    const hoisted = state?.hoistedItem ?? this.outline.root;
-    const focused = state?.focusedItem ?? undefined;
-    const filter = state?.itemPathFilter ?? '';
-    const fire = [];
-    if (hoisted !== this._hoisted) fire.push('hoisted');
-    if (focused !== this._focused) fire.push('focused');
-    if (filter !== this._filter) fire.push('filter');
-    this._hoisted = hoisted;
-    this._focused = focused;
-    this._filter = filter;
-    for (const name of fire) for (const fn of [...this.#listeners[name]]) fn();
-  }
-
-  get listenerCount() {
-    return Object.values(this.#listeners).reduce((n, list) => n + list.length, 0);
-  }
-
-  focus() { this.focusCalls++; }
-
-  onDidChangeHoistedItem(fn) { return this.#add('hoisted', fn); }
-  onDidChangeFocusedItem(fn) { return this.#add('focused', fn); }
-  onDidChangeItemPathFilter(fn) { return this.#add('filter', fn); }
-
-  #add(name, fn) {
-    const list = this.#listeners[name];
-    list.push(fn);
-    return new Disposable(() => list.splice(list.indexOf(fn) >>> 0, 1));
-  }
-}
+// Shared by the sidebar tests: the sidebar over a real script editor (with the
+// editor tests' fake native proxy), the host's incremental mirror of the sidebar tree, and
+// tree dumps.
+import { Vetch, OutlineSidebar } from '../src/index.js';
+import { OutlineEditor } from '../src/editor/outline-editor.js';
+import { FakeProxy } from './editor-harness.js';
 
 export function load(text) {
   return Vetch.makeOutline('org.quillet.text', text);
+}
+
+// A script editor over the outline, its proxy counting focus calls.
+export function makeEditor(outline) {
+  const proxy = new FakeProxy();
+  proxy.focusCalls = 0;
+  proxy.focus = () => proxy.focusCalls++;
+  const editor = new OutlineEditor(outline, undefined, proxy);
+  proxy.editor = editor;
+  OutlineEditor.addOutlineEditor(editor);
+  return editor;
 }
 
 // An outline, its editor, configuration outlines of its own and the sidebar over them.
@@ -62,17 +25,17 @@ export function makeSidebar(text, { searches = '', tags = '', preferences = {} }
   const outline = load(text);
   const searchesOutline = load(searches);
   const tagsOutline = load(tags);
-  const editor = new StandInEditor(outline);
+  const editor = makeEditor(outline);
   const sidebar = new OutlineSidebar(editor, {
     searchesOutline, tagsOutline, preferences: { get: (key) => preferences[key] },
   });
   const mirror = new Mirror(sidebar);
-  return { outline, searchesOutline, tagsOutline, editor, sidebar, mirror };
+  return { outline, searchesOutline, tagsOutline, editor, proxy: editor.proxy, sidebar, mirror };
 }
 
 // A fresh sidebar over the same outlines: the oracle for the incremental one.
 export function freshSidebar({ outline, searchesOutline, tagsOutline }) {
-  const sidebar = new OutlineSidebar(new StandInEditor(outline), { searchesOutline, tagsOutline, preferences: { get() {} } });
+  const sidebar = new OutlineSidebar({ outline }, { searchesOutline, tagsOutline, preferences: { get() {} } });
   sidebar.destroy();
   return sidebar;
 }
@@ -152,4 +115,3 @@ export function dumpWithObjects(item, depth = 0, lines = []) {
   return depth === 0 ? lines.join('\n') : lines;
 }
 
-export { Outline };

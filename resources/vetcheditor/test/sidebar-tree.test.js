@@ -3,6 +3,7 @@ import assert from 'node:assert/strict';
 import {
   makeSidebar, freshSidebar, dump, dumpMirror, dumpWithObjects, entries,
 } from './sidebar-support.js';
+import { Host } from './editor-harness.js';
 
 const FIXTURE = `Inbox:
 	- call bob @due(2024-05-01)
@@ -173,4 +174,23 @@ test('random edits keep the incremental tree equal to a fresh build', () => {
       assertConsistent(s, `seed ${seed}, step ${step}`);
     }
   }
+});
+
+test('typing in the editor updates the tree within the same call', () => {
+  const s = makeSidebar('Inbox:\n\t- call @due\nnote\n');
+  const host = new Host(s.editor, s.proxy);
+  const projects = () => s.sidebar.projectsGroup.children.map((e) => e.title);
+  const lineEnd = (n) => s.proxy.text.split('\n').slice(0, n + 1).join('\n').length;
+  host.select(lineEnd(2));
+  host.type(':');
+  assert.deepEqual(projects(), ['Inbox', 'note']);
+  host.type('\n');
+  host.type('Sub:');
+  assert.deepEqual(projects(), ['Inbox', 'note', 'Sub']);
+  host.command('outline-editor:move-lines-right');
+  assert.deepEqual(dump(s.sidebar.projectsGroup).split('\n').slice(1), ['  project Inbox', '  project note', '    project Sub']);
+  host.select(lineEnd(1));
+  host.type(' @flag');
+  assert.deepEqual(s.sidebar.tagsGroup.children.map((e) => e.title), ['@due', '@flag']);
+  assertConsistent(s);
 });

@@ -30,6 +30,7 @@ export class Display {
     this.matches = null;
     this.context = null; // shown only as ancestors of matches
     this.filteredParents = null; // items with children the filter hides
+    this.reusing = false; // a rebuild may keep the nodes of unchanged lines
   }
 
   // ---- Questions
@@ -99,7 +100,7 @@ export class Display {
     for (;;) {
       while (item && !this.isVisible(item)) item = item._next;
       if (item) {
-        out.push(new LineNode(item, depth, item._text));
+        out.push(this.#node(item, depth));
         if (item._first && !this.collapsed.has(item)) {
           stack.push(item);
           item = item._first;
@@ -113,8 +114,15 @@ export class Display {
     }
   }
 
+  // The line of an item: its current node when that still says the same.
+  #node(item, level) {
+    if (!this.reusing) return new LineNode(item, level, item._text);
+    const node = this.lines.nodes.get(item);
+    return node && node.level === level && node.text === item._text ? node : new LineNode(item, level, item._text);
+  }
+
   branchLines(item, level, out = []) {
-    out.push(new LineNode(item, level, item._text));
+    out.push(this.#node(item, level));
     if (item._first && !this.collapsed.has(item)) this.childLines(item, level + 1, out);
     return out;
   }
@@ -127,7 +135,13 @@ export class Display {
   // Replaces the lines with a fresh build; kept lines at both ends are not touched.
   rebuild() {
     const lines = this.lines;
-    const fresh = this.allLines();
+    this.reusing = true;
+    let fresh;
+    try {
+      fresh = this.allLines();
+    } finally {
+      this.reusing = false;
+    }
     const old = [];
     lines.forEach(0, lines.count, (node) => {
       old.push(node);

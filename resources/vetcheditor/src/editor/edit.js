@@ -143,18 +143,17 @@ export function typingKey(editor, plan) {
   const { oldNodes, newLines, location, length, typed } = plan;
   const state = editor.typing;
   editor.typing = null;
-  if (oldNodes.length !== 1 || newLines.length !== 1) return undefined;
-  const item = oldNodes[0].item;
+  // One line edited (or, at the end of the text, one line made), no line break typed.
+  if (oldNodes.length > 1 || newLines.length !== 1 || typed.includes('\n')) return undefined;
   let run = state?.run;
   if (length === 0 && typed.length > 0) {
-    const contiguous = state && state.item === item && state.kind === 'insert' && state.end === location;
+    const contiguous = state && state.kind === 'insert' && state.end === location;
     if (!contiguous || (state.endsWithSpace && /^\S/u.test(typed))) run = ++editor.typingRuns;
-    editor.typing = { item, kind: 'insert', run, end: location + typed.length, endsWithSpace: /\s$/u.test(typed) };
+    editor.typing = { kind: 'insert', run, end: location + typed.length, endsWithSpace: /\s$/u.test(typed) };
   } else if (typed === '' && length > 0) {
-    const contiguous = state && state.item === item && state.kind === 'delete' &&
-      (state.end === location + length || state.end === location);
+    const contiguous = state && state.kind === 'delete' && (state.end === location + length || state.end === location);
     if (!contiguous) run = ++editor.typingRuns;
-    editor.typing = { item, kind: 'delete', run, end: location };
+    editor.typing = { kind: 'delete', run, end: location };
   } else return undefined;
   return `typing:${editor.serial}:${run}`;
 }
@@ -162,4 +161,17 @@ export function typingKey(editor, plan) {
 function clampInt(value, low, high) {
   const n = Number.isFinite(value) ? Math.trunc(value) : low;
   return n < low ? low : n > high ? high : n;
+}
+
+// Deletes a range inside the caller's change; answers the caret's place afterwards as
+// { item, offset } (item null: the end of the text).
+export function deleteRange(editor, location, length) {
+  const plan = planTextEdit(editor, location, length, '', false);
+  if (!plan) {
+    const caret = editor.selectionModel.positionAt(location);
+    return { item: caret.item, offset: caret.offset };
+  }
+  applyTextEdit(editor, plan);
+  const item = plan.oldNodes[0]?.item ?? null;
+  return { item, offset: item ? Math.min(plan.location - plan.lineStart, item.text.length) : 0 };
 }

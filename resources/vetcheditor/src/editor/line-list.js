@@ -17,6 +17,7 @@ export class LineNode {
     this.level = level;
     this.text = text;
     this.block = null;
+    this.moving = false; // removed and inserted again by the splice under way
   }
 
   get length() {
@@ -166,6 +167,8 @@ export class LineList {
     if (removeCount === 0 && inserted.length === 0) return [];
     const charStart = this.offsetOfIndex(index);
     const charsBefore = this.chars;
+    // A node may leave and come back in one splice (a rebuild keeps unchanged lines).
+    for (const node of inserted) node.moving = node.block !== null;
     let removed;
     const first = index < this.count ? this.#locate(index) : null;
     if (first && first.i + removeCount <= first.block.nodes.length && first.block.nodes.length - removeCount + inserted.length <= 2 * BLOCK) {
@@ -174,10 +177,14 @@ export class LineList {
       removed = this.#spliceAcross(index, removeCount, inserted);
     }
     for (const node of removed) {
+      if (node.moving) continue;
       if (this.nodes.get(node.item) === node) this.nodes.delete(node.item);
       node.block = null;
     }
-    for (const node of inserted) this.nodes.set(node.item, node);
+    for (const node of inserted) {
+      if (node.moving) node.moving = false;
+      else this.nodes.set(node.item, node);
+    }
     this.count += inserted.length - removed.length;
     this.onSplice?.(charStart, removed, inserted, charsBefore);
     return removed;

@@ -25,8 +25,9 @@ const KIND_NAMES = [
 ];
 
 const LINK_PATTERN = /\b(?:(?:https?|ftp|file|mailto|path):[^\s<>"]+|www\.[^\s<>"]+\.[^\s<>"]+)/g;
-const BOLD_PATTERN = /\*\*(?=\S)(.+?)(?<=\S)\*\*/g;
-const ITALIC_PATTERN = /(?<![\p{L}\p{N}_*])_(?=\S)(.+?)(?<=\S)_(?![\p{L}\p{N}_])/gu;
+// No lookbehind: not every engine the host may embed has it.
+const BOLD_PATTERN = /\*\*(\S(?:.*?\S)?)\*\*/g;
+const ITALIC_PATTERN = /(^|[^\p{L}\p{N}_*])_(\S(?:.*?\S)?)_(?![\p{L}\p{N}_])/gu;
 const TRAILING_PUNCTUATION = /[.,;:!?)\]}'"]+$/;
 
 // { kinds: string[], tag: Tag | null, link: string | null, length } for each run.
@@ -68,8 +69,8 @@ export function lineRuns(text, info) {
   }
   if (text.indexOf('_') !== -1) {
     for (const match of text.matchAll(ITALIC_PATTERN)) {
-      const start = match.index;
-      const end = start + match[0].length;
+      const start = match.index + match[1].length;
+      const end = match.index + match[0].length;
       mark(start, start + 1, MARKUP);
       mark(start + 1, end - 1, ITALIC);
       mark(end - 1, end, MARKUP);

@@ -15,7 +15,6 @@ export class Selection {
     this.editor = editor;
     this.head = new Position(null, 0, 0);
     this.anchor = this.head;
-    this.cache = null; // { head, anchor, selected, displayed } resolved for the current state
   }
 
   // The character offset of a position in the displayed text.
@@ -46,7 +45,6 @@ export class Selection {
   set(head, anchor = head) {
     this.head = head;
     this.anchor = anchor;
-    this.cache = null;
   }
 
   // Re-resolves after a display change: a position whose item is gone takes the line now
@@ -63,7 +61,6 @@ export class Selection {
     const same = this.anchor === this.head;
     this.head = fix(this.head);
     this.anchor = same ? this.head : fix(this.anchor);
-    this.cache = null;
   }
 
   get range() {

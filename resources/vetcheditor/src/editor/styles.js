@@ -4,7 +4,7 @@
 //
 // An item's style element nests in its ancestors' elements, as the outline does. Elements
 // are cached per item with a signature of what they were built from (attributes, level,
-// folding, filter context, the day for due marks, the parent's element), so the sheet's
+// folding, filter context, hover, the day for due marks, the parent's element), so the sheet's
 // own per-element caches keep working across calls, and run key paths are cached on the
 // line's entry.
 
@@ -61,14 +61,18 @@ export class StyleRecords {
     const level = node ? node.level : null;
     const collapsed = display.isCollapsed(item);
     const context = display.context?.has(item) ?? false;
+    const hover = (this.editor.hover.item === item ? 1 : 0) | (this.editor.hover.handle === item ? 2 : 0);
     const attributes = attributesKey(item);
     const entry = this.entries.get(item);
     if (entry && entry.parent === parent && entry.attributes === attributes && entry.level === level &&
-      entry.collapsed === collapsed && entry.context === context && entry.day === day) {
+      entry.collapsed === collapsed && entry.context === context && entry.day === day && entry.hover === hover) {
       return entry.element;
     }
-    const element = itemStyleElement(attributesOf(item), { parent, depth: level, collapsed, context, parseDate });
-    this.entries.set(item, { parent, attributes, level, collapsed, context, day, element, runPaths: new Map() });
+    const map = attributesOf(item);
+    if (hover & 1) map.set('hover', '');
+    if (hover & 2) map.set('handle-hover', '');
+    const element = itemStyleElement(map, { parent, depth: level, collapsed, context, parseDate });
+    this.entries.set(item, { parent, attributes, level, collapsed, context, day, hover, element, runPaths: new Map() });
     return element;
   }
 

@@ -46,9 +46,8 @@ export class OutlineCatalog {
     this.searchesTouched = new Set(); // saved searches whose label or query may have changed
   }
 
-  // Reads the whole outline again.
-  rebuild() {
-    for (const item of this._records.keys()) this._reconcile(item, false, true);
+  // Reads the whole outline (once, when the sidebar is made).
+  build() {
     for (let item = this.outline.root.firstChild; item; item = item.nextItem) this._reconcile(item, true, true);
     this.projects.rebuild();
     this.searchListChanged = true;
@@ -80,7 +79,7 @@ export class OutlineCatalog {
       seen.add(item);
       this._reconcile(item, item.outline === outline && item.isInOutline, false);
     }
-    return this.projects.flush();
+    this.projects.flush();
   }
 
   _reconcile(item, attached, moved) {

@@ -35,6 +35,7 @@ export class OutlineSidebar {
   #catalog = null;
   #searches;
   #tags;
+  #tagsOutline;
   #root;
   #home;
   #projects;
@@ -62,11 +63,12 @@ export class OutlineSidebar {
     this.#outline = outline && outline.root ? outline : null;
     this.#searches = new SavedSearches(this.#searchesGroup, this.#outline, searchesOutline);
     this.#tags = new TagList(this.#tagsGroup);
+    this.#tagsOutline = tagsOutline;
 
     this.#guard('construct', () => {
       if (this.#outline) {
         this.#catalog = new OutlineCatalog(this.#outline, this.#projects);
-        this.#catalog.rebuild();
+        this.#catalog.build();
         this.#takeCatalogChanges();
         this.#subscribe(this.#outline, (event) => this.#outlineDidChange(event?.changes ?? []));
       }
@@ -134,14 +136,13 @@ export class OutlineSidebar {
     });
   }
 
-  // Reads everything again (after a drop, the host wants the tree to be right at once).
+  // After a drop the host wants the tree right at once. The document's changes are already
+  // in (every change group updates the tree before it ends), so only the configuration
+  // outlines are read again; subscribers hear of it when that changed anything.
   reloadImmediate() {
     this.#guard('reloadImmediate', () => this.#afterChange(() => {
-      if (this.#catalog) {
-        this.#catalog.rebuild();
-        this.#takeCatalogChanges();
-      }
       this.#searches.updateConfiguration();
+      this.#tags.readConfiguration(this.#tagsOutline);
     }));
   }
 
@@ -227,7 +228,7 @@ export class OutlineSidebar {
     const search = this.#searches.entryForID(id);
     if (search) return search;
     const item = this.#outline?.getItemForID(id);
-    return item ? this.#catalog.projects.entryFor(item) : undefined;
+    return item ? this.#catalog?.projects.entryFor(item) : undefined;
   }
 
   // Puts the editor in the state the entry stands for. Home: the root, no focus, no filter.
@@ -243,7 +244,7 @@ export class OutlineSidebar {
           editor.editorState = { hoistedItem: this.#outline.root, focusedItem: undefined, itemPathFilter: '' };
           break;
         case 'project': {
-          const keep = this.#preferences?.get?.(MAINTAIN_FILTER) === true;
+          const keep = this.#preference(MAINTAIN_FILTER);
           const filter = keep ? readEditorState(editor, this.#outline.root).filter : '';
           editor.editorState = { hoistedItem: entry._item, focusedItem: undefined, itemPathFilter: filter };
           break;
@@ -260,6 +261,14 @@ export class OutlineSidebar {
     }
   }
 
+  #preference(key) {
+    try {
+      return Boolean(this.#preferences?.get?.(key));
+    } catch {
+      return false;
+    }
+  }
+
   #choose(cause) {
     const root = this.#outline?.root;
     const current = this.#entryForID(this.#selectedID);
@@ -269,7 +278,7 @@ export class OutlineSidebar {
     return chooseEntry(current, state, cause, {
       root,
       home: this.#home,
-      projectEntryFor: (item) => this.#catalog.projects.entryFor(item),
+      projectEntryFor: (item) => this.#catalog?.projects.entryFor(item),
       searchEntries: () => this.#searchesGroup.children,
       tagEntries: () => this.#tagsGroup.children,
     }, previousKind);

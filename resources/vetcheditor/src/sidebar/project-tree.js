@@ -1,4 +1,5 @@
 import { SidebarItem } from './sidebar-item.js';
+import { PROJECT } from '../format/line.js';
 
 // The projects group: every project of the outline, each under its nearest project ancestor
 // (or under the group), in document order. Entry ids are the items' ids.
@@ -24,7 +25,7 @@ export class ProjectTree {
     return this.entries.get(item);
   }
 
-  // Builds the whole tree (a load, or a full reload).
+  // Lists every project (when the sidebar is made).
   rebuild() {
     this._dirty.add(this.group);
     this.flush();
@@ -41,7 +42,7 @@ export class ProjectTree {
     if (isProject && (moved || !entry)) this._pending.push(item);
   }
 
-  // Brings the entries up to date; answers whether the tree may have changed.
+  // Brings the entries up to date.
   flush() {
     const pending = this._pending;
     this._pending = [];
@@ -52,13 +53,11 @@ export class ProjectTree {
       // builds it, this item included.
       if (container) this._dirty.add(container);
     }
-    const changed = this._dirty.size > 0 || this._titles.size > 0;
     if (this._dirty.size > 0) this._relist();
     for (const entry of this._titles) {
       if (this.entries.get(entry._item) === entry) entry.setAttributes(entry._item.body, entry.id);
     }
     this._titles.clear();
-    return changed;
   }
 
   // The entry of the nearest project ancestor, the group for none, or undefined when that
@@ -112,16 +111,17 @@ export class ProjectTree {
   }
 
   // The projects in the branch of `top` that have no project between them and `top`, in
-  // document order.
+  // document order. The branch is in the outline, so the line's own type is the truth here
+  // (and cheaper to read than the catalog's records).
   _projectsUnder(top) {
     const found = [];
     let node = top.firstChild;
     while (node) {
-      if (!this.isProject(node) && node.firstChild) {
+      if (node.lineInfo.type === PROJECT) found.push(node);
+      else if (node.firstChild) {
         node = node.firstChild;
         continue;
       }
-      if (this.isProject(node)) found.push(node);
       while (node && node !== top && !node.nextSibling) node = node.parent;
       node = node && node !== top ? node.nextSibling : undefined;
     }

@@ -19,6 +19,8 @@ export class SidebarItem {
     this.childrenHash = 0;
     this.branchHash = 0;
     // Bookkeeping, not read by the host.
+    this._item = null; // the outline item it stands for (projects, saved searches)
+    this._placed = 0; // the project tree's last listing that placed it
     this._parent = null;
     this._idHash = hashString(id, FNV_OFFSET);
     this._dirty = true; // own attributes or child list changed since the last commit

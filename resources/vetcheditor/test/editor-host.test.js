@@ -1,0 +1,193 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { makeEditor } from './editor-harness.js';
+import { StyleSheet } from '../src/style/style-sheet.js';
+import { OutlineEditor } from '../src/editor/outline-editor.js';
+
+const FIXTURE = 'Work: @flag\n\t- **bold** and _it_ @due(2024-05-01) see https://x.org/a.\n\t\tchild\n\t- b\nnote';
+
+// Reads flat records into objects.
+function records(flat) {
+  const out = [];
+  for (let i = 0; i < flat.length;) {
+    const count = flat[i + 4];
+    const runs = [];
+    for (let k = 0; k < count; k++) runs.push({ path: flat[i + 5 + 3 * k], link: flat[i + 6 + 3 * k], length: flat[i + 7 + 3 * k] });
+    out.push({ id: flat[i], type: flat[i + 1], level: flat[i + 2], path: flat[i + 3], runs });
+    i += 5 + 3 * count;
+  }
+  return out;
+}
+
+test('style records: one per id, line and run key paths, runs from the line start', () => {
+  const host = makeEditor(FIXTURE);
+  const sheet = new StyleSheet('item[data-type=task] { color: red; } run.tag { color: blue; } run.bold { font-weight: bold; } run.link { color: green; }');
+  host.editor.styleSheet = sheet;
+  const ids = host.editor.getItemIDsInRange(0, host.proxy.text.length);
+  assert.equal(ids.length, 5);
+  assert.deepEqual(host.editor.getItemIDsInRange(3, 0), [ids[0]], 'a caret gives its line');
+  assert.deepEqual(host.editor.getItemIDsInRange(host.proxy.text.length, 0), []);
+  const list = records(host.editor.getComputedStyleMetadataForItemIDs([ids[1], ids[0], 'nope']));
+  assert.deepEqual(list.map((r) => [r.type, r.level]), [['task', 2], ['project', 1], ['note', 1]]);
+  const task = list[0];
+  const line = host.outline.getItemForID(ids[1]).text;
+  let offset = 0;
+  const pieces = task.runs.map((run) => {
+    const piece = [line.slice(offset, offset + run.length), run.link];
+    offset += run.length;
+    return piece;
+  });
+  assert.deepEqual(pieces.map(([text]) => text),
+    ['- ', '**', 'bold', '**', ' and ', '_', 'it', '_', ' ', '@due', '(2024-05-01)', ' see ', 'https://x.org/a']);
+  assert.equal(pieces.at(-1)[1], 'https://x.org/a', 'the link target, trailing dot excluded');
+  assert.ok(offset <= line.length);
+  assert.notEqual(task.path, list[1].path, 'a task and a project match different rules');
+  const pathOf = (text) => task.runs[pieces.findIndex(([t]) => t === text)].path;
+  assert.notEqual(pathOf('@due'), pathOf(' and '));
+  assert.notEqual(pathOf('bold'), pathOf(' and '));
+  assert.equal(list[2].runs.length, 0);
+});
+
+test('layout queries: gap types, body and branch ranges, guides', () => {
+  const host = makeEditor(FIXTURE);
+  const editor = host.editor;
+  const [work, task, child] = host.outline.items;
+  const text = host.proxy.text;
+  assert.deepEqual(editor.getDisplayedBodyCharacterRange(task.id), { location: text.indexOf('- **'), length: task.text.length });
+  const branch = editor.getDisplayedBranchCharacterRange(work.id);
+  assert.equal(text.slice(branch.location, branch.location + branch.length), text.slice(0, text.indexOf('\nnote')));
+  const guides = editor.getGuideRangesInRange(text.indexOf('child'), 1);
+  assert.equal(guides.length, 4);
+  assert.equal(text.slice(guides[0], guides[0] + guides[1]), text.slice(0, text.indexOf('\nnote')));
+  assert.equal(text.slice(guides[2], guides[2] + guides[3]), `${task.text}\nchild`);
+  editor.performCommand('outline-editor:fold', { item: task });
+  assert.equal(editor.getTrailingGapType(task.id), 'collapsed');
+  assert.equal(editor.getTrailingGapType(work.id), '');
+  assert.deepEqual(editor.getDisplayedBodyCharacterRange(child.id), { location: 0, length: 0 }, 'a hidden item has no range');
+  editor.itemPathFilter = 'child or note';
+  assert.equal(editor.getTrailingGapType(work.id), 'filtered');
+});
+
+test('folding and hover restyle their lines; restyles during a native edit wait for the selection', () => {
+  const host = makeEditor(FIXTURE);
+  const [work, task] = host.outline.items;
+  host.proxy.invalidated = [];
+  host.command('outline-editor:fold', { item: task });
+  assert.deepEqual(host.proxy.invalidated, [{ location: host.proxy.text.indexOf('- **'), length: task.text.length + 1 }]);
+  host.proxy.invalidated = [];
+  host.editor.mouseOverItem = work;
+  host.editor.mouseOverItem = work;
+  host.editor.mouseOverItem = null;
+  assert.equal(host.proxy.invalidated.length, 2);
+  host.editor.getComputedStyleMetadataForItemIDs([work.id, task.id]);
+  host.proxy.invalidated = [];
+  // Work stops being a project with a tag: the lines below it change their element chain.
+  host.edit(host.proxy.text.indexOf(' @flag'), 6, '');
+  assert.deepEqual(host.proxy.invalidated, [{ location: 0, length: host.proxy.text.indexOf('note') }]);
+});
+
+test('selection: items with hidden descendants, script selections pushed at once', () => {
+  const host = makeEditor(FIXTURE);
+  const editor = host.editor;
+  const [work, task, child, b, note] = host.outline.items;
+  host.command('outline-editor:fold', { item: task });
+  host.select(host.proxy.text.indexOf('- **'), host.proxy.text.indexOf('- b') + 1 - host.proxy.text.indexOf('- **'));
+  assert.deepEqual(editor.selection.displayedSelectedItems, [task, b]);
+  assert.deepEqual(editor.selection.selectedItems, [task, child, b]);
+  const writes = host.proxy.selectionWrites;
+  editor.moveSelectionToItems(child, 0, undefined, undefined);
+  assert.equal(host.proxy.selectionWrites, writes + 1, 'pushed once');
+  assert.deepEqual(editor.selection.displayedSelectedItems, [child], 'revealed');
+  editor.moveSelectionToItems(work, 0, note, -1);
+  assert.deepEqual(host.proxy.range, { location: 0, length: host.proxy.text.length - 1 });
+  host.check();
+});
+
+test('restorable state round-trips folds, hoist, focus, filter and selection; bad text is ignored', () => {
+  const one = makeEditor(FIXTURE);
+  const [work, task] = one.outline.items;
+  one.command('outline-editor:fold', { item: task });
+  one.editor.hoistedItem = work;
+  one.select(2, 3);
+  const state = one.editor.restorableState;
+  assert.deepEqual(state.collapsedPaths, [[0, 0]]);
+  assert.deepEqual(state.hoistedPath, [0]);
+  const two = makeEditor('', { outline: one.outline });
+  two.editor.serializedRestorableState = one.editor.serializedRestorableState;
+  two.check();
+  assert.equal(two.displayed(), one.displayed());
+  assert.deepEqual([two.editor.selection.location, two.editor.selection.length], [2, 3]);
+  state.hoistedPath = [];
+  assert.equal(one.editor.hoistedItem, work, 'the value read is a copy');
+  for (const bad of ['', '{', 'null', '{"version": 9}', '[]']) {
+    two.editor.serializedRestorableState = bad;
+    assert.equal(two.displayed(), one.displayed(), bad);
+  }
+  two.editor.restorableState = { version: 1, hoistedPath: [7, 7], collapsedPaths: 'x', itemPathFilter: 3 };
+  two.check();
+  assert.equal(two.editor.hoistedItem, one.outline.root);
+});
+
+test('evaluateScript answers the wrapped value and never throws', () => {
+  const { editor } = makeEditor(FIXTURE);
+  const log = console.log;
+  const lines = [];
+  console.log = (line) => lines.push(line);
+  try {
+    assert.equal(editor.evaluateScript('(editor, options) => options.a + editor.outline.items.length', '{"_wrappedValue":{"a":1}}'), '{"_wrappedValue":6}');
+    assert.equal(editor.evaluateScript('1 + 1'), '{"_wrappedValue":2}');
+    assert.equal(editor.evaluateScript('null'), '{"_wrappedValue":null}');
+    assert.equal(editor.evaluateScript('var x = 3; x * 2'), '{"_wrappedValue":6}');
+    assert.equal(editor.evaluateScript('undefined'), '');
+    assert.equal(lines.length, 0);
+    assert.equal(editor.evaluateScript('() => { throw new Error("no") }'), '');
+    assert.equal(editor.evaluateScript('(editor) => editor.outline.root'), '');
+    assert.equal(editor.evaluateScript('}{'), '');
+    assert.equal(lines.length, 3);
+  } finally {
+    console.log = log;
+  }
+});
+
+test('copy, paste and moving branches', () => {
+  const host = makeEditor(FIXTURE);
+  const editor = host.editor;
+  const [work, task, child, b, note] = host.outline.items;
+  const text = host.proxy.text;
+  assert.equal(editor.serializeRange(text.indexOf('child'), 3, {}), 'chi');
+  assert.equal(editor.serializeRange(text.indexOf('child'), 10, { type: 'public.utf8-plain-text' }), '\tchild\n- b');
+  host.command('outline-editor:fold', { item: task });
+  const range = [host.proxy.text.indexOf('- **'), host.proxy.text.indexOf('- b') + 2 - host.proxy.text.indexOf('- **')];
+  assert.equal(editor.serializeRange(...range, { onlyDisplayed: true }), `${task.text}\n- b`);
+  assert.equal(editor.serializeRange(...range, {}), `${task.text}\n\tchild\n- b`);
+  const pasted = editor.deserializeItems('x\n\ty\nz', { type: 'public.utf8-plain-text' });
+  host.select(host.proxy.text.indexOf('note') + 4);
+  editor.replaceRangeWithItems(host.proxy.text.indexOf('note') + 4, 0, pasted);
+  host.check();
+  assert.equal(host.displayedOutline().split('\n').slice(-4).join('\n'), 'note\nx\n\ty\nz');
+  editor.replaceRangeWithItems(0, 0, [note]);
+  host.check();
+  assert.equal(host.outline.items.filter((item) => item.text === 'note').length, 2, 'pasting an attached item copies it');
+  editor.moveBranches([b], note, undefined, {});
+  host.check();
+  assert.equal(b.parent, note);
+  assert.deepEqual(editor.selection.displayedSelectedItems, [b]);
+  editor.moveBranches([work], child, undefined, {});
+  assert.equal(work.parent, host.outline.root, 'no move into its own branch');
+  editor.performCommand('outline-editor:undo');
+  host.check();
+  assert.equal(b.parent, work);
+});
+
+test('a destroyed editor stops calling the proxy; unknown commands do nothing', () => {
+  const host = makeEditor(FIXTURE);
+  host.editor.performCommand('outline-editor:no-such-command', {});
+  host.editor.performCommand('User Script: nothing', undefined);
+  host.editor.destroy();
+  host.editor.destroy();
+  const calls = host.proxy.calls;
+  host.outline.items[0].text = 'changed';
+  host.editor.replaceRangeWithString(0, 0, 'x', true);
+  assert.equal(host.proxy.calls, calls);
+  assert.ok(OutlineEditor.addOutlineEditor);
+});
