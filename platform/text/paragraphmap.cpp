@@ -94,20 +94,17 @@ ParagraphMap::Cursor ParagraphMap::previous(const Cursor& c) const
     return p;
 }
 
-ParagraphMap::Cursor ParagraphMap::findCharacter(qsizetype index) const
+template <typename Inside>
+ParagraphMap::Cursor ParagraphMap::walkTo(Inside inside) const
 {
-    if (m_blocks.empty())
-        return Cursor();
-    if (index >= m_length)
-        return last();
     Cursor c;
     for (size_t b = 0; b < m_blocks.size(); ++b) {
         const Block& blk = m_blocks[b];
-        if (index < c.start + blk.length || b + 1 == m_blocks.size()) {
+        if (inside(c, blk.length, blk.height) || b + 1 == m_blocks.size()) {
             c.block = int(b);
             for (size_t i = 0; i < blk.entries.size(); ++i) {
                 const Entry& e = blk.entries[i];
-                if (index < c.start + e.length || i + 1 == blk.entries.size()) {
+                if (inside(c, e.length, e.height) || i + 1 == blk.entries.size()) {
                     c.index = int(i);
                     return c;
                 }
@@ -121,31 +118,22 @@ ParagraphMap::Cursor ParagraphMap::findCharacter(qsizetype index) const
     return last();
 }
 
+ParagraphMap::Cursor ParagraphMap::findCharacter(qsizetype index) const
+{
+    if (m_blocks.empty())
+        return Cursor();
+    if (index >= m_length)
+        return last();
+    return walkTo([index](const Cursor& c, qsizetype length, qreal) { return index < c.start + length; });
+}
+
 ParagraphMap::Cursor ParagraphMap::findY(qreal y) const
 {
     if (m_blocks.empty())
         return Cursor();
     if (y >= m_height)
         return last();
-    Cursor c;
-    for (size_t b = 0; b < m_blocks.size(); ++b) {
-        const Block& blk = m_blocks[b];
-        if (y < c.top + blk.height || b + 1 == m_blocks.size()) {
-            c.block = int(b);
-            for (size_t i = 0; i < blk.entries.size(); ++i) {
-                const Entry& e = blk.entries[i];
-                if (y < c.top + e.height || i + 1 == blk.entries.size()) {
-                    c.index = int(i);
-                    return c;
-                }
-                c.start += e.length;
-                c.top += e.height;
-            }
-        }
-        c.start += blk.length;
-        c.top += blk.height;
-    }
-    return last();
+    return walkTo([y](const Cursor& c, qsizetype, qreal height) { return y < c.top + height; });
 }
 
 void ParagraphMap::setHeight(const Cursor& c, qreal height, bool measured)

@@ -65,6 +65,12 @@ private:
         qsizetype length = 0;
         qreal height = 0;
     };
+
+    // Walks the blocks, then the entries of the block that holds the target, until
+    // `inside(cursor, length, height)` says the target lies in the paragraph at the cursor.
+    template <typename Inside>
+    Cursor walkTo(Inside inside) const;
+
     static constexpr size_t MaxBlockSize = 512;
 
     void recount(Block& b);
