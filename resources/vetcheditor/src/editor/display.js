@@ -238,8 +238,14 @@ export class Display {
         mirror.invalidate(parent);
       }
     }
+    const focused = this.focused;
     for (const change of changes) {
       if (change.type !== 'insert') continue;
+      // The focused item moved elsewhere: it is still this editor's whole display.
+      if (focused && change.items.includes(focused) && focused.isInOutline && !lines.nodeOf(focused)) {
+        lines.splice(0, 0, this.branchLines(focused, 1));
+        continue;
+      }
       const parent = change.parent;
       if (!this.showsChildrenOf(parent) || !parent.isInOutline) {
         if (lines.nodeOf(parent)) mirror.invalidate(parent);

@@ -25,9 +25,9 @@ const KIND_NAMES = [
 ];
 
 const LINK_PATTERN = /\b(?:(?:https?|ftp|file|mailto|path):[^\s<>"]+|www\.[^\s<>"]+\.[^\s<>"]+)/g;
-// No lookbehind: not every engine the host may embed has it.
-const BOLD_PATTERN = /\*\*(\S(?:.*?\S)?)\*\*/g;
-const ITALIC_PATTERN = /(^|[^\p{L}\p{N}_*])_(\S(?:.*?\S)?)_(?![\p{L}\p{N}_])/gu;
+// No lookbehind: not every engine the host may embed has it. Exported for the markup commands.
+export const BOLD_PATTERN = /\*\*(\S(?:.*?\S)?)\*\*/g;
+export const ITALIC_PATTERN = /(^|[^\p{L}\p{N}_*])_(\S(?:.*?\S)?)_(?![\p{L}\p{N}_])/gu;
 const TRAILING_PUNCTUATION = /[.,;:!?)\]}'"]+$/;
 
 // { kinds: string[], tag: Tag | null, link: string | null, length } for each run.

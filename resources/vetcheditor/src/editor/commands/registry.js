@@ -27,8 +27,8 @@ export function commandNames() {
   return [...commands.keys()];
 }
 
-// Runs a command by name. Unknown "outline-editor:" names do nothing; other names go to
-// the command registry. Never throws.
+// Runs a command by name. Any other name goes to the command registry (user scripts,
+// palette choices), where an unknown name does nothing. Never throws.
 export function performCommand(editor, name, options) {
   const opts = options && typeof options === 'object' ? options : {};
   try {
@@ -37,9 +37,7 @@ export function performCommand(editor, name, options) {
       command.run(editor, opts);
       return true;
     }
-    if (typeof name === 'string' && !name.startsWith('outline-editor:')) {
-      Vetch.commands.dispatch('outlineEditor', name, opts);
-    }
+    if (typeof name === 'string') Vetch.commands.dispatch('outlineEditor', name, opts);
   } catch (error) {
     console.error(`command "${name}" failed: ${error?.stack ?? error}`);
   }

@@ -1,0 +1,75 @@
+// Format: bold and italic markup, clearing it, and the item types (project, task, note).
+// Each is one undo step; the selection stays on the same characters.
+
+import { registerCommand } from './registry.js';
+import { BOLD, ITALIC, toggleMarkup, clearingMarkup, applyEdits, mapOffset } from './markup.js';
+import { reselectAfter, selectedLines } from './targets.js';
+import { parseLine } from '../../format/line.js';
+
+// The selected part of each selected line: { item, text, info, from, to } with line
+// offsets. In a selection, lines it only touches at an end are left out.
+function selectedParts(editor) {
+  const { location, length } = editor.selectionModel.range;
+  const lines = editor.lines;
+  const parts = [];
+  for (const item of editor.selectionModel.displayedItems()) {
+    const node = lines.nodeOf(item);
+    const start = lines.offsetOf(node);
+    const from = Math.max(location, start) - start;
+    const to = Math.min(location + length, start + node.text.length) - start;
+    if (length > 0 && from >= to) continue;
+    parts.push({ item, text: node.text, info: item.lineInfo, from, to });
+  }
+  return parts;
+}
+
+// Applies per-line edits (null: the line stays) as one step.
+function editLines(editor, parts, editsOfParts) {
+  const edits = new Map();
+  parts.forEach((part, i) => {
+    if (editsOfParts[i]) edits.set(part.item, editsOfParts[i]);
+  });
+  if (edits.size === 0) return;
+  editor.performChange(() => {
+    reselectAfter(editor, (item, offset) => (edits.has(item) ? mapOffset(edits.get(item), offset) : offset));
+    for (const [item, list] of edits) item.text = applyEdits(item.text, list);
+  });
+}
+
+function toggle(editor, kind) {
+  const parts = selectedParts(editor);
+  editLines(editor, parts, toggleMarkup(parts, kind));
+}
+
+registerCommand('outline-editor:toggle-bold', (editor) => toggle(editor, BOLD), { palette: 'Format' });
+registerCommand('outline-editor:toggle-italic', (editor) => toggle(editor, ITALIC), { palette: 'Format' });
+
+registerCommand('outline-editor:clear-formatting', (editor) => {
+  const parts = selectedParts(editor);
+  editLines(editor, parts, parts.map((part) => clearingMarkup(part.text, part.from, part.to)));
+}, { palette: 'Format' });
+
+// Where a place in a line goes when its type syntax changes: the body keeps its
+// characters, a place in the old "- " goes to the body's start, the line's end stays the end.
+function typePlace(oldText, newText, offset) {
+  if (oldText === undefined || oldText === newText) return offset;
+  if (offset >= oldText.length) return -1;
+  const was = parseLine(oldText);
+  const now = parseLine(newText);
+  if (offset <= was.bodyStart) return now.bodyStart;
+  if (offset <= was.bodyEnd) return Math.min(now.bodyStart + offset - was.bodyStart, now.bodyEnd);
+  return Math.max(now.bodyEnd, newText.length - (oldText.length - offset));
+}
+
+function setType(editor, type) {
+  const items = selectedLines(editor).filter((item) => item.type !== type);
+  if (items.length === 0) return;
+  editor.performChange(() => {
+    reselectAfter(editor, (item, offset, oldText) => typePlace(oldText, item.text, offset));
+    for (const item of items) item.setAttribute('data-type', type);
+  });
+}
+
+registerCommand('outline-editor:format-project', (editor) => setType(editor, 'project'), { palette: 'Format' });
+registerCommand('outline-editor:format-task', (editor) => setType(editor, 'task'), { palette: 'Format' });
+registerCommand('outline-editor:format-note', (editor) => setType(editor, 'note'), { palette: 'Format' });

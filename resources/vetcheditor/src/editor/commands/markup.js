@@ -1,0 +1,172 @@
+// Bold ("**…**") and italic ("_…_") markup in line texts, recognised with the same patterns
+// as the style runs (runs.js), so that whatever these edits write shows as bold or italic.
+//
+// A line edit is a list of edits in the old text's offsets, ascending: an insertion
+// { at, insert, after } (after: a place right at `at` moves past the inserted text) or a
+// deletion { at, remove }. mapOffset carries a place in the line through them.
+
+import { BOLD_PATTERN, ITALIC_PATTERN } from '../runs.js';
+import { isSpaceCode, parseLine } from '../../format/line.js';
+
+export const BOLD = 'bold';
+export const ITALIC = 'italic';
+
+const MARKS = { [BOLD]: '**', [ITALIC]: '_' };
+const WORD = /[\p{L}\p{N}\p{M}]/u;
+
+// The markup spans of one kind: { start, end, open, close } (end after the closing mark).
+export function markupSpans(text, kind) {
+  const spans = [];
+  if (kind === BOLD) {
+    if (text.indexOf('**') === -1) return spans;
+    for (const m of text.matchAll(BOLD_PATTERN)) spans.push({ start: m.index, end: m.index + m[0].length, open: 2, close: 2 });
+  } else {
+    if (text.indexOf('_') === -1) return spans;
+    for (const m of text.matchAll(ITALIC_PATTERN)) {
+      spans.push({ start: m.index + m[1].length, end: m.index + m[0].length, open: 1, close: 1 });
+    }
+  }
+  return spans;
+}
+
+function isWordAt(text, i) {
+  const ch = text[i];
+  if (ch === undefined) return false;
+  if (WORD.test(ch)) return true;
+  // An apostrophe inside a word ("don't") belongs to it.
+  return (ch === "'" || ch === '\u2019') && WORD.test(text[i - 1] ?? '') && WORD.test(text[i + 1] ?? '');
+}
+
+// [start, end] of the word around a caret, or null.
+export function wordAt(text, offset) {
+  let s = offset;
+  let e = offset;
+  while (s > 0 && isWordAt(text, s - 1)) s--;
+  while (e < text.length && isWordAt(text, e)) e++;
+  return s < e ? [s, e] : null;
+}
+
+export function applyEdits(text, edits) {
+  let out = '';
+  let pos = 0;
+  for (const edit of edits) {
+    out += text.slice(pos, edit.at) + (edit.insert ?? '');
+    pos = edit.at + (edit.remove ?? 0);
+  }
+  return out + text.slice(pos);
+}
+
+export function mapOffset(edits, offset) {
+  let shift = 0;
+  for (const edit of edits) {
+    if (edit.remove) {
+      if (offset >= edit.at + edit.remove) shift -= edit.remove;
+      else if (offset > edit.at) return edit.at + shift;
+      else break;
+    } else if (offset > edit.at || (offset === edit.at && edit.after)) shift += edit.insert.length;
+    else break;
+  }
+  return offset + shift;
+}
+
+function sorted(edits) {
+  // At one offset an insertion goes before a deletion that starts there.
+  return edits.sort((a, b) => a.at - b.at || (a.remove ? 1 : 0) - (b.remove ? 1 : 0));
+}
+
+function removal(span) {
+  return [{ at: span.start, remove: span.open }, { at: span.end - span.close, remove: span.close }];
+}
+
+// The stretch of a line a markup command works on: the selected part of the body, trimmed
+// of spaces, or the word at a caret (an empty stretch at the caret when there is none).
+// Markup right before "@" would end a tag, so a stretch never starts or ends inside one.
+function stretchOf(text, info, from, to) {
+  let s;
+  let e;
+  if (from === to) {
+    [s, e] = wordAt(text, from) ?? [from, from];
+    if (s < info.bodyStart || e > info.bodyEnd) return null;
+    for (const tag of info.tags) if (s === e ? s >= tag.start && s < tag.end : s < tag.end && e > tag.start) return null;
+    return { s, e };
+  }
+  s = Math.max(from, info.bodyStart);
+  e = Math.min(to, info.bodyEnd);
+  for (const tag of info.tags) {
+    if (s >= tag.start && s < tag.end) s = tag.end;
+    if (e > tag.start && e < tag.end) e = tag.end;
+  }
+  while (s < e && isSpaceCode(text.charCodeAt(s))) s++;
+  while (e > s && isSpaceCode(text.charCodeAt(e - 1))) e--;
+  return s < e ? { s, e } : null;
+}
+
+function containing(spans, { s, e }) {
+  return spans.find((m) => (s === e ? m.start < s && s < m.end : m.start <= s && e <= m.end));
+}
+
+// Edits that put markup of `kind` around [s, e), or null when the result would not read
+// as intended (the stretch not marked up, or a tag, the line type or other markup lost).
+function wrapping(text, info, { s, e }, kind, spans) {
+  const mark = MARKS[kind];
+  if (s === e) return [{ at: s, insert: mark, after: true }, { at: s, insert: mark }];
+  if (kind === ITALIC) {
+    // "_" only marks up whole words.
+    while (s > 0 && WORD.test(text[s - 1])) s--;
+    while (e < text.length && WORD.test(text[e])) e++;
+  }
+  const edits = [];
+  for (const m of spans) {
+    if (m.start < e && m.end > s) {
+      s = Math.min(s, m.start);
+      e = Math.max(e, m.end);
+      edits.push(...removal(m));
+    }
+  }
+  // Italic goes around bold markup, bold inside italic markup: "_**a**_" reads as both.
+  if (kind === ITALIC && markupSpans(text, BOLD).some((m) => m.start === s - 2 && m.end === e + 2)) {
+    s -= 2;
+    e += 2;
+  } else if (kind === BOLD && markupSpans(text, ITALIC).some((m) => m.start === s && m.end === e)) {
+    s += 1;
+    e -= 1;
+  }
+  edits.push({ at: s, insert: mark, after: true }, { at: e, insert: mark });
+  sorted(edits);
+  const result = applyEdits(text, edits);
+  const start = mapOffset(edits, s) - mark.length;
+  const end = mapOffset(edits, e) + mark.length;
+  if (!markupSpans(result, kind).some((m) => m.start === start && m.end === end)) return null;
+  const other = kind === BOLD ? ITALIC : BOLD;
+  if (markupSpans(result, other).length < markupSpans(text, other).length) return null;
+  const after = parseLine(result);
+  const tagsOf = (i) => i.tags.map((tag) => `${tag.name}(${tag.value})`).join(' ');
+  if (after.type !== info.type || tagsOf(after) !== tagsOf(info)) return null;
+  return edits;
+}
+
+// Toggles markup of `kind` over lines [{ text, info, from, to }] (from..to: the selected
+// part; equal for a caret). When every line's stretch is inside such markup, the markup
+// goes; else the stretches without it get it. Answers the edits of each line (null: none).
+export function toggleMarkup(lines, kind) {
+  const found = lines.map(({ text, info, from, to }) => {
+    const stretch = stretchOf(text, info, from, to);
+    if (!stretch) return null;
+    const spans = markupSpans(text, kind);
+    return { text, info, stretch, spans, inside: containing(spans, stretch) };
+  });
+  const present = found.filter(Boolean);
+  if (present.length > 0 && present.every((f) => f.inside)) {
+    return found.map((f) => f && removal(f.inside));
+  }
+  return found.map((f) => f && !f.inside ? wrapping(f.text, f.info, f.stretch, kind, f.spans) : null);
+}
+
+// Edits that remove all bold and italic markup touching the selected part of a line (at a
+// caret: the markup around it or its word).
+export function clearingMarkup(text, from, to) {
+  const [s, e] = from === to ? wordAt(text, from) ?? [from, from] : [from, to];
+  const touches = (m) => (s === e ? m.start <= s && s <= m.end : m.start < e && m.end > s);
+  const spans = [...markupSpans(text, BOLD), ...markupSpans(text, ITALIC)].filter(touches);
+  return spans.length > 0 ? sorted(spans.flatMap(removal)) : null;
+}

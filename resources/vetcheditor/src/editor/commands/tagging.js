@@ -1,0 +1,82 @@
+// Tag: clear tags, tag with a chosen tag, toggle done and today on the selected lines.
+
+import { registerCommand } from './registry.js';
+import { answerOnce, diffPlace, proxyMember, reselectAfter, selectedLines, stillThere } from './targets.js';
+import { preference } from '../view-state.js';
+import { isValidTagName } from '../../format/line.js';
+import { Vetch } from '../../app/vetch.js';
+
+// Changes tags as one step. A place stays by its characters; when a selection reaches a
+// line's end it keeps doing so, so selected lines stay selected with their new tags.
+export function changeTags(editor, fn) {
+  const spread = editor.selectionModel.range.length > 0;
+  editor.performChange(() => {
+    reselectAfter(editor, (item, offset, oldText) =>
+      spread && oldText !== undefined && offset >= oldText.length ? -1 : diffPlace(oldText, item.text, offset));
+    fn();
+  });
+}
+
+// Every item has it: remove it; else add it with `value` where it is missing.
+function toggleTag(editor, name, value) {
+  const items = selectedLines(editor);
+  if (items.length === 0) return;
+  const all = items.every((item) => item.hasAttribute(name));
+  changeTags(editor, () => {
+    for (const item of items) {
+      if (all) item.removeAttribute(name);
+      else if (!item.hasAttribute(name)) item.setAttribute(name, value);
+    }
+  });
+}
+
+// "YYYY-MM-DD" of the current day.
+export function todayText() {
+  const now = new Date();
+  return Vetch.DateTime.format(new Date(now.getFullYear(), now.getMonth(), now.getDate()), 0, false);
+}
+
+// The usable names of a chooser answer: "data-<tag>" strings, each once.
+function attributeNames(answer) {
+  const list = Array.isArray(answer) ? answer : typeof answer === 'string' ? [answer] : [];
+  const names = [];
+  for (const name of list) {
+    if (typeof name !== 'string' || !name.startsWith('data-') || name === 'data-type') continue;
+    if (isValidTagName(name.slice(5)) && !names.includes(name)) names.push(name);
+  }
+  return names;
+}
+
+registerCommand('outline-editor:clear-tags', (editor) => {
+  const items = selectedLines(editor).filter((item) => item.attributeNames.length > 1);
+  if (items.length === 0) return;
+  changeTags(editor, () => {
+    for (const item of items) {
+      for (const name of item.attributeNames) if (name !== 'data-type') item.removeAttribute(name);
+    }
+  });
+}, { palette: 'Tag' });
+
+// The chooser may answer much later: the lines selected now get the tags then, those
+// still in the outline, as one step of their own.
+registerCommand('outline-editor:tag-with', (editor) => {
+  const ask = proxyMember(editor, 'getItemAttributesFromUserCallback');
+  const items = selectedLines(editor);
+  if (!ask || items.length === 0) return;
+  ask('Tag With', answerOnce(editor, 'outline-editor:tag-with', (answer) => {
+    const names = attributeNames(answer);
+    const targets = stillThere(editor, items).filter((item) => names.some((name) => !item.hasAttribute(name)));
+    if (targets.length === 0) return;
+    changeTags(editor, () => {
+      for (const item of targets) {
+        for (const name of names) if (!item.hasAttribute(name)) item.setAttribute(name, '');
+      }
+    });
+  }));
+}, { palette: 'Tag' });
+
+registerCommand('outline-editor:toggle-done', (editor) => {
+  toggleTag(editor, 'data-done', preference('BIncludeDateWhenTaggingDone', false) ? todayText() : '');
+}, { palette: 'Tag' });
+
+registerCommand('outline-editor:toggle-today', (editor) => toggleTag(editor, 'data-today', ''), { palette: 'Tag' });

@@ -1,0 +1,100 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { editorFromMarked } from './editor-harness.js';
+import { runCases, find } from './editor-command-cases.js';
+import { lineRuns } from '../src/editor/runs.js';
+
+const BOLD = 'outline-editor:toggle-bold';
+const ITALIC = 'outline-editor:toggle-italic';
+const CLEAR = 'outline-editor:clear-formatting';
+const fold = (text) => (h) => h.command('outline-editor:fold', { item: find(h, text) });
+
+test('toggle bold marks up the word at the caret or the selected body, and takes it off again', () => {
+  runCases([
+    ['- wo|rd here', null, BOLD, '- **wo|rd** here'],
+    ['- **wo|rd** here', null, BOLD, '- wo|rd here'],
+    ['- a |b c', null, BOLD, '- a **|b** c'],
+    ["don'|t", null, BOLD, "**don'|t**"],
+    // Selected spaces stay outside; type syntax and trailing tags too.
+    ['- a| bc |d', null, BOLD, '- a| **bc** |d'],
+    ['|- buy milk @due(2024-05-01)|', null, BOLD, '|- **buy milk** @due(2024-05-01)|'],
+    ['|Work:|', null, BOLD, '**|Work**:|'],
+    ['- |call @bob now|', null, BOLD, '- **|call @bob now|**'],
+    // No word at the caret: an empty pair to type into.
+    ['- a |', null, BOLD, '- a **|**'],
+    // Touching bold joins it; a selection inside bold takes the whole run off.
+    ['- **a|b**c|d', null, BOLD, '- **a|bc|**d'],
+    ['- **a|bc|d**', null, BOLD, '- a|bc|d'],
+    // Several lines: bold unless all are; blank lines and untouched line ends skipped.
+    ['|a\n\nb|', null, BOLD, '**|a**\n\n**b|**'],
+    ['|**a**\nb|', null, BOLD, '|**a**\n**b|**'],
+    ['|**a**\n**b**|', null, BOLD, '|a\nb|'],
+    ['a|\nb|', null, BOLD, 'a|\n**b|**'],
+    // Bold goes inside italic markup so that both still read.
+    ['- |_word_|', null, BOLD, '- |_**word**_|'],
+    // Nothing to do: no undo step.
+    ['- a @ta|g', null, BOLD, '- a @ta|g'],
+    ['|- |b', null, BOLD, '|- |b'],
+    ['|', null, BOLD, '|'],
+  ]);
+});
+
+test('toggle italic marks up whole words and goes around bold markup', () => {
+  runCases([
+    ['- wo|rd here', null, ITALIC, '- _wo|rd_ here'],
+    ['- _wo|rd_ here', null, ITALIC, '- wo|rd here'],
+    ['- fo|ob|ar', null, ITALIC, '- _fo|ob|ar_'],
+    ['- **wo|rd**', null, ITALIC, '- _**wo|rd**_'],
+    ['- |a b|', null, ITALIC, '- _|a b|_'],
+    ['- a |', null, ITALIC, '- a _|_'],
+    // "_" right after "*" would not read as italic: left alone.
+    ['**bold**|text|', null, ITALIC, '**bold**|text|'],
+  ]);
+});
+
+test('clear formatting removes the markup the selection touches, and only that', () => {
+  runCases([
+    ['- _**wo|rd**_ here', null, CLEAR, '- wo|rd here'],
+    ['|- **a** _b_|', null, CLEAR, '|- a b|'],
+    ['- **a** x|y _b_', null, CLEAR, '- **a** x|y _b_'],
+    ['- **a**| _b_', null, CLEAR, '- a| _b_'],
+    ['|**a**\n\t_b_|\n**c**', null, CLEAR, '|a\n\tb|\n**c**'],
+  ]);
+});
+
+test('what the markup commands write is styled as bold and italic runs', () => {
+  for (const [marked, command, kind] of [['- wo|rd', BOLD, 'bold'], ['- wo|rd', ITALIC, 'italic'], ['- **wo|rd**', ITALIC, 'italic'], ['- _wo|rd_', BOLD, 'bold']]) {
+    const host = editorFromMarked(marked);
+    host.command(command);
+    const item = host.outline.items[0];
+    const runs = lineRuns(item.text, item.lineInfo);
+    let at = 0;
+    const styled = [];
+    for (const run of runs) {
+      if (run.kinds.includes(kind) && !run.kinds.includes('markup')) styled.push(item.text.slice(at, at + run.length));
+      at += run.length;
+    }
+    assert.deepEqual(styled, ['word'], `${marked} ${command}: ${item.text}`);
+  }
+});
+
+test('item types: the line syntax changes and the caret keeps its place in the body', () => {
+  const PROJECT = 'outline-editor:format-project';
+  const TASK = 'outline-editor:format-task';
+  const NOTE = 'outline-editor:format-note';
+  runCases([
+    ['a|b', null, TASK, '- a|b'],
+    ['|ab', null, TASK, '- |ab'],
+    ['- a|b', null, PROJECT, 'a|b:'],
+    ['- ab|', null, PROJECT, 'ab:|'],
+    ['Wo|rk: @x', null, TASK, '- Wo|rk @x'],
+    ['Work:|', null, NOTE, 'Work|'],
+    ['-| ab', null, NOTE, '|ab'],
+    ['|- a\nb|', null, TASK, '|- a\n- b|'],
+    ['|a\n\nb|', null, PROJECT, '|a:\n\nb:|'],
+    ['|', null, TASK, '|'],
+    ['- a|', null, TASK, '- a|'],
+    // Only the selected lines, not the children folded under them.
+    ['a|\n\tb', fold('a'), TASK, '- a|', '- a\n\tb'],
+  ]);
+});
