@@ -34,6 +34,41 @@ QByteArray readResource(const QString& name, const QString& type)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The path as one argument of an Exec line. Inside double quotes a backslash escapes " ` $ and
+// itself; the value's own escapes are undone before that, so each of those backslashes is
+// written twice. A "%" would start a field code.
+QString execArgument(const QString& path)
+{
+    QString quoted = QStringLiteral("\"");
+    for (const QChar c : path) {
+        switch (c.unicode()) {
+        case '"':
+        case '`':
+        case '$':
+            quoted += QStringLiteral("\\\\") + c;
+            break;
+        case '\\':
+            quoted += QStringLiteral("\\\\\\\\");
+            break;
+        case '%':
+            quoted += QStringLiteral("%%");
+            break;
+        case '\n':
+            quoted += QStringLiteral("\\n");
+            break;
+        case '\t':
+            quoted += QStringLiteral("\\t");
+            break;
+        case '\r':
+            quoted += QStringLiteral("\\r");
+            break;
+        default:
+            quoted += c;
+        }
+    }
+    return quoted + QLatin1Char('"');
+}
+
 void refresh(const QString& tool, const QString& folder)
 {
     const QString program = QStandardPaths::findExecutable(tool);
@@ -58,10 +93,7 @@ bool install(const QString& executablePath)
     QByteArray mime = readResource(QStringLiteral("quillet-mime"), QStringLiteral("xml"));
     if (entry.isEmpty() || mime.isEmpty())
         return false;
-    // Desktop entries quote arguments with double quotes; escape what the Exec key treats specially.
-    QString exec = executablePath;
-    exec.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
-    entry.replace("@EXEC@", ('"' + exec + '"').toUtf8());
+    entry.replace("@EXEC@", execArgument(executablePath).toUtf8());
     entry.replace("@MIMETYPE@", OutlineMimeType);
     mime.replace("@MIMETYPE@", OutlineMimeType);
     const bool ok = writeFile(desktopEntryPath(), entry) && writeFile(mimePackagePath(), mime);

@@ -3,18 +3,47 @@
 #include <QBuffer>
 #include <QDataStream>
 #include <QDateTime>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSaveFile>
 #include <QUrl>
 #include <cmath>
+#include <cstdio>
 
-// Types JSON has no form for are stored as one-member objects whose key starts with "$".
+// Types JSON has no form for are stored as one-member objects whose key starts with "$". A map
+// of that very shape is wrapped in one more such object, so it never reads back as something else.
 namespace {
 const QString DateKey = QStringLiteral("$date");
 const QString UrlKey = QStringLiteral("$url");
 const QString BytesKey = QStringLiteral("$bytes");
 const QString VariantKey = QStringLiteral("$variant");
+const QString MapKey = QStringLiteral("$map");
+
+QVariantMap decodeMap(const QJsonObject& object)
+{
+    QVariantMap map;
+    for (auto it = object.begin(); it != object.end(); ++it)
+        map.insert(it.key(), decodeSettingsValue(it.value()));
+    return map;
+}
+
+// QSettings treats a file it cannot read as empty and writes over it at the next change: keep the
+// user's file beside it first, and say where.
+void keepUnreadableCopy(const QIODevice& device, const QByteArray& data, const QString& reason)
+{
+    const auto* file = qobject_cast<const QFile*>(&device);
+    if (!file)
+        return;
+    const QString copy = file->fileName() + QStringLiteral(".unreadable-")
+                         + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    QSaveFile out(copy);
+    const bool kept = out.open(QIODevice::WriteOnly) && out.write(data) == data.size() && out.commit();
+    std::fprintf(stderr, "settings: %s cannot be read (%s); %s\n", qPrintable(file->fileName()), qPrintable(reason),
+                 kept ? qPrintable(QStringLiteral("its contents were kept in ") + copy) : "no copy could be kept");
+    std::fflush(stderr);
+}
 
 bool readJson(QIODevice& device, QSettings::SettingsMap& map)
 {
@@ -23,8 +52,11 @@ bool readJson(QIODevice& device, QSettings::SettingsMap& map)
         return true;
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(data, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+        keepUnreadableCopy(device, data, error.error != QJsonParseError::NoError ? error.errorString()
+                                                                                : QStringLiteral("not a JSON object"));
         return false;
+    }
     const QJsonObject object = doc.object();
     for (auto it = object.begin(); it != object.end(); ++it)
         map.insert(it.key(), decodeSettingsValue(it.value()));
@@ -93,6 +125,8 @@ std::optional<QJsonValue> encodeSettingsValue(const QVariant& value)
                 return std::nullopt;
             object.insert(it.key(), *json);
         }
+        if (object.size() == 1 && object.begin().key().startsWith(QLatin1Char('$')))
+            return QJsonObject{{MapKey, object}};
         return object;
     }
     default:
@@ -135,6 +169,8 @@ QVariant decodeSettingsValue(const QJsonValue& json)
         if (object.size() == 1) {
             const QString key = object.begin().key();
             const QString text = object.begin().value().toString();
+            if (key == MapKey && object.begin().value().isObject())
+                return decodeMap(object.begin().value().toObject());
             if (key == DateKey)
                 return QDateTime::fromString(text, Qt::ISODateWithMs);
             if (key == UrlKey)
@@ -149,10 +185,7 @@ QVariant decodeSettingsValue(const QJsonValue& json)
                 return value;
             }
         }
-        QVariantMap map;
-        for (auto it = object.begin(); it != object.end(); ++it)
-            map.insert(it.key(), decodeSettingsValue(it.value()));
-        return map;
+        return decodeMap(object);
     }
     default:
         return {};

@@ -29,26 +29,32 @@ namespace {
 // wrapper is collected).
 struct ExportHandle {
     ExportedObject* target = nullptr;
+    const ExportTable* table = nullptr; // the class the wrapper was made as
 };
 using HandleRef = std::shared_ptr<ExportHandle>;
 
 struct MethodData {
+    const ExportTable* table;
     QString className;
     ExportTable::MethodFunction fn;
 };
 
 struct PropertyData {
+    const ExportTable* table;
     QString className;
     QString name;
     ExportTable::Getter get;
     ExportTable::Setter set;
 };
 
-ExportedObject& targetOf(gpointer instance, const QString& className)
+// The engine checks only that `this` is some native wrapper; a member of one class called on
+// another class's wrapper (`a.method.call(b)`) must not run on the wrong C++ type.
+ExportedObject& targetOf(gpointer instance, const ExportTable* table, const QString& className)
 {
-    if (!instance)
+    const ExportHandle* handle = instance ? static_cast<HandleRef*>(instance)->get() : nullptr;
+    if (!handle || handle->table != table)
         throw ScriptException{ScriptException::TypeError, QStringLiteral("not a %1 object").arg(className)};
-    ExportedObject* target = static_cast<HandleRef*>(instance)->get()->target;
+    ExportedObject* target = handle->target;
     if (!target)
         throw ScriptException{ScriptException::Error, QStringLiteral("%1 is gone").arg(className)};
     return *target;
@@ -58,7 +64,7 @@ JSCValue* callMethod(gpointer instance, GPtrArray* args, gpointer data)
 {
     const auto& method = *static_cast<MethodData*>(data);
     return jscglue::runNative(jsc_context_get_current(), [&](VetchScriptContext& context) {
-        ExportedObject& self = targetOf(instance, method.className);
+        ExportedObject& self = targetOf(instance, method.table, method.className);
         return method.fn(self, jscglue::argumentsOf(args), context);
     });
 }
@@ -67,7 +73,7 @@ JSCValue* getProperty(gpointer instance, gpointer data)
 {
     const auto& property = *static_cast<PropertyData*>(data);
     return jscglue::runNative(jsc_context_get_current(), [&](VetchScriptContext& context) {
-        return property.get(targetOf(instance, property.className), context);
+        return property.get(targetOf(instance, property.table, property.className), context);
     });
 }
 
@@ -75,7 +81,7 @@ void setProperty(gpointer instance, JSCValue* value, gpointer data)
 {
     const auto& property = *static_cast<PropertyData*>(data);
     JSCValue* ignored = jscglue::runNative(jsc_context_get_current(), [&](VetchScriptContext& context) {
-        property.set(targetOf(instance, property.className), ScriptValue::retain(value), context);
+        property.set(targetOf(instance, property.table, property.className), ScriptValue::retain(value), context);
         return ScriptValue();
     });
     const ScriptValue release = ScriptValue::adopt(ignored);
@@ -95,13 +101,13 @@ VetchScriptContext::ExportedClass& classFor(VetchScriptContext& context, const E
                                                    nullptr, nullptr, deleteInstance);
     for (const ExportTable::Method& method : table.methods) {
         jsc_class_add_method_variadic(jsClass, scriptNameForSelector(method.selector).toUtf8().constData(),
-                                      G_CALLBACK(callMethod), new MethodData{table.className, method.fn},
+                                      G_CALLBACK(callMethod), new MethodData{&table, table.className, method.fn},
                                       deleteMethodData, JSC_TYPE_VALUE);
     }
     for (const ExportTable::Property& property : table.properties) {
         jsc_class_add_property(jsClass, property.name.toUtf8().constData(), JSC_TYPE_VALUE, G_CALLBACK(getProperty),
                                property.set ? G_CALLBACK(setProperty) : nullptr,
-                               new PropertyData{table.className, property.name, property.get, property.set},
+                               new PropertyData{&table, table.className, property.name, property.get, property.set},
                                deletePropertyData);
     }
     return *classes.insert(&table, {jsClass, ScriptValue()});
@@ -143,12 +149,15 @@ ScriptValue ExportedObject::scriptObject(VetchScriptContext& context)
             ++it;
         }
     }
-    VetchScriptContext::ExportedClass& exported = classFor(context, exportTable());
-    ScriptValue wrapper =
-        ScriptValue::adopt(jsc_value_new_object(context.jsContext(), new HandleRef(d->handle), exported.jsClass));
-    if (exported.prototype.isEmpty()) {
-        exported.prototype = context.globalObject().property(QStringLiteral("Object")).invoke(
+    const ExportTable& table = exportTable();
+    d->handle->table = &table;
+    JSCClass* jsClass = classFor(context, table).jsClass;
+    ScriptValue wrapper = ScriptValue::adopt(jsc_value_new_object(context.jsContext(), new HandleRef(d->handle), jsClass));
+    if (context.exportedClasses().value(&table).prototype.isEmpty()) {
+        // A script call: it may register other classes, so the class entry is looked up again after it.
+        const ScriptValue prototype = context.globalObject().property(QStringLiteral("Object")).invoke(
             QStringLiteral("getPrototypeOf"), {wrapper});
+        context.exportedClasses()[&table].prototype = prototype;
     }
     wrappers.push_back({&context, jscglue::ObjectRef<JSCWeakValue>::adopt(jsc_weak_value_new(wrapper.get()))});
     return wrapper;

@@ -12,6 +12,7 @@ namespace {
 
 // Integral numbers up to 2^53 are exact in a double; larger ones stay doubles.
 constexpr double maxExactInteger = 9007199254740992.0;
+constexpr size_t MaxDepth = 256;
 
 class ToVariant {
 public:
@@ -29,7 +30,8 @@ public:
             return {};
         if (value.isDate())
             return value.toDateTime();
-        if (isOpen(value))
+        // Cycles and absurd nesting convert to nothing instead of recursing without end.
+        if (isOpen(value) || m_open.size() >= MaxDepth)
             return {};
         m_open.push_back(value.get());
         QVariant converted = value.isArray() ? QVariant(list(value)) : QVariant(map(value));

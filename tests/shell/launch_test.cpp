@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <glib.h>
 #include <gtest/gtest.h>
 
 TEST(Launch, PreviewBuildsAndTheirFeed)
@@ -59,6 +60,42 @@ TEST(Launch, ANewBuildRegistersWithTheDesktopOnce)
     delegate.appVersionSetup();
     EXPECT_TRUE(QFile::exists(entry));
     EXPECT_EQ(userDefaults().stringForKey(DefaultsKeys::LastRunVersion), QStringLiteral("42"));
+}
+
+// The desktop runs the entry's Exec line as GLib does: the value's own escapes, then field codes
+// ("%%" is "%", "%F" the files, none here), then the quoting.
+TEST(Launch, TheDesktopEntryRunsTheExecutableWhateverItsPath)
+{
+    const QStringList paths = {
+        QStringLiteral("/opt/Quillet/bin/quillet"),
+        QStringLiteral("/home/me/my apps/100%fun/quillet"),
+        QStringLiteral("/home/me/\"quoted\" $HOME `tick` back\\slash/quillet"),
+    };
+    for (const QString& path : paths) {
+        ASSERT_TRUE(DesktopIntegration::install(path)) << qPrintable(path);
+        GKeyFile* entry = g_key_file_new();
+        GError* error = nullptr;
+        ASSERT_TRUE(g_key_file_load_from_file(entry, QFile::encodeName(DesktopIntegration::desktopEntryPath()).constData(),
+                                              G_KEY_FILE_NONE, &error));
+        gchar* exec = g_key_file_get_string(entry, "Desktop Entry", "Exec", &error);
+        g_key_file_free(entry);
+        ASSERT_TRUE(exec) << qPrintable(path) << ": " << (error ? error->message : "");
+        const QString value = QString::fromUtf8(exec);
+        g_free(exec);
+        ASSERT_TRUE(value.endsWith(QStringLiteral(" %F"))) << qPrintable(value);
+        QString line;
+        for (qsizetype i = 0; i < value.size(); ++i) {
+            if (value[i] != QLatin1Char('%'))
+                line += value[i];
+            else if (++i < value.size() && value[i] == QLatin1Char('%'))
+                line += QLatin1Char('%'); // any other field code stands for files: none here
+        }
+        gchar** argv = nullptr;
+        ASSERT_TRUE(g_shell_parse_argv(line.toUtf8().constData(), nullptr, &argv, &error)) << qPrintable(line);
+        ASSERT_TRUE(argv[0] && !argv[1]) << qPrintable(line);
+        EXPECT_EQ(std::string(argv[0]), path.toStdString());
+        g_strfreev(argv);
+    }
 }
 
 TEST(Updater, NewestReleaseOfAFeed)

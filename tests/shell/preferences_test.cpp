@@ -5,6 +5,8 @@
 #include "vetch/vetchscriptcontext.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -68,6 +70,10 @@ TEST(Preferences, TypedValuesSurviveARoundTripThroughTheSettingsFile)
         {"BMap", QVariantMap{{"a", 1}, {"b", QVariantList{QStringLiteral("x")}}}},
         {"BDate", when},
         {"DefaultStyleSheetURL", QUrl::fromLocalFile(QStringLiteral("/tmp/Light.less"))},
+        // Plain maps shaped like the file's own markers for other types stay plain maps.
+        {"BDollarDate", QVariantMap{{"$date", QStringLiteral("not a date")}}},
+        {"BDollarVariant", QVariantMap{{"$variant", QStringLiteral("AAAAAA==")}}},
+        {"BDollarMap", QVariantMap{{"$map", QVariantMap{{"$url", 1}}}}},
     };
     {
         UserDefaults defaults(settingsIn(dir));
@@ -75,7 +81,9 @@ TEST(Preferences, TypedValuesSurviveARoundTripThroughTheSettingsFile)
             ASSERT_TRUE(defaults.setObject(value, key)) << qPrintable(key);
         defaults.sync();
     }
-    UserDefaults reread(settingsIn(dir));
+    // Read through another name: QSettings would answer its own cache for the same file.
+    ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("settings.json")), dir.filePath(QStringLiteral("copy.json"))));
+    UserDefaults reread(std::make_unique<QSettings>(dir.filePath(QStringLiteral("copy.json")), jsonSettingsFormat()));
     for (const auto& [key, value] : values) {
         const QVariant read = reread.object(key);
         EXPECT_EQ(read.typeId(), value.typeId()) << qPrintable(key);
@@ -136,4 +144,26 @@ TEST(Preferences, UnstorableValuesFailWithAScriptErrorAndStoreNothing)
                   .toString(),
               QStringLiteral("TypeError"));
     EXPECT_TRUE(script.errors.isEmpty()) << qPrintable(script.errors.join('\n'));
+}
+
+TEST(Preferences, AnUnreadableSettingsFileIsKeptBeforeItIsWrittenOver)
+{
+    QTemporaryDir dir;
+    const QByteArray broken = "{\"BUserFontSizeDefaultsKey\": 20, \"BShowWelcomeText\": false,}\n";
+    {
+        QFile file(dir.filePath(QStringLiteral("settings.json")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(broken);
+    }
+    {
+        UserDefaults defaults(settingsIn(dir));
+        EXPECT_FALSE(defaults.hasUserValue(DefaultsKeys::UserFontSize));
+        defaults.setBool(true, DefaultsKeys::SmartQuotes);
+        defaults.sync();
+    }
+    const QStringList copies = QDir(dir.path()).entryList({QStringLiteral("settings.json.unreadable-*")}, QDir::Files);
+    ASSERT_EQ(copies.size(), 1) << qPrintable(QDir(dir.path()).entryList().join(' '));
+    QFile copy(dir.filePath(copies.first()));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), broken);
 }

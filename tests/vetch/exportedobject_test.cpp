@@ -58,6 +58,28 @@ protected:
     }
 };
 
+// A second class, so a member of one can be tried on the other's wrapper.
+class Tag : public ExportedObject {
+public:
+    QString name = QStringLiteral("tag");
+
+protected:
+    const ExportTable& exportTable() const override
+    {
+        static const ExportTable table{
+            QStringLiteral("Tag"),
+            {ExportTable::method<Tag>(QStringLiteral("rename:"),
+                                      [](Tag& self, const QList<ScriptValue>& args, VetchScriptContext&) {
+                                          self.name = args.value(0).toString();
+                                          return ScriptValue();
+                                      })},
+            {ExportTable::readOnly<Tag>(QStringLiteral("name"),
+                                        [](Tag& self, VetchScriptContext& context) { return context.string(self.name); })},
+        };
+        return table;
+    }
+};
+
 } // namespace
 
 TEST(ExportedObject, ScriptNamesComeFromSelectors)
@@ -182,4 +204,28 @@ TEST_F(ScriptTest, ObjectOutlivingItsContextIsSafe)
         counter.scriptObject(shortLived).invoke(QStringLiteral("reset"));
     }
     EXPECT_EQ(counter.scriptObject(*context).invoke(QStringLiteral("addValueTimes"), {context->number(2), context->number(2)}).toInt(), 4);
+}
+
+TEST_F(ScriptTest, AMemberCalledOnAnotherClassesWrapperIsATypeError)
+{
+    Counter counter;
+    Tag tag;
+    eval(QStringLiteral("(c, t) => { globalThis.counter = c; globalThis.tag = t; }"))
+        .call({counter.scriptObject(*context), tag.scriptObject(*context)});
+    const ScriptValue outcome = eval(QStringLiteral(R"((() => {
+        const seen = [];
+        const name = Object.getOwnPropertyDescriptor(Object.getPrototypeOf(tag), 'name');
+        for (const touch of [() => tag.rename.call(counter, 'x'), () => counter.addValueTimes.call(tag, 1, 2),
+                             () => name.get.call(counter), () => tag.rename.call({}, 'x')]) {
+            try { touch(); seen.push('no error'); } catch (e) { seen.push(e.name + ': ' + e.message); }
+        }
+        return seen;
+    })())"));
+    EXPECT_EQ(outcome.toStringList(), (QStringList{QStringLiteral("TypeError: not a Tag object"),
+                                                   QStringLiteral("TypeError: not a Counter object"),
+                                                   QStringLiteral("TypeError: not a Tag object"),
+                                                   outcome.toStringList().value(3)}));
+    EXPECT_TRUE(outcome.toStringList().value(3).startsWith(QStringLiteral("TypeError"))) << qPrintable(outcome.toStringList().value(3));
+    EXPECT_EQ(counter.count, 0);
+    EXPECT_EQ(tag.name, QStringLiteral("tag"));
 }

@@ -250,3 +250,14 @@ TEST_F(ScriptTest, ValuesFindTheirContext)
     EXPECT_EQ(survivor.context(), nullptr);
     EXPECT_TRUE(survivor.property(QStringLiteral("kept")).toBool());
 }
+
+TEST_F(ScriptTest, DeepNestingConvertsWithoutOverflowingTheStack)
+{
+    const ScriptValue deep = eval(QStringLiteral("(() => { let v = [1]; for (let i = 0; i < 200000; i++) v = [v]; return v; })()"));
+    const QVariant converted = deep.toVariant();
+    EXPECT_EQ(converted.typeId(), QMetaType::QVariantList);
+    const ScriptValue cyclic = eval(QStringLiteral("(() => { const o = {a: 1}; o.self = o; return o; })()"));
+    const QVariantMap map = cyclic.toVariant().toMap();
+    EXPECT_EQ(map.value(QStringLiteral("a")), QVariant(1));
+    EXPECT_FALSE(map.value(QStringLiteral("self")).isValid());
+}
