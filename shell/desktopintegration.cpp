@@ -71,6 +71,9 @@ QString execArgument(const QString& path)
 
 void refresh(const QString& tool, const QString& folder)
 {
+    // Tests install into scratch folders that are gone before a background refresh would end.
+    if (qEnvironmentVariableIsSet("QUILLET_NO_DESKTOP_REFRESH"))
+        return;
     const QString program = QStandardPaths::findExecutable(tool);
     if (!program.isEmpty())
         QProcess::startDetached(program, {folder});

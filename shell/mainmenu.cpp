@@ -101,17 +101,6 @@ void MainMenu::setShared(MainMenu* menu)
     sharedMenu = menu;
 }
 
-QMenu* MainMenu::menuNamed(const QString& objectName) const
-{
-    for (QMenu* menu : m_menus) {
-        if (menu->objectName() == objectName)
-            return menu;
-        if (auto* inner = menu->findChild<QMenu*>(objectName))
-            return inner;
-    }
-    return nullptr;
-}
-
 void MainMenu::install(QMainWindow* window) const
 {
     fill(window->menuBar());

@@ -19,7 +19,6 @@ public:
     static void setShared(MainMenu* menu);
 
     const QList<QMenu*>& menus() const { return m_menus; }
-    QMenu* menuNamed(const QString& objectName) const;
 
     // Puts the shared menus into a window's menu bar.
     void install(QMainWindow* window) const;

@@ -1,6 +1,8 @@
 #include "shell/updater.h"
 
 #include "shell/bundleinfo.h"
+#include "shell/defaultskeys.h"
+#include "shell/userdefaults.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -51,14 +53,16 @@ void Updater::checkForUpdates(QObject*)
 
 void Updater::check(bool interactive)
 {
+    // Without a feed set by the application, the feed address of the settings serves.
+    const QUrl feed = m_feedURL ? *m_feedURL : userDefaults().urlForKey(DefaultsKeys::UpdateFeedURL);
     // Only a secure feed is read.
-    if (!m_feedURL || m_feedURL->scheme() != QLatin1String("https")) {
+    if (feed.scheme() != QLatin1String("https")) {
         report(interactive, tr("No secure update feed is set."), std::nullopt);
         return;
     }
     if (!m_network)
         m_network = new QNetworkAccessManager(this);
-    QNetworkRequest request(*m_feedURL);
+    QNetworkRequest request(feed);
     request.setTransferTimeout(15000);
     QNetworkReply* reply = m_network->get(request);
     connect(reply, &QNetworkReply::finished, this, [this, reply, interactive] {

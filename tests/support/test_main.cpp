@@ -16,6 +16,7 @@ int main(int argc, char** argv)
         QDir().mkpath(path);
         qputenv(name, path.toUtf8());
     }
+    qputenv("QUILLET_NO_DESKTOP_REFRESH", "1");
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Quillet"));
     QCoreApplication::setOrganizationName(QStringLiteral("Quillet"));

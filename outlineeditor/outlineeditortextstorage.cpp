@@ -1,0 +1,144 @@
+#include "outlineeditor/outlineeditortextstorage.h"
+
+#include "outlineeditor/outlineeditor.h"
+#include "outlineeditor/scriptgeometry.h"
+#include "vetch/vetchscriptcontext.h"
+
+OutlineEditorTextStorage::OutlineEditorTextStorage()
+{
+    m_processingObservation = connect(this, &TextStorage::didProcessEditing, this, &OutlineEditorTextStorage::didProcessEditing);
+}
+
+OutlineEditorTextStorage::~OutlineEditorTextStorage() = default;
+
+void OutlineEditorTextStorage::cleanUp()
+{
+    disconnect(m_processingObservation);
+}
+
+bool OutlineEditorTextStorage::isUpdatingFromJS() const
+{
+    const std::shared_ptr<OutlineEditor> editor = outlineEditor();
+    if (!editor || editor->jsOutlineEditor().isAbsent())
+        return true;
+    const ScriptValue updating = editor->jsOutlineEditor().property(QStringLiteral("isUpdatingNativeBuffer"));
+    return updating.isAbsent() || updating.toBool();
+}
+
+void OutlineEditorTextStorage::replaceCharacters(TextRange range, const QString& text)
+{
+    range = checkedRange(range, "replaceCharacters");
+    const bool fromScript = isUpdatingFromJS();
+    // The text ends with a line break, always: a native edit reaching the end keeps it.
+    const QString stored = !fromScript && range.end() == length() ? text + QLatin1Char('\n') : text;
+    const qsizetype changeInLength = stored.size() - range.length;
+
+    invalidateItemsInRange(range);
+    beginEditing();
+    backingStorage().replaceCharacters(range, stored);
+    edited(EditedCharacters, range, changeInLength);
+    if (!fromScript) {
+        ++m_isUpdatingNativeCount;
+        if (const std::shared_ptr<OutlineEditor> editor = outlineEditor()) {
+            VetchScriptContext& context = editor->scriptContext();
+            editor->jsOutlineEditor().invoke(QStringLiteral("replaceRangeWithString"),
+                                             {context.number(double(range.location)), context.number(double(range.length)),
+                                              context.string(text), context.boolean(true)});
+        }
+        --m_isUpdatingNativeCount;
+    }
+    endEditing();
+}
+
+void OutlineEditorTextStorage::setAttributes(const TextAttributes& attributes, TextRange range)
+{
+    range = checkedRange(range, "setAttributes");
+    backingStorage().setAttributes(attributes, range);
+    edited(EditedAttributes, range, 0);
+}
+
+void OutlineEditorTextStorage::addAttributes(const TextAttributes& attributes, TextRange range)
+{
+    range = checkedRange(range, "addAttributes");
+    backingStorage().addAttributes(attributes, range);
+    edited(EditedAttributes, range, 0);
+}
+
+void OutlineEditorTextStorage::beginEditing()
+{
+    ++m_isEditingCount;
+    NSTextStorageBase::beginEditing();
+    backingStorage().beginEditing();
+}
+
+void OutlineEditorTextStorage::endEditing()
+{
+    if (m_isEditingCount == 0) {
+        qCWarning(lcOutlineEditor, "OutlineEditorTextStorage::endEditing without beginEditing");
+        return;
+    }
+    --m_isEditingCount;
+    backingStorage().endEditing();
+    NSTextStorageBase::endEditing();
+}
+
+void OutlineEditorTextStorage::invalidateAttributesInRange(TextRange range)
+{
+    backingStorage().invalidateAttributesInRange(paragraphRange(range));
+}
+
+void OutlineEditorTextStorage::ensureAttributesAreFixedInRange(TextRange range)
+{
+    backingStorage().ensureAttributesAreFixedInRange(range);
+}
+
+bool OutlineEditorTextStorage::fixesAttributesLazily() const
+{
+    return backingStorage().fixesAttributesLazily();
+}
+
+void OutlineEditorTextStorage::removeCachedStorageItemAtParagraph(qsizetype location)
+{
+    if (m_idsToStorageItems.isEmpty() || location < 0 || location >= length())
+        return;
+    const QVariant id = backingStorage().attributeAt(TextAttribute::StorageItemID, location);
+    if (id.typeId() == QMetaType::QString)
+        m_idsToStorageItems.remove(id.toString());
+}
+
+void OutlineEditorTextStorage::invalidateItemsInRange(TextRange range)
+{
+    if (m_idsToStorageItems.isEmpty())
+        return;
+    enumerateParagraphRanges(range, [this](TextRange paragraph, bool&) { removeCachedStorageItemAtParagraph(paragraph.location); });
+}
+
+void OutlineEditorTextStorage::resetParagraphs(TextRange paragraphRange)
+{
+    if (!m_outlineEditorComputedStyle)
+        return;
+    beginEditing();
+    setAttributes(m_outlineEditorComputedStyle->inheritedAttributedStringValues(), paragraphRange);
+    endEditing();
+}
+
+void OutlineEditorTextStorage::invalidateRange(TextRange range)
+{
+    if (range.length <= 0 || range.location < 0 || range.isNotFound())
+        return;
+    const TextRange paragraphs = paragraphRange(range);
+    invalidateItemsInRange(paragraphs);
+    resetParagraphs(paragraphs);
+}
+
+void OutlineEditorTextStorage::didProcessEditing(int editedMask, TextRange editedRange, qsizetype)
+{
+    if (!(editedMask & EditedCharacters))
+        return;
+    // An edit ending at a line break reaches the paragraph after it too.
+    if (editedRange.end() < length())
+        editedRange.length += 1;
+    const TextRange paragraphs = paragraphRange(editedRange);
+    invalidateItemsInRange(paragraphs);
+    resetParagraphs(paragraphs);
+}

@@ -1,0 +1,227 @@
+#include "outlineeditor/outlineeditorweakproxy.h"
+
+#include "outlineeditor/outlineeditor.h"
+#include "outlineeditor/outlineeditortextstorage.h"
+#include "outlineeditor/outlineeditorviewcontrollerbase.h"
+#include "outlineeditor/scriptgeometry.h"
+#include "platform/text/textstorage.h"
+#include "platform/text/textview.h"
+#include "vetch/vetchscriptcontext.h"
+
+#include <QCoreApplication>
+#include <QMetaMethod>
+
+namespace {
+int liveProxies = 0;
+} // namespace
+
+OutlineEditorWeakProxy::OutlineEditorWeakProxy(const std::weak_ptr<OutlineEditor>& editor)
+    : m_outlineEditor(editor)
+{
+    ++liveProxies;
+}
+
+OutlineEditorWeakProxy::~OutlineEditorWeakProxy()
+{
+    --liveProxies;
+}
+
+int OutlineEditorWeakProxy::instanceCount()
+{
+    return liveProxies;
+}
+
+ScriptValue OutlineEditorWeakProxy::create(const std::weak_ptr<OutlineEditor>& editor, VetchScriptContext& context)
+{
+    auto* proxy = new OutlineEditorWeakProxy(editor);
+    const ScriptValue wrapper = proxy->scriptObject(context);
+    // The wrapper owns the proxy through a hidden function that holds it: when the script drops
+    // the wrapper, the engine drops the function and the proxy goes. That happens while the
+    // engine collects garbage, so the deletion waits for the event loop.
+    const std::shared_ptr<OutlineEditorWeakProxy> owner(proxy, [](OutlineEditorWeakProxy* gone) {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, [gone] { delete gone; }, Qt::QueuedConnection);
+        else
+            delete gone;
+    });
+    const ScriptValue keeper = context.function(QStringLiteral("nativeProxyOwner"),
+                                                [owner](const QList<ScriptValue>&) { return ScriptValue(); });
+    ScriptValue descriptor = context.object();
+    descriptor.setProperty(QStringLiteral("value"), keeper);
+    context.globalObject().property(QStringLiteral("Object")).invoke(
+        QStringLiteral("defineProperty"), {wrapper, context.string(QStringLiteral("__nativeOwner")), descriptor});
+    return wrapper;
+}
+
+TextView* OutlineEditorWeakProxy::outlineEditorView() const
+{
+    const std::shared_ptr<OutlineEditor> editor = outlineEditor();
+    OutlineEditorViewControllerBase* controller = editor ? editor->outlineEditorViewController() : nullptr;
+    return controller ? controller->outlineEditorView() : nullptr;
+}
+
+// --- view
+
+namespace {
+qsizetype textLength(TextView* view)
+{
+    return view && view->textStorage() ? view->textStorage()->length() : 0;
+}
+} // namespace
+
+QRectF OutlineEditorWeakProxy::visibleRect() const
+{
+    TextView* view = outlineEditorView();
+    return view ? view->documentVisibleRect() : QRectF();
+}
+
+QPointF OutlineEditorWeakProxy::scrollPoint() const
+{
+    return visibleRect().topLeft();
+}
+
+void OutlineEditorWeakProxy::setScrollPoint(QPointF point)
+{
+    if (TextView* view = outlineEditorView())
+        view->scrollToPoint(point);
+}
+
+TextRange OutlineEditorWeakProxy::selectedRange() const
+{
+    TextView* view = outlineEditorView();
+    return view ? view->selectedRange() : TextRange(0, 0);
+}
+
+void OutlineEditorWeakProxy::setSelectedRange(TextRange range)
+{
+    if (TextView* view = outlineEditorView())
+        view->setSelectedRange(range.clamped(textLength(view)));
+}
+
+void OutlineEditorWeakProxy::selectWord()
+{
+    if (TextView* view = outlineEditorView())
+        view->selectWord();
+}
+
+void OutlineEditorWeakProxy::selectSentance()
+{
+    if (TextView* view = outlineEditorView())
+        view->selectSentance();
+}
+
+void OutlineEditorWeakProxy::expandSelection()
+{
+    const std::shared_ptr<OutlineEditor> editor = outlineEditor();
+    if (OutlineEditorViewControllerBase* controller = editor ? editor->outlineEditorViewController() : nullptr)
+        controller->expandSelection(nullptr);
+}
+
+void OutlineEditorWeakProxy::contractSelection()
+{
+    const std::shared_ptr<OutlineEditor> editor = outlineEditor();
+    if (OutlineEditorViewControllerBase* controller = editor ? editor->outlineEditorViewController() : nullptr)
+        controller->contractSelection(nullptr);
+}
+
+QRectF OutlineEditorWeakProxy::getRectForRange(TextRange range) const
+{
+    TextView* view = outlineEditorView();
+    return view ? view->rectForRange(range.clamped(textLength(view))) : QRectF();
+}
+
+qsizetype OutlineEditorWeakProxy::getCharacterIndexForPoint(QPointF point) const
+{
+    TextView* view = outlineEditorView();
+    return view ? view->characterIndexForLocalPoint(point, nullptr) : 0;
+}
+
+void OutlineEditorWeakProxy::scrollRangeToVisible(TextRange range)
+{
+    TextView* view = outlineEditorView();
+    if (!view)
+        return;
+    if (range.isNotFound() || range.location < 0)
+        range = view->selectedRange();
+    view->scrollRangeToVisible(range.clamped(textLength(view)));
+}
+
+void OutlineEditorWeakProxy::invalidateRestorableState()
+{
+    const std::shared_ptr<OutlineEditor> editor = outlineEditor();
+    OutlineEditorViewControllerBase* controller = editor ? editor->outlineEditorViewController() : nullptr;
+    platform::ViewController* parent = controller ? controller->parentViewController() : nullptr;
+    if (!parent)
+        return;
+    // Answered by message: any parent controller that keeps restorable state has the slot.
+    const int index = parent->metaObject()->indexOfMethod("invalidateRestorableState()");
+    if (index >= 0)
+        parent->metaObject()->method(index).invoke(parent, Qt::DirectConnection);
+}
+
+void OutlineEditorWeakProxy::focus()
+{
+    TextView* view = outlineEditorView();
+    if (view && view->window())
+        view->setFocus(Qt::OtherFocusReason);
+}
+
+// --- text changes
+
+void OutlineEditorWeakProxy::beginEditing()
+{
+    ++m_isEditingCount;
+    if (const std::shared_ptr<OutlineEditor> editor = outlineEditor())
+        editor->textStorage()->beginEditing();
+}
+
+void OutlineEditorWeakProxy::replaceCharactersInRange(TextRange range, const QString& text)
+{
+    if (const std::shared_ptr<OutlineEditor> editor = outlineEditor())
+        editor->textStorage()->replaceCharacters(range, text);
+}
+
+void OutlineEditorWeakProxy::invalidateRange(TextRange range)
+{
+    const std::shared_ptr<OutlineEditor> editor = outlineEditor();
+    if (editor && editor->textStorage()->isUpdatingNativeCount() == 0)
+        editor->textStorage()->invalidateRange(range);
+}
+
+void OutlineEditorWeakProxy::endEditing()
+{
+    if (m_isEditingCount == 0) {
+        qCWarning(lcOutlineEditor, "endEditing from the script editor without beginEditing; ignored");
+        return;
+    }
+    --m_isEditingCount;
+    if (const std::shared_ptr<OutlineEditor> editor = outlineEditor())
+        editor->textStorage()->endEditing();
+}
+
+// --- choosers (their windows come later; until then each answers with its cancel)
+
+void OutlineEditorWeakProxy::importRemindersWithCallback(ScriptCallback callback, VetchScriptContext& context)
+{
+    callback({context.boolean(false)});
+}
+
+void OutlineEditorWeakProxy::exportToRemindersWithCallback(ScriptCallback callback, VetchScriptContext& context)
+{
+    callback({context.boolean(false)});
+}
+
+void OutlineEditorWeakProxy::exportCopyToRemindersWithCallback(ScriptCallback callback, VetchScriptContext& context)
+{
+    callback({context.boolean(false)});
+}
+
+void OutlineEditorWeakProxy::getItemAttributesFromUser(const QString&, ScriptCallback callback)
+{
+    callback();
+}
+
+void OutlineEditorWeakProxy::getDateFromUser(const QString&, const std::optional<QString>&, ScriptCallback callback)
+{
+    callback();
+}

@@ -1,0 +1,79 @@
+// The native object a script editor calls back through (scripts see it as its constructor's
+// third argument, with the member names of NativeOutlineEditor: "replaceCharactersInRangeWithString",
+// "getItemAttributesFromUserCallback", ...). It holds its editor weakly: a script editor that
+// outlives its native editor finds every member doing nothing or answering its empty value,
+// never touching a released editor. Only the script holds it; it goes when the script's
+// wrapper is collected.
+//
+// Numbers from scripts are checked first: a range, point or location that is NaN, infinite or
+// negative is refused, and a range past the text is clamped.
+//
+// The tag chooser, the date picker and the reminders exchange are not built yet: each answers
+// the script's callback once with its own cancel (no arguments; false for reminders).
+#pragma once
+
+#include "platform/text/textrange.h"
+#include "vetch/exportedobject.h"
+#include "vetch/scriptcallback.h"
+
+#include <QPointF>
+#include <QRectF>
+#include <memory>
+#include <optional>
+
+class OutlineEditor;
+class TextView;
+
+class OutlineEditorWeakProxy : public ExportedObject {
+public:
+    explicit OutlineEditorWeakProxy(const std::weak_ptr<OutlineEditor>& editor);
+    ~OutlineEditorWeakProxy() override;
+
+    // A new proxy for the editor, answered as its script object; the script wrapper owns it.
+    static ScriptValue create(const std::weak_ptr<OutlineEditor>& editor, VetchScriptContext& context);
+    // Proxies alive in the process (they go once the script drops them and the event loop runs).
+    static int instanceCount();
+
+    std::shared_ptr<OutlineEditor> outlineEditor() const { return m_outlineEditor.lock(); }
+    void setOutlineEditor(const std::weak_ptr<OutlineEditor>& editor) { m_outlineEditor = editor; }
+    unsigned isEditingCount() const { return m_isEditingCount; }
+    void setIsEditingCount(unsigned count) { m_isEditingCount = count; }
+    // The editor's text view, found on each call; none without editor, controller or view.
+    TextView* outlineEditorView() const;
+
+    // --- NativeOutlineEditor
+    bool isEditing() const { return m_isEditingCount != 0; }
+    QRectF visibleRect() const;
+    QPointF scrollPoint() const;
+    void setScrollPoint(QPointF point);
+    TextRange selectedRange() const;
+    void setSelectedRange(TextRange range);
+    void selectWord();
+    void selectSentance();
+    void expandSelection();
+    void contractSelection();
+    QRectF getRectForRange(TextRange range) const;
+    qsizetype getCharacterIndexForPoint(QPointF point) const;
+    // A not-found or negative location stands for the view's current selection.
+    void scrollRangeToVisible(TextRange range);
+    void invalidateRestorableState();
+    void beginEditing();
+    void replaceCharactersInRange(TextRange range, const QString& text);
+    void invalidateRange(TextRange range);
+    void endEditing();
+    void focus();
+    // Each calls the callback once (unless it is undefined or null); `context` makes its arguments.
+    void importRemindersWithCallback(ScriptCallback callback, VetchScriptContext& context);
+    void exportToRemindersWithCallback(ScriptCallback callback, VetchScriptContext& context);
+    void exportCopyToRemindersWithCallback(ScriptCallback callback, VetchScriptContext& context);
+    void getItemAttributesFromUser(const QString& placeholder, ScriptCallback callback);
+    void getDateFromUser(const QString& placeholder, const std::optional<QString>& dateStringTemplate,
+                         ScriptCallback callback);
+
+protected:
+    const ExportTable& exportTable() const override;
+
+private:
+    std::weak_ptr<OutlineEditor> m_outlineEditor;
+    unsigned m_isEditingCount = 0;
+};

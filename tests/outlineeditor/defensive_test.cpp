@@ -1,0 +1,182 @@
+// What the script answers is read defensively: style-record arrays that are short or of the
+// wrong kinds fill what they can, numbers are checked before use, and unusable replies give
+// empty answers. The stand-in script editor of fakescripteditor.js gives the bad answers.
+#include "editortest.h"
+
+#include "outlineeditor/outlineeditorviewcontrollerbase.h"
+#include "platform/text/layoutmanager.h"
+#include "platform/text/textcontainer.h"
+#include "platform/text/textview.h"
+
+namespace {
+
+// A view controller showing the editor's storage in a text view, as the editor view's does.
+class ViewController : public OutlineEditorViewControllerBase {
+public:
+    explicit ViewController(OutlineEditorTextStorage* storage)
+    {
+        storage->addLayoutManager(&layoutManager);
+        layoutManager.addTextContainer(&container);
+        view.replaceTextContainer(&container);
+        view.resize(400, 300);
+    }
+    ~ViewController() override { view.replaceTextContainer(nullptr); }
+    TextView* outlineEditorView() const override { return &view; }
+    void expandSelection(QObject*) override { }
+    void contractSelection(QObject*) override { }
+
+    LayoutManager layoutManager;
+    TextContainer container;
+    mutable TextView view;
+};
+
+class DefensiveTest : public FakeEditorTest {
+protected:
+    QString filled()
+    {
+        QString marks;
+        storage()->enumerateParagraphRanges(TextRange(0, storage()->length()), [&](TextRange p, bool&) {
+            storage()->attributesAt(p.location);
+            marks += storage()->backingStorage().attributeAt(TextAttribute::StorageItemID, p.location).isValid() ? u'F' : u'-';
+        });
+        return marks;
+    }
+};
+
+TEST_F(DefensiveTest, StyleRecordArraysFillWhatTheyCan)
+{
+    const struct {
+        const char* name;
+        const char* answer; // the script's answer; a and b are the ids of the lines "- a @t" and "b"
+        const char* filled;
+    } cases[] = {
+        {"two records in reverse order", "[b, 'note', 1, '', 0, a, 'task', 2, '', 1, '', null, 3]", "FF"},
+        {"a link that is no text", "[a, 'task', 1, '', 2, '', 7, 2, '', '', 99, b, 'note', 1, '', 0]", "FF"},
+        {"fields of the wrong kind", "[a, 5, 'deep', {}, 0, b, null, NaN, [], 0]", "FF"},
+        {"runs longer than their line", "[a, 'task', 1, '', 1, '', '', 1e15, b, 'note', 1, '', 1, '', '', -4]", "FF"},
+        {"the second record cut short", "[a, 'task', 1, '', 0, b, 'note']", "F-"},
+        {"runs past the array's end", "[a, 'task', 1, '', 0, b, 'note', 1, '', 3, '', '', 1]", "F-"},
+        {"a run count that is no count", "[a, 'task', 1, '', NaN, b, 'note', 1, '', 0]", "--"},
+        {"a negative run count", "[a, 'task', 1, '', -1, b, 'note', 1, '', 0]", "--"},
+        {"a run count given as text", "[a, 'task', 1, '', '0', b, 'note', 1, '', 0]", "--"},
+        {"an id that is no text", "[42, 'task', 1, '', 0, b, 'note', 1, '', 0]", "--"},
+        {"a record for another id only", "['elsewhere', 'task', 1, '', 0]", "--"},
+        {"no array", "({length: 5})", "--"},
+        {"undefined", "undefined", "--"},
+        {"an empty array", "[]", "--"},
+    };
+    for (const auto& c : cases) {
+        eval(QStringLiteral("FakeOutlineEditor.recordsFor = (ids, e) => { const [a, b] = e.lines.map((l) => l.id); return %1; }")
+                 .arg(QLatin1String(c.answer)));
+        openFake(QStringLiteral("- a @t\nb\n"));
+        EXPECT_EQ(filled(), QLatin1String(c.filled)) << c.name;
+        // Whatever was stored reads back as a record of sane values.
+        for (qsizetype i = 0; i < storage()->length(); ++i) {
+            if (const auto record = storage()->storageItemAt(i)) {
+                EXPECT_TRUE(std::isfinite(record->indentLevel) && record->indentLevel >= 0) << c.name;
+                for (const RunStyle& run : record->runStyles)
+                    EXPECT_GE(run.length, 0) << c.name;
+            }
+        }
+    }
+
+    // Fewer ids than paragraphs: no paragraph gets another one's record.
+    eval(QStringLiteral("FakeOutlineEditor.recordsFor = null; FakeOutlineEditor.idsFor = (l, n, e) => [e.lines[1].id]"));
+    openFake(QStringLiteral("- a\nb\n"));
+    EXPECT_EQ(filled(), QStringLiteral("--"));
+}
+
+TEST_F(DefensiveTest, NumbersFromTheScriptAreCheckedBeforeUse)
+{
+    openFake(QStringLiteral("one\ntwo\nthree\n"));
+    ViewController controller(storage());
+    editor->setOutlineEditorViewController(&controller);
+    const ScriptValue proxy = eval(QStringLiteral("FakeOutlineEditor.instances.at(-1).proxy"));
+    auto call = [&](const QString& code) {
+        // As the script editor pushes its changes: its own edits, not native ones.
+        eval(QStringLiteral("(p) => { const e = FakeOutlineEditor.instances.at(-1); e.isUpdatingNativeBuffer = true;"
+                            " try { %1 } finally { e.isUpdatingNativeBuffer = false; } }")
+                 .arg(code))
+            .call({proxy});
+        return storageText();
+    };
+    const QString text = storageText();
+    const struct {
+        const char* code;
+        QString text;
+    } replacements[] = {
+        {"p.replaceCharactersInRangeWithString({location: NaN, length: 1}, 'x')", text},
+        {"p.replaceCharactersInRangeWithString({location: 1, length: Infinity}, 'x')", text},
+        {"p.replaceCharactersInRangeWithString({location: -2, length: 1}, 'x')", text},
+        {"p.replaceCharactersInRangeWithString({location: 1}, 'x')", text},
+        {"p.replaceCharactersInRangeWithString({location: 0, length: 0}, 42)", text},
+        {"p.replaceCharactersInRangeWithString(null, 'x')", text},
+        {"p.invalidateRange({location: 0, length: -3})", text},
+        {"p.replaceCharactersInRangeWithString({location: 1e300, length: 1e300}, 'end\\n')", text + QStringLiteral("end\n")},
+    };
+    for (const auto& r : replacements)
+        EXPECT_EQ(call(QLatin1String(r.code)), r.text) << r.code;
+
+    call(QStringLiteral("p.selectedRange = {location: 4, length: 2}"));
+    EXPECT_EQ(controller.view.selectedRange(), TextRange(4, 2));
+    for (const char* bad : {"p.selectedRange = {location: NaN, length: 0}", "p.selectedRange = {location: 1, length: -1}",
+                            "p.selectedRange = 7", "p.scrollPoint = {x: Infinity, y: 0}", "p.scrollRangeToVisible({location: NaN, length: 0})"})
+        call(QLatin1String(bad));
+    EXPECT_EQ(controller.view.selectedRange(), TextRange(4, 2));
+    call(QStringLiteral("p.selectedRange = {location: 2, length: 1e12}"));
+    EXPECT_EQ(controller.view.selectedRange(), TextRange(2, storage()->length() - 2));
+    call(QStringLiteral("p.scrollRangeToVisible({location: -1, length: 0})"));
+    EXPECT_EQ(eval(QStringLiteral("(p) => p.getCharacterIndexForPoint({x: NaN, y: 3})")).call({proxy}).toInt(), 0);
+
+    // The script's own selection, read back by the host.
+    eval(QStringLiteral("FakeOutlineEditor.instances.at(-1).selection = {location: -5, length: NaN}"));
+    EXPECT_EQ(editor->selectedRange(), TextRange(0, 0));
+    eval(QStringLiteral("FakeOutlineEditor.instances.at(-1).selection = {location: 3.7, length: 1e9}"));
+    EXPECT_EQ(editor->selectedRange(), TextRange(3, storage()->length() - 3));
+    editor->setOutlineEditorViewController(nullptr);
+}
+
+TEST_F(DefensiveTest, UnusableRepliesGiveEmptyAnswers)
+{
+    openFake(QStringLiteral("one\ntwo\nthree\nfour\n"));
+    const struct {
+        const char* reply;
+        QList<TextRange> ranges;
+    } guides[] = {
+        {"[3, 4, 10, 2, 7]", {TextRange(3, 4), TextRange(10, 2)}},
+        {"[5]", {}},
+        {"[3, 'x']", {}},
+        {"[3, NaN]", {}},
+        {"[-1, 2]", {}},
+        {"[1.5, 2]", {}},
+        {"null", {}},
+        {"[10, 1e9]", {TextRange(10, 9)}},
+    };
+    for (const auto& g : guides) {
+        eval(QStringLiteral("FakeOutlineEditor.guideAnswer = %1").arg(QLatin1String(g.reply)));
+        EXPECT_EQ(editor->guideRangesForOverlappingRange(TextRange(0, 5)), g.ranges) << g.reply;
+    }
+
+    // Script evaluation: options and results travel under "_wrappedValue".
+    eval(QStringLiteral("FakeOutlineEditor.evaluateAnswer = '{\"_wrappedValue\":[1,2]}'"));
+    EXPECT_EQ(editor->evaluateScript(QStringLiteral("x"), QVariantMap{{QStringLiteral("a"), 1}}),
+              std::optional<QVariant>(QVariantList{1, 2}));
+    EXPECT_EQ(log(QStringLiteral("evaluateScript")).last(), QStringLiteral("[\"evaluateScript\",\"x\",\"{\\\"_wrappedValue\\\":{\\\"a\\\":1}}\"]"));
+    editor->evaluateScript(QStringLiteral("y"));
+    EXPECT_EQ(log(QStringLiteral("evaluateScript")).last(), QStringLiteral("[\"evaluateScript\",\"y\"]"));
+    const struct {
+        const char* reply;
+        bool present;
+    } replies[] = {{"'{\"_wrappedValue\":null}'", true}, {"'{}'", false}, {"''", false},
+                   {"'undefined'", false}, {"'[1]'", false}, {"undefined", false}};
+    for (const auto& r : replies) {
+        eval(QStringLiteral("FakeOutlineEditor.evaluateAnswer = %1").arg(QLatin1String(r.reply)));
+        const std::optional<QVariant> result = editor->evaluateScript(QStringLiteral("x"));
+        EXPECT_EQ(result.has_value(), r.present) << r.reply;
+    }
+    // Options JSON cannot hold are left out.
+    editor->evaluateScript(QStringLiteral("z"), QVariant(std::nan("")));
+    EXPECT_EQ(log(QStringLiteral("evaluateScript")).last(), QStringLiteral("[\"evaluateScript\",\"z\"]"));
+}
+
+} // namespace

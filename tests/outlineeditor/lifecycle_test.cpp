@@ -1,0 +1,103 @@
+// Releasing an editor: the sidebar ends first, the script editor last, and nothing the script
+// does meanwhile or afterwards reaches the released editor.
+#include "editortest.h"
+
+#include "outlineeditor/outlineeditorweakproxy.h"
+#include "outlineeditor/outlinesidebar.h"
+#include "outlineeditor/outlinesidebaritem.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+class LifecycleTest : public EditorTest {
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        open(QStringLiteral("Inbox:\n\t- Buy milk @today\n\tNote\nWork: @flag\n"));
+    }
+};
+
+TEST_F(LifecycleTest, ReleaseEndsTheSidebarThenTheScriptEditorWithNothingReachingTheEditor)
+{
+    auto* sidebar = static_cast<OutlineSidebar*>(editor->outlineSidebar());
+    eval(QStringLiteral("(sidebar) => { globalThis.order = []; const end = sidebar.destroy.bind(sidebar);"
+                        "  sidebar.destroy = () => { order.push('sidebar'); end(); }; }"))
+        .call({sidebar->jsOutlineSidebar()});
+    // While the script editor ends it calls its proxy: the editor is half released by then.
+    script(QStringLiteral("(editor) => { const proxy = editor.proxy; const end = editor.destroy.bind(editor);"
+                          "  globalThis.keptProxy = proxy; globalThis.keptEditor = editor;"
+                          "  editor.destroy = () => { order.push('editor');"
+                          "    proxy.replaceCharactersInRangeWithString({location: 0, length: 0}, 'late ');"
+                          "    proxy.invalidateRange({location: 0, length: 4});"
+                          "    order.push(JSON.stringify(proxy.selectedRange)); end(); }; }"));
+    int processedEdits = 0;
+    QObject::connect(storage(), &TextStorage::didProcessEditing, [&processedEdits] { ++processedEdits; });
+
+    editor.reset();
+    EXPECT_EQ(eval(QStringLiteral("order.join(' ')")).toString(),
+              QStringLiteral("sidebar editor {\"location\":0,\"length\":0}"));
+    EXPECT_EQ(processedEdits, 0);
+}
+
+TEST_F(LifecycleTest, ScriptCallsAfterReleaseDoNothing)
+{
+    script(QStringLiteral("(editor) => { globalThis.keptProxy = editor.proxy; globalThis.keptEditor = editor; }"));
+    QCoreApplication::processEvents(); // proxies of earlier tests' contexts go now
+    const int proxies = OutlineEditorWeakProxy::instanceCount();
+    editor.reset();
+    // The script still holds the proxy: it stays, whatever the engine collects.
+    context->collectGarbage();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(OutlineEditorWeakProxy::instanceCount(), proxies);
+
+    const QString answers = eval(QStringLiteral(
+        "(() => { const p = keptProxy; const r = [];"
+        "  p.replaceCharactersInRangeWithString({location: 0, length: 0}, 'late');"
+        "  p.invalidateRange({location: 0, length: 5});"
+        "  p.beginEditing(); r.push(p.isEditing); p.endEditing(); r.push(p.isEditing);"
+        "  r.push(JSON.stringify(p.selectedRange), JSON.stringify(p.visibleRect), p.getCharacterIndexForPoint({x: 5, y: 5}),"
+        "    JSON.stringify(p.getRectForRange({location: 0, length: 1})));"
+        "  p.selectedRange = {location: 1, length: 1}; p.scrollPoint = {x: 0, y: 10}; p.focus(); p.selectWord();"
+        "  p.getItemAttributesFromUserCallback('Tag With', (...a) => r.push('tags:' + a.length));"
+        "  p.getDateFromUserDateStringTemplateCallback('Due', undefined, (...a) => r.push('date:' + a.length));"
+        "  p.importRemindersWithCallback((...a) => r.push('import:' + a.join()));"
+        "  p.exportToRemindersWithCallback((...a) => r.push('export:' + a.join()));"
+        "  p.exportCopyToRemindersWithCallback((...a) => r.push('copy:' + a.join()));"
+        "  p.getItemAttributesFromUserCallback('Tag With', null);"
+        "  keptEditor.performCommand('outline-editor:fold', {});"
+        "  return r.join(' '); })()"))
+                                .toString();
+    EXPECT_EQ(answers, QStringLiteral("true false {\"location\":0,\"length\":0} {\"x\":0,\"y\":0,\"width\":0,\"height\":0} 0 "
+                                      "{\"x\":0,\"y\":0,\"width\":0,\"height\":0} tags:0 date:0 import:false "
+                                      "export:false copy:false"));
+    // The outline goes on changing without its released editor.
+    outline->root().firstChild()->setBody(QStringLiteral("Changed"));
+
+    // Once the script lets go of its proxy, the proxy goes too.
+    eval(QStringLiteral("keptProxy = null; keptEditor = null;"));
+    for (int i = 0; i < 5 && OutlineEditorWeakProxy::instanceCount() == proxies; ++i) {
+        context->collectGarbage();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_LT(OutlineEditorWeakProxy::instanceCount(), proxies);
+}
+
+TEST_F(LifecycleTest, TheSidebarAnswersItsEntriesAndCompletesTags)
+{
+    OutlineSidebarType* sidebar = editor->outlineSidebar();
+    ASSERT_TRUE(sidebar);
+    EXPECT_EQ(sidebar->homeItem()->representedObject().toString(), outline->root().id());
+    ASSERT_EQ(sidebar->projectsGroup()->children().size(), 2);
+    EXPECT_EQ(sidebar->projectsGroup()->children().at(1)->title(), QStringLiteral("Work"));
+    EXPECT_EQ(sidebar->getAutocompleteTagsForPartialTag(std::nullopt), (QStringList{QStringLiteral("@flag"), QStringLiteral("@today")}));
+    EXPECT_EQ(sidebar->getAutocompleteTagsForPartialTag(QStringLiteral("@t")), QStringList{QStringLiteral("@today")});
+    // An exact title is offered only when more than one item carries the tag.
+    EXPECT_TRUE(sidebar->getAutocompleteTagsForPartialTag(QStringLiteral("@today")).isEmpty());
+    outline->root().lastChild()->setAttribute(QStringLiteral("data-today"), QString());
+    EXPECT_EQ(sidebar->getAutocompleteTagsForPartialTag(QStringLiteral("@today")), QStringList{QStringLiteral("@today")});
+    EXPECT_TRUE(sidebar->getAutocompleteTagsForPartialTag(QStringLiteral("@T")).isEmpty());
+}
+
+} // namespace

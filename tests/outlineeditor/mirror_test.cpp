@@ -1,0 +1,109 @@
+// The storage's characters stay equal to the script editor's displayed text, whichever side
+// edits, and neither side echoes the other's edit back.
+#include "editortest.h"
+
+namespace {
+
+class MirrorTest : public EditorTest {
+protected:
+    static QString document()
+    {
+        return QStringLiteral("Inbox:\n"
+                              "\t- Buy milk @due(2024-05-01)\n"
+                              "\t- Call Ann\n"
+                              "\t\tAbout the trip\n"
+                              "Work:\n"
+                              "\tReview draft @waiting\n"
+                              "\t- Send report\n");
+    }
+
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        open(document());
+        // Counts the script's pushes (through its proxy) and the host's forwarded edits.
+        script(QStringLiteral("(editor) => {"
+                              "  const proxy = editor.proxy; globalThis.pushes = 0; globalThis.forwards = 0;"
+                              "  const replace = proxy.replaceCharactersInRangeWithString.bind(proxy);"
+                              "  editor.proxy = new Proxy(proxy, { get(target, name) {"
+                              "    if (name === 'replaceCharactersInRangeWithString')"
+                              "      return (range, text) => { globalThis.pushes++; replace(range, text); };"
+                              "    const value = target[name]; return typeof value === 'function' ? value.bind(target) : value; },"
+                              "    set(target, name, value) { target[name] = value; return true; } });"
+                              "  const forward = editor.replaceRangeWithString.bind(editor);"
+                              "  editor.replaceRangeWithString = (...args) => { globalThis.forwards++; return forward(...args); };"
+                              "}"));
+    }
+
+    QString displayedText() { return script(QStringLiteral("(editor) => editor.lines.toText()")).toString(); }
+    int pushes() { return eval(QStringLiteral("globalThis.pushes")).toInt(); }
+    int forwards() { return eval(QStringLiteral("globalThis.forwards")).toInt(); }
+    void resetCounts() { eval(QStringLiteral("globalThis.pushes = 0; globalThis.forwards = 0")); }
+
+    // A native edit as the text view makes it: the replacement, then the new selection.
+    void type(TextRange range, const QString& text)
+    {
+        storage()->replaceCharacters(range, text);
+        editor->setSelectedRange(TextRange(range.location + text.size(), 0));
+    }
+};
+
+TEST_F(MirrorTest, OpeningShowsTheDisplayedText)
+{
+    EXPECT_EQ(storageText(), displayedText());
+    EXPECT_TRUE(storageText().startsWith(QStringLiteral("Inbox:\n- Buy milk")));
+    EXPECT_TRUE(storageText().endsWith(QLatin1Char('\n')));
+}
+
+TEST_F(MirrorTest, NativeTypingReachesTheScriptWithoutEcho)
+{
+    const qsizetype milk = storageText().indexOf(QStringLiteral("milk"));
+    const qsizetype ann = storageText().indexOf(QStringLiteral("Ann"));
+    const struct {
+        const char* name;
+        TextRange range;
+        QString text;
+    } edits[] = {
+        {"one character", TextRange(milk, 0), QStringLiteral("x")},
+        {"a line break", TextRange(milk + 1, 0), QStringLiteral("\n")},
+        {"a deletion across lines", TextRange(ann - 4, 12), QString()},
+        {"a paste of several lines", TextRange(0, 0), QStringLiteral("One\nTwo\n- Three\n")},
+    };
+    for (const auto& edit : edits) {
+        resetCounts();
+        const QString before = storageText();
+        type(edit.range, edit.text);
+        EXPECT_EQ(storageText(), displayedText()) << edit.name;
+        EXPECT_EQ(forwards(), 1) << edit.name;
+        // The storage already held the edit: the script pushed nothing back.
+        const QString expected = QString(before).replace(edit.range.location, edit.range.length, edit.text);
+        EXPECT_EQ(storageText(), expected) << edit.name;
+        EXPECT_EQ(pushes(), 0) << edit.name;
+    }
+}
+
+TEST_F(MirrorTest, ScriptCommandsReachTheStorageWithoutEcho)
+{
+    const qsizetype call = storageText().indexOf(QStringLiteral("Call"));
+    const struct {
+        const char* name;
+        std::function<void()> run;
+    } commands[] = {
+        {"fold", [&] { editor->setSelectedRange(TextRange(call, 0)); editor->performCommand(QStringLiteral("outline-editor:fold")); }},
+        {"move-lines-up", [&] { editor->performCommand(QStringLiteral("outline-editor:move-lines-up")); }},
+        {"hoist", [&] { editor->setSelectedRange(TextRange(0, 0)); editor->performCommand(QStringLiteral("outline-editor:hoist")); }},
+        {"filter", [&] { editor->setItemPathFilter(QStringLiteral("@waiting")); }},
+        {"unhoist", [&] { editor->setEditorState({std::nullopt, std::nullopt, QString()}); }},
+    };
+    for (const auto& command : commands) {
+        resetCounts();
+        const QString before = storageText();
+        command.run();
+        EXPECT_NE(storageText(), before) << command.name << " changed nothing";
+        EXPECT_GT(pushes(), 0) << command.name;
+        EXPECT_EQ(forwards(), 0) << command.name << " echoed back to the script";
+        EXPECT_EQ(storageText(), displayedText()) << command.name;
+    }
+}
+
+} // namespace

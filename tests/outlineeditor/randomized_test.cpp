@@ -1,0 +1,80 @@
+// A seeded random mix of native edits, script commands, undo and redo: after every step the
+// storage holds exactly the script editor's displayed text.
+#include "editortest.h"
+
+#include <QCoreApplication>
+#include <random>
+
+namespace {
+
+class RandomizedTest : public EditorTest {
+protected:
+    QString displayedText() { return script(QStringLiteral("(editor) => editor.lines.toText()")).toString(); }
+
+    QString randomText(std::mt19937& random)
+    {
+        static const QStringList pieces{QStringLiteral("a"), QStringLiteral("word "), QStringLiteral("\n"), QStringLiteral("- "),
+                                        QStringLiteral(":"), QStringLiteral(" @tag"), QStringLiteral("\t"),
+                                        QStringLiteral("\u00e9"), QStringLiteral("\U0001F600"), QStringLiteral("x\ny\n- z")};
+        QString text;
+        const int count = std::uniform_int_distribution<int>(1, 3)(random);
+        for (int i = 0; i < count; ++i)
+            text += pieces.at(std::uniform_int_distribution<int>(0, int(pieces.size()) - 1)(random));
+        return text;
+    }
+
+    // A range of the current text; never splitting a surrogate pair, as the text view does not.
+    TextRange randomRange(std::mt19937& random, qsizetype maxLength)
+    {
+        const QString text = storageText();
+        auto boundary = [&text](qsizetype i) {
+            return i > 0 && i < text.size() && text.at(i).isLowSurrogate() ? i - 1 : i;
+        };
+        const qsizetype start = boundary(std::uniform_int_distribution<qsizetype>(0, text.size())(random));
+        const qsizetype end = boundary(std::min<qsizetype>(text.size(), start + std::uniform_int_distribution<qsizetype>(0, maxLength)(random)));
+        return TextRange::fromBounds(start, std::max(start, end));
+    }
+};
+
+TEST_F(RandomizedTest, StorageAndScriptTextStayEqual)
+{
+    const unsigned seed = qEnvironmentVariableIsSet("QUILLET_SEED") ? qEnvironmentVariableIntValue("QUILLET_SEED") : 20240501u;
+    std::mt19937 random(seed);
+    open(QStringLiteral("Inbox:\n\t- Buy milk @due(2024-05-01)\n\t- Call Ann\n\t\tAbout the trip\n"
+                        "Work:\n\tReview draft @waiting\n\t- Send report\n\t\t- Attach figures\nNotes\n"));
+    static const QStringList commands{
+        QStringLiteral("fold"), QStringLiteral("expand"), QStringLiteral("collapse"), QStringLiteral("expand-all"),
+        QStringLiteral("move-lines-right"), QStringLiteral("move-lines-left"), QStringLiteral("move-lines-up"),
+        QStringLiteral("move-lines-down"), QStringLiteral("hoist"), QStringLiteral("unhoist"), QStringLiteral("newline"),
+        QStringLiteral("backspace"), QStringLiteral("undo"), QStringLiteral("redo"), QStringLiteral("undo"),
+    };
+    for (int step = 0; step < 400; ++step) {
+        const int kind = std::uniform_int_distribution<int>(0, 9)(random);
+        QString what;
+        if (kind <= 3) {
+            const TextRange range = randomRange(random, kind == 0 ? 30 : 2);
+            const QString text = kind == 3 ? QString() : randomText(random);
+            what = QStringLiteral("native replace {%1, %2} with \"%3\"").arg(range.location).arg(range.length).arg(text);
+            storage()->replaceCharacters(range, text);
+            editor->setSelectedRange(TextRange(std::min(range.location + text.size(), storage()->length()), 0));
+        } else if (kind <= 5) {
+            editor->setSelectedRange(randomRange(random, 20));
+            const QString name = commands.at(std::uniform_int_distribution<int>(0, int(commands.size()) - 1)(random));
+            what = QStringLiteral("command ") + name;
+            editor->performCommand(QStringLiteral("outline-editor:") + name);
+        } else if (kind == 6) {
+            const bool clear = std::uniform_int_distribution<int>(0, 1)(random);
+            what = clear ? QStringLiteral("clear the filter") : QStringLiteral("filter a");
+            editor->setItemPathFilter(clear ? QString() : QStringLiteral("a"));
+        } else {
+            what = QStringLiteral("read attributes");
+            storage()->attributesAt(std::min(randomRange(random, 0).location, std::max<qsizetype>(storage()->length() - 1, 0)));
+        }
+        const QString expected = displayedText();
+        ASSERT_EQ(storageText(), expected) << "seed " << seed << ", step " << step << ": " << what;
+        ASSERT_TRUE(storageText().isEmpty() || storageText().endsWith(QLatin1Char('\n'))) << "seed " << seed << ", step " << step;
+        ASSERT_TRUE(errors.isEmpty()) << "seed " << seed << ", step " << step << ": " << what;
+    }
+}
+
+} // namespace
