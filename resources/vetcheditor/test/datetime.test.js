@@ -76,7 +76,8 @@ test('parse reads phrases relative to now', () => {
 test('parse answers null for text that is not wholly a date, and never throws', () => {
   const cases = ['', '   ', 'buy milk', 'today buy milk', 'friday 13', '2027', '5', '+', 'at', 'in two weeks',
     'today tomorrow', '5pm 6pm', 'now 5pm', '+3h tomorrow', 'feb 30', '2026-02-29', '2026-13-01', '2026-12-32',
-    '13pm', '0am', '25:00', '17:60', 'next', 'next mo', 'this week', '2026-12-20T25:00', 'march 32'];
+    '13pm', '0am', '25:00', '17:60', 'next', 'next mo', 'this week', '2026-12-20T25:00', 'march 32',
+    '+99999999999d', 'in 99999999999 years', '+99999999999h'];
   for (const text of cases) assert.equal(DateTime.parse(text, NOW), null, JSON.stringify(text));
   for (const value of [undefined, null, 42, {}, [], new Date(NaN)]) assert.equal(DateTime.parse(value, NOW), null);
   assert.deepEqual(DateTime.parse(at(2026, 1, 2, 3, 4)), at(2026, 1, 2, 3, 4));
@@ -140,4 +141,9 @@ test('items read date attributes with this parser', async () => {
   assert.deepEqual(item.getAttribute('data-due', 'Date'), at(2027, 3, 5, 17));
   assert.deepEqual(item.getAttribute('data-start', 'Date'), at(2026, 12, 20));
   assert.equal(item.getAttribute('data-bad', 'Date'), undefined);
+  // Dates written by setAttribute read back, years past 9999 included.
+  for (const date of [at(2026, 12, 20, 17, 5), at(9999, 12, 31), new Date(10000, 0, 1)]) {
+    item.setAttribute('data-due', date);
+    assert.deepEqual(item.getAttribute('data-due', 'Date'), date, item.text);
+  }
 });

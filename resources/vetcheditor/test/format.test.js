@@ -48,6 +48,25 @@ test('reading and writing back gives the same bytes and the expected structure',
   }
 });
 
+test('in a file of mixed line endings each line reads without its "\\r" and keeps its ending', () => {
+  const text = 'Work:\r\n\t- a @done\r\n\t- b\nHome:\r\nlast';
+  const outline = load(text);
+  const [work, a, b, home, last] = outline.items;
+  assert.deepEqual(outline.items.map((item) => item.type), ['project', 'task', 'task', 'project', 'note']);
+  assert.deepEqual([work.body, a.body, a.getAttribute('data-done')], ['Work', 'a', '']);
+  a.setAttribute('data-due', '2026-01-02');
+  b.setAttribute('data-done', '');
+  work.body = 'Job';
+  last.removeFromParent();
+  assert.equal(outline.serialize(), 'Job:\r\n\t- a @done @due(2026-01-02)\r\n\t- b @done\nHome:');
+  home.removeFromParent();
+  outline.root.appendChildren([home]);
+  outline.root.appendChildren([outline.createItem('new')]);
+  assert.equal(outline.serialize(), 'Job:\r\n\t- a @done @due(2026-01-02)\r\n\t- b @done\nHome:\r\nnew');
+  while (outline.canUndo) outline.undo();
+  assert.equal(outline.serialize(), text);
+});
+
 test('any mix of the characters that matter reads and writes back unchanged', () => {
   const pieces = ['\t', '\t\t', '\n', '\r\n', '\r', ' ', '-', '- ', ':', '@', '@a', '(', ')', '\\', 'x', '😀', '\u2028'];
   let seed = 7;
@@ -127,6 +146,24 @@ test('serializeItems writes branches relative to the shallowest item; deserializ
   assert.equal(outline.serializeItems([]), '');
   // Only the given items, without their branches.
   assert.equal(outline.serializeItems([a1, a2], { branches: false }), '- a1\n- a2');
+});
+
+test('serializeItems gives blank lines back: a blank first line with children, a blank last line', () => {
+  const outline = load('a\n\n\tx\n\t\nb');
+  const [a, blank, x, blankChild] = outline.items;
+  const cases = [
+    [[blank], '\n\tx\n\t'],
+    [[x, blankChild], 'x\n\n'],
+    [[a, blank], 'a\n\n\tx\n\t'],
+    [[blankChild], '\n'],
+  ];
+  for (const [items, expected] of cases) {
+    const text = outline.serializeItems(items);
+    assert.equal(text, expected);
+    const copies = outline.deserializeItems(text);
+    assert.equal(copies.length, items.length, JSON.stringify(text));
+    assert.equal(outline.serializeItems(copies), text);
+  }
 });
 
 test('deserializeItems reads item references, URLs and file names', () => {

@@ -172,3 +172,15 @@ test('slices of every axis from every item agree with slicing the whole axis', (
     }
   }
 });
+
+test('"matches" tests share a time budget: a slow pattern fails the query instead of freezing it', () => {
+  const outline = Vetch.makeOutline(undefined, 'one\ntwo\nthree\n');
+  let now = 0;
+  const clock = () => (now += 100); // each regex test looks like 100 ms
+  const slow = outline.evaluateItemPath('//@text matches "o"', undefined, { clock });
+  assert.deepEqual([...slow], []);
+  assert.match(slow.error.message, /takes too long/);
+  const quick = outline.evaluateItemPath('//@text matches "o"', undefined, { clock: () => 0 });
+  assert.deepEqual(quick.map((i) => i.text), ['one', 'two']);
+  assert.equal(quick.error, undefined);
+});

@@ -109,6 +109,18 @@ test('inserting, removing and moving branches', () => {
     ['a\n\t\t\t^b\n>c', (i, o, outline) => outline.moveBranches([i], outline.root, o), 'a\nb\nc'],
     ['a\n\t\t\tb\n\t^c\n\t>d', (i, o, outline) => outline.moveBranches([i], i.parent, o.nextSibling), 'a\n\t\t\tb\n\td\n\tc'],
     ['- a\r\n^- b\r\n', (i) => i.setAttribute('data-done', ''), '- a\r\n- b @done\r\n'],
+    // items moved into a branch built outside the outline, which is then inserted
+    ['a\n^b\n>c', (i, o, outline) => {
+      const group = outline.createItem('G:');
+      group.appendChildren([i.previousSibling, i]);
+      o.parent.insertChildren([group], o);
+    }, 'G:\n\ta\n\tb\nc'],
+    // an item changed while it is out of the outline
+    ['a\n^b\nc', (i, o, outline) => {
+      i.removeFromParent();
+      i.setAttribute('data-done', '');
+      outline.root.appendChildren([i]);
+    }, 'a\nc\nb @done'],
   ];
   for (const [before, edit, after] of cases) check(before, edit, after);
 });

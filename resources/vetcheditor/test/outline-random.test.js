@@ -211,6 +211,40 @@ const EDITS = [
     copy[i] = { tabs: lines[i].tabs, text: oracleSetType(lines[i].text, type) };
     return [`type ${type} on ${i}`, copy];
   },
+  // A new line takes the place of a branch, which becomes its child: the branch moves into
+  // the new item while that is still out of the outline.
+  function wrap(r, outline, lines) {
+    if (lines.length === 0) return null;
+    const i = r.int(lines.length);
+    const text = randomLine(r);
+    const item = outline.items[i];
+    outline.groupUndo(() => {
+      const { parent, nextSibling } = item;
+      const wrapper = outline.createItem(text);
+      wrapper.appendChildren([item]);
+      parent.insertChildren([wrapper], nextSibling);
+    });
+    const end = branchEnd(lines, i);
+    return [`wrap ${i} in ${JSON.stringify(text)}`,
+      [...lines.slice(0, i), { tabs: lines[i].tabs, text }, ...shift(lines.slice(i, end), 1), ...lines.slice(end)]];
+  },
+  // A tag set while the line is out of the outline, then put back.
+  function setTagOutside(r, outline, lines) {
+    if (lines.length === 0) return null;
+    const i = r.int(lines.length);
+    if (!simple(lines[i].text)) return null;
+    const name = r.pick(['a', 'done']);
+    const item = outline.items[i];
+    outline.groupUndo(() => {
+      const { parent, nextSibling } = item;
+      item.removeFromParent();
+      item.setAttribute(`data-${name}`, '1');
+      parent.insertChildren([item], nextSibling);
+    });
+    const copy = [...lines];
+    copy[i] = { tabs: lines[i].tabs, text: oracleSetTag(lines[i].text, name, '1') };
+    return [`set @${name}(1) on ${i} outside the outline`, copy];
+  },
   function typeText(r, outline, lines) {
     if (lines.length === 0) return null;
     const i = r.int(lines.length);

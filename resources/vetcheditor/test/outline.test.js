@@ -177,6 +177,47 @@ test('items move between outlines; each outline undoes its own part', () => {
   target.undo();
   assert.equal(target.serialize(), 'x');
   assert.equal(source.canUndo, true);
+
+  // The source's undo leaves an item that now lives in the target alone, text included.
+  const [c] = source.items;
+  const cID = c.id;
+  c.text = 'c1';
+  target.root.appendChildren([c]);
+  source.undo();
+  source.undo();
+  assert.equal(target.serialize(), 'x\nc1');
+  assert.equal(source.serialize(), '');
+  // Once the target has undone its part, the source's undo brings both back, ids kept.
+  source.redo();
+  source.redo();
+  target.undo();
+  while (source.canUndo) source.undo();
+  assert.equal(source.serialize(), 'a\n\tb\nc');
+  assert.equal(target.serialize(), 'x');
+  assert.deepEqual([source.getItemForID(bID), source.getItemForID(cID)], [b, c]);
+  assert.equal(c.outline, source);
+});
+
+test('undo puts back items changed while they were out of the outline', () => {
+  const outline = load('a\nb');
+  const [a, b] = outline.items;
+  const log = watch(outline);
+  b.removeFromParent();
+  b.text = 'changed';
+  a.appendChildren([outline.createItem('x')]);
+  outline.undo();
+  outline.undo();
+  assert.equal(outline.serialize(), 'a\nb');
+  assert.equal(outline.canUndo, false);
+  // Only the steps of the document count as changes, and only its changes are announced.
+  assert.deepEqual(log.kinds, ['done', 'done', 'undone', 'undone']);
+  assert.deepEqual(log.events, [1, 1, 1, 1]);
+  // An edit of a detached item forgets what could be redone: it may not fit any more.
+  const x = outline.createItem('x');
+  outline.root.appendChildren([x]);
+  outline.undo();
+  x.text = 'y';
+  assert.equal(outline.canRedo, false);
 });
 
 test('Vetch: makeOutline, getCommonAncestors, ChangeKind and cleanUp', () => {

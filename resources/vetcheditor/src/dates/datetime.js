@@ -4,7 +4,7 @@
 
 import { addDays, hasTimeOfDay, isValidDate, startOfDay } from './calendar.js';
 import { parsePhrase } from './phrase.js';
-import { setDateParser } from '../outline/attributes.js';
+import { setDateFormatter, setDateParser } from '../outline/attributes.js';
 
 // Granularity of format: automatic (day, or minute when the date has a time of
 // day), always the day, or always day and minute.
@@ -50,7 +50,9 @@ export const DateTime = {
     try {
       if (isValidDate(text)) return { date: new Date(text.getTime()), hasTime: hasTimeOfDay(text) };
       if (typeof text !== 'string') return null;
-      return parsePhrase(text, referenceTime(now));
+      // Far offsets ("+99999999999d") run past the range of dates.
+      const detail = parsePhrase(text, referenceTime(now));
+      return detail && isValidDate(detail.date) ? detail : null;
     } catch {
       return null;
     }
@@ -76,5 +78,7 @@ export const DateTime = {
   },
 };
 
-// item.getAttribute(name, "Date") reads dates with this parser.
+// item.getAttribute(name, "Date") reads dates with this parser; setAttribute writes them
+// with this format.
 setDateParser((text) => DateTime.parse(text));
+setDateFormatter((date) => DateTime.format(date));

@@ -5,15 +5,17 @@ import { Item } from '../outline/item.js';
 // beyond one more than the parent line's are kept on the item, so that odd indentation (a
 // jump of several tabs) is written back as it was read.
 //
-// Line endings: when every line break is CRLF the outline is a CRLF outline and the "\r"s are
-// not part of the items' text; otherwise any "\r" stays in the text, so mixed files also
-// come back byte for byte. Whether the text ends with a line break is kept too.
+// Line endings: when every line break is CRLF the outline is a CRLF outline. Otherwise it is
+// an LF outline, and an item whose line ended with CRLF keeps that on the item (not in its
+// text, where the "\r" would hide a project's ":" and trailing tags), so mixed files also come
+// back byte for byte. A "\r" that ends no line is text. Whether the text ends with a line
+// break is kept too.
 //
 // Answers { items, newline, finalNewline }: the top-level items, detached, with their branches.
 export function readOutlineText(outline, text) {
   const first = text.indexOf('\n');
   const crlf = first > 0 && text.charCodeAt(first - 1) === 13;
-  const items = (crlf && readLines(outline, text, 'crlf')) || readLines(outline, text, 'lf');
+  const items = (crlf && readLines(outline, text, 'crlf')) || readLines(outline, text, 'mixed');
   return {
     items,
     newline: crlf && items.crlf ? '\r\n' : '\n',
@@ -26,8 +28,8 @@ export function readLenient(outline, text) {
   return readLines(outline, text, 'lenient');
 }
 
-// mode "crlf": every "\n" must follow "\r" (else null); "lf": "\r" is text; "lenient": "\r"
-// before "\n" is dropped.
+// mode "crlf": every "\n" must follow "\r" (else null); "mixed": "\r" before "\n" marks the
+// item; "lenient": "\r" before "\n" is dropped.
 function readLines(outline, text, mode) {
   const holder = new Item(outline, '');
   const levels = [-1];
@@ -39,16 +41,15 @@ function readLines(outline, text, mode) {
     const nl = text.indexOf('\n', pos);
     let lineEnd = nl === -1 ? length : nl;
     const next = nl === -1 ? length : nl + 1;
-    if (nl !== -1 && mode !== 'lf') {
-      const cr = nl > pos && text.charCodeAt(nl - 1) === 13;
-      if (cr) lineEnd = nl - 1;
-      else if (mode === 'crlf') return null;
-    }
+    const cr = nl > pos && text.charCodeAt(nl - 1) === 13;
+    if (cr) lineEnd = nl - 1;
+    else if (nl !== -1 && mode === 'crlf') return null;
     let t = pos;
     while (t < lineEnd && text.charCodeAt(t) === 9) t++;
     const tabs = t - pos;
     while (levels[sp] >= tabs) sp--;
     const item = new Item(outline, text.slice(t, lineEnd), tabs - levels[sp] - 1);
+    if (cr && mode === 'mixed') item._crlf = true;
     const parent = stack[sp];
     // Append to the parent (the same links as linkBefore(parent, item, null)).
     item._parent = parent;

@@ -2,7 +2,8 @@
 //
 // An item is written one tab deeper than its parent, plus the extra tabs kept from reading
 // when they still read back as the same structure: a line may not be deeper than its
-// previous sibling's line, or it would read as that sibling's child.
+// previous sibling's line, or it would read as that sibling's child. A line that ended with
+// CRLF in a file of mixed line endings ends with it again.
 //
 // Lines are appended to one string: concatenation is the cheapest way to build a large
 // string in JavaScript engines (they keep the pieces until the string is read). Each line
@@ -28,12 +29,20 @@ export function writeOutline(outline) {
   const root = outline.root;
   if (!root._first) return '';
   const { newline, finalNewline } = outline._format;
-  const text = writeChildren(root, -1, newline, true, '');
-  return finalNewline ? text + newline : text;
+  const text = writeChildren(root, -1, newline, true, '', false);
+  if (finalNewline) return text + newline;
+  // The last line has no line break to end with "\r\n".
+  return isCRLFLine(root.lastDescendant, newline) ? text.slice(0, -1) : text;
+}
+
+// A line of a mixed LF and CRLF file that ended with CRLF: its "\r" is written after it.
+function isCRLFLine(item, newline) {
+  return item._crlf && newline === '\n';
 }
 
 // The given items with their branches, as lines indented relative to the shallowest of them.
-// With branches false only the given items are written.
+// With branches false only the given items are written. A last line that is blank gets its
+// line break, or reading the text back would not see it.
 export function writeItems(items, { branches = true, newline = '\n' } = {}) {
   if (items.length === 0) return '';
   const depths = items.map((item) => item.depth);
@@ -42,17 +51,17 @@ export function writeItems(items, { branches = true, newline = '\n' } = {}) {
   items.forEach((item, i) => {
     const level = depths[i] - min;
     text += (i > 0 ? newline : '') + tabs(level) + item._text;
-    if (branches) text = writeChildren(item, level, newline, false, text);
+    if (branches) text = writeChildren(item, level, newline, false, text, true);
   });
-  return text;
+  return text.length === 0 || text.endsWith('\n') ? text + newline : text;
 }
 
 // Appends the lines of the descendants of `parent` to `text`, in document order, each after
-// a line break unless it is the first line of all.
-function writeChildren(parent, parentLevel, newline, keepReadTabs, text) {
+// a line break unless it is the first line of all (`started`: a line, blank or not, is
+// already written).
+function writeChildren(parent, parentLevel, newline, keepReadTabs, text, started) {
   const before = breaksFor(newline);
   const levels = [parentLevel];
-  let started = text.length > 0;
   let item = parent._first;
   let depth = 1;
   let isFirst = true;
@@ -65,7 +74,7 @@ function writeChildren(parent, parentLevel, newline, keepReadTabs, text) {
     const lead = level < before.length ? before[level] : newline + tabs(level);
     text += started ? lead : lead.slice(newline.length);
     started = true;
-    text += item._text;
+    text += keepReadTabs && isCRLFLine(item, newline) ? `${item._text}\r` : item._text;
     levels[depth] = level;
     if (item._first) {
       item = item._first;

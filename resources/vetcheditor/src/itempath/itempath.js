@@ -2,7 +2,7 @@
 
 import { parseItemPath } from './parser.js';
 import { Snapshot } from './snapshot.js';
-import { makeEnvironment } from './predicate.js';
+import { makeEnvironment, QueryTooSlowError } from './predicate.js';
 import { evaluateQuery } from './steps.js';
 import { setItemPathEvaluator } from '../outline/outline.js';
 
@@ -56,11 +56,13 @@ export function evaluateItemPath(outline, pathText, contextItem, options) {
     const start = contextItem == null || contextItem === outline.root ? 0 : snapshot.indexOf(contextItem);
     if (start < 0) return failed(0, 'The context item is not in this outline');
     const now = options?.now instanceof Date ? options.now : new Date();
-    const positions = evaluateQuery(query, snapshot, start, makeEnvironment(snapshot, now));
+    const clock = typeof options?.clock === 'function' ? options.clock : undefined;
+    const positions = evaluateQuery(query, snapshot, start, makeEnvironment(snapshot, now, clock));
     const items = new Array(positions.length);
     for (let k = 0; k < positions.length; k++) items[k] = snapshot.items[positions[k]];
     return items;
   } catch (e) {
+    if (e instanceof QueryTooSlowError) return failed(0, e.message);
     return failed(0, `The query could not be evaluated: ${e?.message ?? e}`);
   }
 }

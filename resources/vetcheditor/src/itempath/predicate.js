@@ -45,7 +45,10 @@ function scalarTest(relation, modifiers, raw, env) {
     case 'endswith': return (s) => fold(s).endsWith(value);
     case 'matches': {
       const re = new RegExp(raw, sensitive ? '' : 'i');
-      return (s) => re.test(s);
+      return (s) => {
+        env.checkTime();
+        return re.test(s);
+      };
     }
     default: break;
   }
@@ -160,11 +163,22 @@ export function compilePredicate(expr, env) {
   }
 }
 
-export function makeEnvironment(snapshot, now) {
+// A pattern that backtracks badly can take a long time per item; the regular-expression
+// tests of one query share a time budget, after which the query fails instead of freezing
+// the editor.
+export const REGEX_BUDGET_MS = 250;
+
+export class QueryTooSlowError extends Error {}
+
+export function makeEnvironment(snapshot, now, clock = Date.now, budget = REGEX_BUDGET_MS) {
   const dates = new Map();
+  const deadline = clock() + budget;
   return {
     snapshot,
     now,
+    checkTime() {
+      if (clock() > deadline) throw new QueryTooSlowError('The "matches" pattern takes too long to test; try a simpler one');
+    },
     date(text) {
       let info = dates.get(text);
       if (info === undefined) {

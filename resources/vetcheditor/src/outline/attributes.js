@@ -8,6 +8,14 @@ export function setDateParser(parse) {
   dateParser = typeof parse === 'function' ? parse : parseISODate;
 }
 
+// The date writer of setAttribute, installed by the dates module with its parser, so that
+// what one writes the other reads.
+let dateFormatter = formatISODate;
+
+export function setDateFormatter(format) {
+  dateFormatter = typeof format === 'function' ? format : formatISODate;
+}
+
 export function convertAttribute(value, className) {
   if (className === 'Date') {
     let date;
@@ -29,7 +37,7 @@ export function convertAttribute(value, className) {
 // Values written by setAttribute: texts as they are, numbers in decimal, dates as "YYYY-MM-DD"
 // with " HH:mm" when they are not at midnight.
 export function attributeValueText(value) {
-  if (value instanceof Date) return formatISODate(value);
+  if (value instanceof Date) return dateFormatter(value);
   return String(value);
 }
 

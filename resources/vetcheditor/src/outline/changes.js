@@ -53,7 +53,10 @@ export class InsertChange {
     const parent = this.parent;
     const next = this.nextSibling && this.nextSibling._parent === parent ? this.nextSibling : null;
     for (const item of this.items) {
-      if (item._parent === null) linkBefore(parent, item, next);
+      if (item._parent !== null) continue;
+      // Undo brings back an item that left for another outline and is free again there.
+      if (item._outline !== parent._outline) parent._outline._adopt(item);
+      linkBefore(parent, item, next);
     }
   }
 

@@ -20,6 +20,7 @@ export class Item {
     this._prev = null;
     this._next = null;
     this._extraTabs = extraTabs; // tabs read beyond one more than the parent's line (odd indentation)
+    this._crlf = false; // read from a file of mixed line endings, the line ended with "\r\n"
     this._info = null; // LineInfo cache
   }
 

@@ -21,8 +21,8 @@ export function setItemPathEvaluator(evaluate) {
 //
 // Every change goes through one path: a change value (changes.js) is applied, recorded in
 // the open undo entry and queued for the change listeners. Changes of items that are not
-// in the outline (created, cloned or removed ones) are applied but neither recorded nor
-// announced: they are not part of the document until inserted.
+// in the outline (created, cloned or removed ones) are recorded but not announced: they are
+// not part of the document until inserted, yet undo must find such an item as it left it.
 //
 // Two independent nestings group changes. groupUndo makes one undo entry of everything
 // inside; groupChanges makes one change event of everything inside. Each public mutation
@@ -159,18 +159,18 @@ export class Outline {
     for (let item = top; item && item !== end; item = item._nextInOrder()) {
       item._outline = this;
       if (item._id !== null) {
-        if (this._ids.has(item._id)) item._id = null;
-        else this._ids.set(item._id, item);
+        const owner = this._ids.get(item._id);
+        if (owner === undefined) this._ids.set(item._id, item);
+        else if (owner !== item) item._id = null;
       }
     }
   }
 
-  _perform(change, record) {
+  _perform(change, attached) {
     change.apply();
     this.version++;
-    if (!record) return;
-    this._history.record(change);
-    this._pending.push(change);
+    this._history.record(change, attached);
+    if (attached) this._pending.push(change);
   }
 
   _begin(coalesceKey) {
@@ -220,9 +220,10 @@ export class Outline {
     try {
       for (let i = entry.changes.length - 1; i >= 0; i--) {
         const inverse = entry.changes[i].invert();
+        if (!ownsChange(this, inverse)) continue;
         inverse.apply();
         this.version++;
-        this._pending.push(inverse);
+        if (isInDocument(inverse)) this._pending.push(inverse);
       }
     } finally {
       this._history.redoStack.push(entry);
@@ -239,9 +240,10 @@ export class Outline {
     this._changeDepth++;
     try {
       for (const change of entry.changes) {
+        if (!ownsChange(this, change)) continue;
         change.apply();
         this.version++;
-        this._pending.push(change);
+        if (isInDocument(change)) this._pending.push(change);
       }
     } finally {
       this._history.undoStack.push(entry);
@@ -346,6 +348,18 @@ function sanitizeLine(text) {
   if (/[\r\n]/.test(text)) text = text.replace(/\r\n|[\r\n]/g, ' ');
   if (text.charCodeAt(0) === 9) text = text.replace(/^\t+/, '');
   return text;
+}
+
+// An item (or a parent) that moved to another outline is that outline's to change: undo
+// and redo here leave it alone.
+function ownsChange(outline, change) {
+  return (change.type === 'text' ? change.item : change.parent)._outline === outline;
+}
+
+// Whether a change touches the document, as far as listeners care: out-of-outline changes
+// that undo and redo replay stay as silent as when they were made.
+function isInDocument(change) {
+  return (change.type === 'text' ? change.item : change.parent).isInOutline;
 }
 
 function uniqueItems(items) {
