@@ -28,6 +28,9 @@ bool OutlineEditorTextStorage::isUpdatingFromJS() const
 void OutlineEditorTextStorage::replaceCharacters(TextRange range, const QString& text)
 {
     range = checkedRange(range, "replaceCharacters");
+    // The editor owns this storage: held for the whole edit, it outlives the script call even
+    // when a holder lets go of it meanwhile, so the batch below still closes on a live storage.
+    const std::shared_ptr<OutlineEditor> editor = outlineEditor();
     const bool fromScript = isUpdatingFromJS();
     // The text ends with a line break, always: a native edit reaching the end keeps it.
     const QString stored = !fromScript && range.end() == length() ? text + QLatin1Char('\n') : text;
@@ -39,7 +42,7 @@ void OutlineEditorTextStorage::replaceCharacters(TextRange range, const QString&
     edited(EditedCharacters, range, changeInLength);
     if (!fromScript) {
         ++m_isUpdatingNativeCount;
-        if (const std::shared_ptr<OutlineEditor> editor = outlineEditor()) {
+        if (editor) {
             VetchScriptContext& context = editor->scriptContext();
             editor->jsOutlineEditor().invoke(QStringLiteral("replaceRangeWithString"),
                                              {context.number(double(range.location)), context.number(double(range.length)),

@@ -31,9 +31,11 @@ void OutlineEditorTextStorageItem::addAttributes(TextStorage& backing, TextRange
     qsizetype position = paragraph.location;
     for (const RunStyle& run : runStyles) {
         // Runs stay inside their line whatever the script answered.
+        if (position >= paragraph.end())
+            break;
         const TextRange range = TextRange(position, run.length).intersection(paragraph);
         if (range.isEmpty())
-            break;
+            continue; // an empty run styles nothing and leaves the position where it is
         const TextAttributes& spanValues = sheet->computedStyle(run.styleKeyPath).attributedStringSpanValues();
         if (!spanValues.isEmpty())
             Performance::noConversionAddAttributes(backing, spanValues, range);

@@ -86,6 +86,18 @@ TEST_F(DefensiveTest, StyleRecordArraysFillWhatTheyCan)
     EXPECT_EQ(filled(), QStringLiteral("--"));
 }
 
+TEST_F(DefensiveTest, AnEmptyRunLeavesTheRunsAfterItInPlace)
+{
+    // Runs of "abcd": one character, an empty run, then a link over "bc".
+    eval(QStringLiteral("FakeOutlineEditor.recordsFor = (ids, e) => { const [a, b] = e.lines.map((l) => l.id);"
+                        "  return [a, 'note', 1, '', 3, '', '', 1, '', '', 0, '', 'https://example.com', 2, b, 'note', 1, '', 0]; }"));
+    openFake(QStringLiteral("abcd\nb\n"));
+    QString links;
+    for (qsizetype i = 0; i < 4; ++i)
+        links += storage()->attributesAt(i).contains(TextAttribute::Link) ? u'L' : u'-';
+    EXPECT_EQ(links, QStringLiteral("-LL-"));
+}
+
 TEST_F(DefensiveTest, NumbersFromTheScriptAreCheckedBeforeUse)
 {
     openFake(QStringLiteral("one\ntwo\nthree\n"));

@@ -7,6 +7,8 @@
 #include "outlineeditor/outlinesidebaritem.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QUrl>
 
 namespace {
 
@@ -98,6 +100,68 @@ TEST_F(LifecycleTest, TheSidebarAnswersItsEntriesAndCompletesTags)
     outline->root().lastChild()->setAttribute(QStringLiteral("data-today"), QString());
     EXPECT_EQ(sidebar->getAutocompleteTagsForPartialTag(QStringLiteral("@today")), QStringList{QStringLiteral("@today")});
     EXPECT_TRUE(sidebar->getAutocompleteTagsForPartialTag(QStringLiteral("@T")).isEmpty());
+}
+
+TEST_F(LifecycleTest, TheStyleUpdateFollowsEveryStyleSheetAssignment)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    auto sheet = [&](const char* name, const char* indent) {
+        QFile file(folder.filePath(QLatin1String(name) + QStringLiteral(".less")));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("editor { item-indent: ") + indent + "; }\n");
+        file.close();
+        return StyleSheet::create(QUrl::fromLocalFile(file.fileName()), *context);
+    };
+    const struct {
+        const char* name;
+        std::shared_ptr<StyleSheet> sheet;
+        int indent;
+    } cases[] = {
+        {"20", sheet("twenty", "20"), 20},
+        {"none", nullptr, 17},
+        {"a fraction", sheet("fraction", "20.7"), 20},
+        {"text", sheet("text", "wide"), 17},
+        {"the base sheet", styleSheet, 17},
+    };
+    auto scriptSheet = [&] { return script(QStringLiteral("(editor) => editor.styleSheet")); };
+    // Each case follows one that set another indent, so a value left over shows.
+    for (const auto& c : cases) {
+        editor->setStyleSheet(c.sheet);
+        EXPECT_EQ(editor->computedItemIndent(), c.indent) << c.name;
+        EXPECT_EQ(editor->computedStyle().has_value(), c.sheet != nullptr) << c.name;
+        if (c.sheet)
+            EXPECT_TRUE(scriptSheet().strictEquals(c.sheet->jsStyleSheet())) << c.name;
+        else
+            EXPECT_TRUE(scriptSheet().isAbsent()) << c.name;
+    }
+}
+
+class ReleaseDuringEditTest : public FakeEditorTest { };
+
+// The last holder may let go of the editor while the script editor handles a native edit (a
+// callback of the script reaching native code that drops it): the edit still closes and is
+// processed on the live storage, and the script editor ends only after that.
+TEST_F(ReleaseDuringEditTest, ANativeEditEndsBeforeTheEditorIsReleased)
+{
+    openFake(QStringLiteral("one\ntwo\n"));
+    context->globalObject().setProperty(QStringLiteral("releaseEditor"),
+                                        context->function(QStringLiteral("releaseEditor"), [this](const QList<ScriptValue>&) {
+                                            editor.reset();
+                                            return ScriptValue();
+                                        }));
+    eval(QStringLiteral("FakeOutlineEditor.prototype.replaceRangeWithString = function (...args) {"
+                        "  FakeOutlineEditor.log.push(['replaceRangeWithString', ...args]); releaseEditor(); }"));
+    OutlineEditorTextStorage* text = storage();
+    QObject::connect(text, &TextStorage::didProcessEditing, [this](int mask) {
+        if (mask & TextStorage::EditedCharacters)
+            eval(QStringLiteral("FakeOutlineEditor.log.push(['processed'])"));
+    });
+
+    text->replaceCharacters(TextRange(0, 0), QStringLiteral("x"));
+    EXPECT_FALSE(editor);
+    EXPECT_EQ(log().join(QLatin1Char(' ')),
+              QStringLiteral("[\"replaceRangeWithString\",0,0,\"x\",true] [\"processed\"] [\"destroy\"]"));
 }
 
 } // namespace

@@ -1,0 +1,62 @@
+// The proxy passes the script editor's brackets and invalidations on to the text storage:
+// invalidations that arrive while a native edit is being forwarded are dropped, and the
+// brackets stay balanced on both sides.
+#include "editortest.h"
+
+namespace {
+
+class ProxyTest : public FakeEditorTest {
+protected:
+    void SetUp() override
+    {
+        FakeEditorTest::SetUp();
+        openFake(QStringLiteral("abc\ndef\n"));
+        proxy = eval(QStringLiteral("FakeOutlineEditor.instances.at(-1).proxy"));
+    }
+
+    void TearDown() override
+    {
+        proxy = ScriptValue(); // before the context goes
+        FakeEditorTest::TearDown();
+    }
+
+    ScriptValue onProxy(const QString& code) { return eval(QStringLiteral("(p) => { %1 }").arg(code)).call({proxy}); }
+    bool filled(qsizetype index) const
+    {
+        return storage()->backingStorage().attributeAt(TextAttribute::StorageItemID, index).isValid();
+    }
+
+    ScriptValue proxy;
+};
+
+TEST_F(ProxyTest, InvalidationsReachTheStorageExceptWhileANativeEditIsForwarded)
+{
+    // While it handles a native edit the script asks to restyle the line "def".
+    eval(QStringLiteral("FakeOutlineEditor.prototype.replaceRangeWithString = function () {"
+                        "  this.proxy.invalidateRange({location: 5, length: 2}); }"));
+    storage()->attributesAt(0);
+    const QString def = storage()->backingStorage().attributeAt(TextAttribute::StorageItemID, 4).toString();
+    storage()->replaceCharacters(TextRange(0, 0), QStringLiteral("x"));
+    EXPECT_FALSE(filled(0)) << "the edited line is reset";
+    EXPECT_TRUE(filled(5)) << "the invalidation during the forwarded edit was not dropped";
+    EXPECT_TRUE(storage()->hasCachedStorageItem(def));
+
+    onProxy(QStringLiteral("p.invalidateRange({location: 6, length: 0});"));
+    EXPECT_TRUE(filled(5));
+    // At any other time it resets the whole line and drops its record.
+    onProxy(QStringLiteral("p.invalidateRange({location: 6, length: 1});"));
+    EXPECT_FALSE(filled(5));
+    EXPECT_FALSE(storage()->hasCachedStorageItem(def));
+}
+
+TEST_F(ProxyTest, BracketsCountOnBothSides)
+{
+    const QString answers = onProxy(QStringLiteral(
+        "const r = []; p.beginEditing(); p.beginEditing(); p.endEditing(); r.push(p.isEditing);"
+        "p.endEditing(); r.push(p.isEditing); p.endEditing(); r.push(p.isEditing); return r.join(' ');")).toString();
+    EXPECT_EQ(answers, QStringLiteral("true false false"));
+    EXPECT_EQ(storage()->isEditingCount(), 0u);
+    EXPECT_FALSE(storage()->isEditing());
+}
+
+} // namespace
