@@ -66,3 +66,14 @@ test('folding by levels tells the native side once per command and keeps the res
   assert.equal(markedDisplay(host), 'A:\nB:|\nC');
   assert.equal(host.proxy.range.location, host.displayed().indexOf('B:') + 2);
 });
+
+test('any fold or filter puts a selection end on a hidden line at the end of the line it folded into', () => {
+  runCases([
+    [marked('a11'), (h) => h.command('outline-editor:fold', { item: find(h, 'A:') }), [], 'A:|\nB:\n\tb1\nC'],
+    [marked('a111'), null, ['outline-editor:collapse-all'], 'A:|\nB:\nC'],
+    ['A:\n\t|a1\n\t\ta11\n\t\t\ta1|11\n\ta2\nB:', null, ['outline-editor:collapse-completely'], 'A:\n\t|a1|\n\ta2\nB:'],
+    ['A:\n\ta|1\n\t\ta11\n\ta2|\nB:', (h) => h.command('outline-editor:fold', { item: find(h, 'a1') }), [], 'A:\n\ta|1\n\ta2|\nB:'],
+    ['A:\n\ta1\n\t\ta1|1\n\ta2|\nB:', (h) => h.command('outline-editor:fold', { item: find(h, 'a1') }), [], 'A:\n\ta1|\n\ta2|\nB:'],
+    [marked('a11'), (h) => { h.editor.itemPathFilter = 'a2'; }, [], 'A:|\n\ta2'],
+  ]);
+});

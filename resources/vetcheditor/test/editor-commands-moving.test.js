@@ -1,5 +1,7 @@
 import { test } from 'node:test';
-import { runCases, find } from './editor-command-cases.js';
+import assert from 'node:assert/strict';
+import { editorFromMarked } from './editor-harness.js';
+import { runCases, find, markedDisplay } from './editor-command-cases.js';
 
 const UP = 'outline-editor:move-lines-up';
 const DOWN = 'outline-editor:move-lines-down';
@@ -62,4 +64,26 @@ test('grouping lines puts an empty note in place of the first and the selection 
     ['a\n\tb|\n\tc', focus('a'), GROUP, 'a\n\t|\n\t\tb\n\tc'],
     ['a @t|\nh\nb @t|', filter('@t'), GROUP, '|\n\ta @t\n\tb @t', '\n\ta @t\n\tb @t\nh'],
   ]);
+});
+
+test('indenting goes under the previous line that shows, and the caret stays on its line', () => {
+  const RIGHT = 'outline-editor:move-lines-right';
+  // A sibling the filter hides is passed over: the line stays in view.
+  runCases([
+    ['a @t\nh\nb @t|', filter('@t'), RIGHT, 'a @t\n\tb @t|', 'a @t\n\tb @t\nh'],
+    ['h\nb @t|', filter('@t'), RIGHT, 'b @t|', 'h\nb @t'],
+  ]);
+  // A folded new parent unfolds (and stays unfolded after undo: folds are not undone); the
+  // caret keeps to the indented line throughout.
+  for (const [before, after] of [
+    ['a\n\tx\nb|', 'a\n\tx\n\tb|'],
+    ['a\n\tx\nb|\n\ty', 'a\n\tx\n\tb|\n\t\ty'],
+  ]) {
+    const host = editorFromMarked(before);
+    fold('a')(host);
+    host.command(RIGHT);
+    assert.equal(markedDisplay(host), after, before);
+    host.command('outline-editor:undo');
+    assert.equal(markedDisplay(host), before, `${before}: undo`);
+  }
 });

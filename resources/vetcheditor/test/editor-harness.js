@@ -3,16 +3,113 @@
 //
 // The fake proxy applies every replacement to its string and checks the bracket rules; the
 // harness compares that string with the editor's displayed text after every operation
-// (and at the close of every bracket the editor opens).
+// (and at the close of every bracket the editor opens). It also keeps the style records the
+// native text storage would hold (see NativeRecords): after every operation each record still
+// held must equal what the editor answers now.
 
 import assert from 'node:assert/strict';
 import { Outline } from '../src/outline/index.js';
 import '../src/itempath/itempath.js';
 import { OutlineEditor } from '../src/editor/outline-editor.js';
 
+// Counts "\n" in text[from, to).
+function breaks(text, from = 0, to = text.length) {
+  let count = 0;
+  for (let i = text.indexOf('\n', from); i !== -1 && i < to; i = text.indexOf('\n', i + 1)) count++;
+  return count;
+}
+
+// A sheet whose key path spells out the whole element chain, so that a record goes stale
+// whenever anything it was computed from changes (level, folding, filter context, type,
+// tags, an ancestor's attributes).
+export const DESCRIBING_SHEET = {
+  getComputedStyleKeyPathForElement(element) {
+    const parts = [];
+    for (let e = element; e; e = e.parent) {
+      const attributes = [...e.attributes].map(([k, v]) => (v === '' ? k : `${k}=${v}`)).sort();
+      parts.push(`${e.name}[${attributes.join(' ')}]`);
+    }
+    return parts.reverse().join(' > ');
+  },
+};
+
+// The style records of the native text storage, one per paragraph, as it keeps them: the
+// edits of one editing bracket reset the paragraphs of their united range (and the one after
+// a line break it ends at), an invalidation resets the paragraphs it overlaps, and a reset
+// paragraph is filled again from the editor's answers when it is next read.
+export class NativeRecords {
+  constructor() {
+    this.records = []; // per paragraph: the answer it was filled with, or null
+    this.edited = null; // [start, end) of the open bracket's edits
+    this.sheet = undefined;
+  }
+
+  replace(oldText, range, text) {
+    const { location, length } = range;
+    const first = breaks(oldText, 0, location);
+    const removed = breaks(oldText, location, location + length);
+    const added = breaks(text);
+    const fresh = new Array(added + 1).fill(null);
+    this.records.splice(first, removed + 1, ...fresh);
+    this.records.length = breaks(oldText) - removed + added;
+    const delta = text.length - length;
+    const end = location + text.length;
+    if (!this.edited) this.edited = [location, end];
+    else {
+      let [a, b] = this.edited;
+      if (a >= location + length) a += delta;
+      else if (a > location) a = location;
+      if (b >= location + length) b += delta;
+      else if (b > location) b = end;
+      this.edited = [Math.min(a, location), Math.max(b, end)];
+    }
+  }
+
+  // The end of the outermost bracket.
+  processEditing(text) {
+    if (!this.edited) return;
+    let [a, b] = this.edited;
+    this.edited = null;
+    if (b < text.length) b++;
+    this.#reset(text, a, b);
+  }
+
+  invalidate(text, { location, length }) {
+    if (length > 0) this.#reset(text, location, location + length);
+  }
+
+  #reset(text, from, to) {
+    const first = breaks(text, 0, from);
+    const last = to > from ? breaks(text, 0, to - 1) : first;
+    for (let i = first; i <= last && i < this.records.length; i++) this.records[i] = null;
+  }
+
+  // Every held record must equal the editor's answer now; then the empty ones are filled.
+  check(editor, text) {
+    if (editor.styles?.sheet !== this.sheet) {
+      this.sheet = editor.styles?.sheet;
+      this.records.fill(null);
+    }
+    const answer = (start) => {
+      const [id] = editor.getItemIDsInRange(start, 0);
+      return JSON.stringify([editor.getComputedStyleMetadataForItemIDs([id]), editor.getTrailingGapType(id)]);
+    };
+    let start = 0;
+    this.records.forEach((held, i) => {
+      const now = answer(start);
+      if (held !== null) {
+        assert.equal(now, held, `the native record of line ${i} (${JSON.stringify(text.slice(start, text.indexOf('\n', start)))}) is stale`);
+      }
+      this.records[i] = now;
+      start = text.indexOf('\n', start) + 1;
+    });
+  }
+}
+
 export class FakeProxy {
   constructor() {
     this.text = '';
+    this.native = new NativeRecords();
     this.depth = 0;
     this.forwarding = false; // a native edit is being handed to the editor
     this.corrections = []; // replacements made while forwarding
@@ -38,6 +135,7 @@ export class FakeProxy {
     assert.equal(this.editor?.isUpdatingNativeBuffer ?? true, true, 'replacement without isUpdatingNativeBuffer');
     assert.ok(range.location >= 0 && range.length >= 0 && range.location + range.length <= this.text.length,
       `range ${JSON.stringify(range)} outside a text of ${this.text.length}`);
+    this.native.replace(this.text, range, text);
     this.text = this.text.slice(0, range.location) + text + this.text.slice(range.location + range.length);
     this.calls++;
     if (this.forwarding) this.corrections.push({ ...range, text });
@@ -45,12 +143,16 @@ export class FakeProxy {
 
   invalidateRange(range) {
     assert.ok(this.depth > 0, 'invalidation outside a bracket');
-    if (!this.forwarding && range.length > 0) this.invalidated.push({ ...range });
+    if (!this.forwarding && range.length > 0) {
+      this.invalidated.push({ ...range });
+      this.native.invalidate(this.text, range);
+    }
   }
 
   endEditing() {
     assert.ok(this.depth > 0, 'unbalanced endEditing');
     this.depth--;
+    if (this.depth === 0 && !this.forwarding) this.native.processEditing(this.text);
     if (this.depth === 0 && this.editor && !this.forwarding) {
       assert.equal(this.text, this.editor.lines.toText(), 'native text after a bracket');
     }
@@ -78,7 +180,7 @@ export function makeEditor(text = '', { outline } = {}) {
     outline.replaceContentsWithSerialization(text);
   }
   const proxy = new FakeProxy();
-  const editor = new OutlineEditor(outline, undefined, proxy);
+  const editor = new OutlineEditor(outline, DESCRIBING_SHEET, proxy);
   proxy.editor = editor;
   OutlineEditor.addOutlineEditor(editor);
   const host = new Host(editor, proxy);
@@ -95,12 +197,14 @@ export class Host {
 
   check(message = 'native text equals the displayed text') {
     assert.equal(this.proxy.text, this.editor.lines.toText(), message);
+    if (!this.editor.isDestroyed) this.proxy.native.check(this.editor, this.proxy.text);
   }
 
   // A native text edit, as the text storage makes it: store, forward, then select.
   edit(location, length, text) {
     const proxy = this.proxy;
     const stored = location + length === proxy.text.length ? `${text}\n` : text;
+    proxy.native.replace(proxy.text, { location, length }, stored);
     proxy.text = proxy.text.slice(0, location) + stored + proxy.text.slice(location + length);
     proxy.forwarding = true;
     proxy.corrections = [];
@@ -108,6 +212,8 @@ export class Host {
       this.editor.replaceRangeWithString(location, length, text, true);
     } finally {
       proxy.forwarding = false;
+      // The native bracket closes after the editor has answered (corrections included).
+      proxy.native.processEditing(proxy.text);
     }
     // The text view moves its caret over the corrections made before it.
     let caret = location + text.length;

@@ -86,6 +86,47 @@ test('folding and hover restyle their lines; restyles during a native edit wait 
   assert.deepEqual(host.proxy.invalidated, [{ location: 0, length: host.proxy.text.indexOf('note') }]);
 });
 
+// The harness keeps the records the native side holds and checks them against the editor's
+// answers at every host.check(): these are the changes that leave a line's text alone.
+test('lines whose records change without a text change are restyled', () => {
+  const cases = [
+    ['Tab, Shift-Tab and a move among equal lines', (host) => {
+      host.select(host.proxy.text.indexOf('- b'));
+      host.command('outline-editor:move-lines-right');
+      host.check();
+      host.command('outline-editor:move-lines-left');
+      host.check();
+      host.command('outline-editor:move-lines-up');
+    }],
+    ['a fold from a rebuild keeps the first line', (host) => host.command('outline-editor:collapse-all')],
+    ['a filter makes the first line context', (host) => { host.editor.itemPathFilter = 'child'; }],
+    ['the hovered line only', (host) => { host.editor.mouseOverItem = host.outline.items[0]; }],
+    ['an item above the hoist changes', (host) => {
+      const [work, task] = host.outline.items;
+      host.editor.hoistedItem = task;
+      host.check();
+      work.setAttribute('data-done', '');
+      host.check();
+      const other = makeEditor('', { outline: host.outline });
+      other.select(0);
+      other.command('outline-editor:move-lines-down');
+    }],
+    ['a filtered parent gets children back', (host) => {
+      const [, task, child] = host.outline.items;
+      host.editor.itemPathFilter = 'see';
+      host.check();
+      child.removeFromParent();
+      host.check();
+      task.appendChildren([host.outline.createItem('new')]);
+    }],
+  ];
+  for (const [name, act] of cases) {
+    const host = makeEditor(FIXTURE);
+    act(host);
+    assert.doesNotThrow(() => host.check(), name);
+  }
+});
+
 test('selection: items with hidden descendants, script selections pushed at once', () => {
   const host = makeEditor(FIXTURE);
   const editor = host.editor;
@@ -187,7 +228,13 @@ test('a destroyed editor stops calling the proxy; unknown commands do nothing', 
   host.editor.destroy();
   const calls = host.proxy.calls;
   host.outline.items[0].text = 'changed';
+  const text = host.outline.serialize();
   host.editor.replaceRangeWithString(0, 0, 'x', true);
+  host.editor.replaceRangeWithString(0, 3, 'x');
+  host.editor.replaceRangeWithItems(0, 0, [host.outline.createItem('y')]);
+  host.editor.moveBranches(undefined, host.outline.root, undefined, {});
+  host.editor.toggleAttribute('data-x');
   assert.equal(host.proxy.calls, calls);
+  assert.equal(host.outline.serialize(), text, 'nor does it change the outline');
   assert.ok(OutlineEditor.addOutlineEditor);
 });

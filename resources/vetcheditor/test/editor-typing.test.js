@@ -17,7 +17,7 @@ const KEYS = {
 };
 
 function press(host, key) {
-  if (key.startsWith('type:')) host.type(key.slice(5).replace(/\\n/g, '\n').replace(/\\t/g, '\t'));
+  if (key.startsWith('type:')) host.type(key.slice(5).replace(/\\n/g, '\n').replace(/\\t/g, '\t').replace(/\\r/g, '\r'));
   else host.command(KEYS[key]);
 }
 
@@ -33,6 +33,7 @@ const cases = [
   ['Pro|ject:\n\t- a', ['Return'], 'Pro\n\t- a\n|ject:'],
   ['- a|\n- b', ['Return', 'type:x'], '- a\n- x|\n- b'],
   ['- a|b|c', ['Return'], '- a\n- |c'],
+  ['-| a', ['Return'], '- \n|- a'],
   // Backspace
   ['- |a', ['Backspace'], '|a'],
   ['a\n\t|b', ['Backspace'], 'a\n|b'],
@@ -56,6 +57,9 @@ const cases = [
   ['a|', ['type:\\nb\\n\\tc\\nd'], 'a\nb\n\tc\nd|'],
   ['Project:\n\t- a|', ['type:\\n- b\\n- c'], 'Project:\n\t- a\n\t- b\n\t- c|'],
   ['a|b\nc', ['type:1\\n2'], 'a1\n2|b\nc'],
+  // Pasted "\r\n" and "\r" break lines like "\n" (no "\r" is left in a line).
+  ['a|b\nc', ['type:1\\r\\n2\\r3'], 'a1\n2\n3|b\nc'],
+  ['a|', ['type:\\r\\nb\\r\\n'], 'a\nb\n|'],
   ['a|\n\tb\nc', ['type:\\n'], 'a\n\t|\n\tb\nc'],
   ['|a\n\tb', ['type:\\n'], '\n|a\n\tb'],
   ['a\n|b\n\tc', ['Backspace'], 'a|b\n\tc'],

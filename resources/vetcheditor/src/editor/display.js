@@ -152,8 +152,20 @@ export class Display {
     while (head < max && same(old[head], fresh[head])) head++;
     let tail = 0;
     while (tail < max - head && same(old[old.length - 1 - tail], fresh[fresh.length - 1 - tail])) tail++;
-    if (head === old.length && head === fresh.length) return;
-    lines.splice(head, old.length - head - tail, fresh.slice(head, fresh.length - tail));
+    if (head < old.length || head < fresh.length) lines.splice(head, old.length - head - tail, fresh.slice(head, fresh.length - tail));
+    // Kept lines keep their native attributes: restyle those whose answers have changed
+    // (folded or unfolded, filter gap or context, an ancestor's context).
+    const styles = this.editor.styles;
+    const day = new Date().toDateString();
+    const restyle = (node) => {
+      if (styles.answerChanged(node, day) ||
+        (node.answeredGap !== undefined && node.answeredGap !== this.trailingGapType(node.item))) {
+        node.answered = node.answeredGap = undefined;
+        this.editor.mirror.invalidate(node.item);
+      }
+    };
+    for (let i = 0; i < head; i++) restyle(old[i]);
+    for (let i = old.length - tail; i < old.length; i++) if (i >= head) restyle(old[i]);
   }
 
   // ---- Filter
@@ -253,6 +265,8 @@ export class Display {
       }
       const parentNode = lines.nodeOf(parent);
       const level = parentNode ? parentNode.level + 1 : 1;
+      // A parent the filter left children out of shows its gap again once it has children.
+      if (parentNode && this.filteredParents?.has(parent)) mirror.invalidate(parent);
       for (const item of change.items) {
         if (item._parent !== parent || lines.nodeOf(item) || !this.isVisible(item)) continue;
         lines.splice(this.#insertionIndex(item, parentNode), 0, this.branchLines(item, level));
@@ -266,12 +280,36 @@ export class Display {
       lines.setText(node, item._text);
       if (this.editor.styles.forgetIfAttributesChanged(item) && item._first) mirror.invalidate(item, true);
     }
+    if (this.#aboveChanged(changes)) mirror.invalidateAll();
   }
 
+  // Whether the items above the lines (the hoisted item, or the focused item's parent, and
+  // their ancestors) changed text or place: every line's style element nests in them.
+  #aboveChanged(changes) {
+    const top = this.focused ? this.focused._parent : this.hoisted;
+    if (!top || top === this.outline.root) return false;
+    let above = null;
+    const isAbove = (item) => {
+      if (!above) {
+        above = new Set();
+        for (let p = top; p && p._parent; p = p._parent) above.add(p);
+      }
+      return above.has(item);
+    };
+    for (const change of changes) {
+      if (change.type === 'text' ? isAbove(change.item) : change.items.some(isAbove)) return true;
+    }
+    return false;
+  }
+
+  // After the shown branch of the nearest shown previous sibling. Its last line is found
+  // through the outline, not by walking its lines: a line typed after a long branch costs
+  // no more than one after a short one. (Removals have left the lines of every kept item's
+  // branch in outline order, and insertions are placed in order, so the two agree here.)
   #insertionIndex(item, parentNode) {
     for (let sibling = item._prev; sibling; sibling = sibling._prev) {
-      const node = this.lines.nodeOf(sibling);
-      if (node) return this.branchEndIndex(node);
+      if (!this.lines.nodeOf(sibling)) continue;
+      return this.lines.indexOf(this.lines.nodeOf(this.lastShownDescendant(sibling))) + 1;
     }
     return parentNode ? this.lines.indexOf(parentNode) + 1 : 0;
   }

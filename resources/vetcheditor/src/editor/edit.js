@@ -23,10 +23,14 @@ export function planTextEdit(editor, location, length, text, native) {
   const total = lines.chars;
   const l = clampInt(location, 0, total);
   const n = clampInt(length, 0, total - l);
-  const typed = typeof text === 'string' ? text : String(text ?? '');
-  let t = typed;
+  const raw = typeof text === 'string' ? text : String(text ?? '');
+  // Pasted text may break lines with "\r\n" or "\r": each is one line break here. `text`
+  // stays as the native side holds it (a native edit is compared with it).
+  const typed = raw.includes('\r') ? raw.replace(/\r\n?/g, '\n') : raw;
+  let t = raw;
   if (!native && t === '' && n === 0) return null;
-  if (l + n === total && (native || !t.endsWith('\n'))) t += '\n';
+  if (l + n === total && (native || !typed.endsWith('\n'))) t += '\n';
+  const inserted = t.length === raw.length ? typed : `${typed}\n`;
   const first = l < total ? lines.lineAtOffset(l) : null;
   const fromIndex = first ? first.index : lines.count;
   const lineStart = first ? first.start : total;
@@ -41,7 +45,7 @@ export function planTextEdit(editor, location, length, text, native) {
     end = total;
   }
   const oldText = textRange(lines, lineStart, end);
-  const newText = oldText.slice(0, l - lineStart) + t + oldText.slice(l + n - lineStart);
+  const newText = oldText.slice(0, l - lineStart) + inserted + oldText.slice(l + n - lineStart);
   const newLines = newText.split('\n');
   newLines.pop();
   const oldNodes = [];

@@ -18,6 +18,8 @@ export class LineNode {
     this.text = text;
     this.block = null;
     this.moving = false; // removed and inserted again by the splice under way
+    this.answered = undefined; // the style element its record was last answered with
+    this.answeredGap = undefined; // the trailing gap type last answered for it
   }
 
   get length() {

@@ -10,6 +10,11 @@
 // differs (a correction, say a line whose syntax the model rewrote) is pushed, so typing
 // never echoes. Several splices are sent as the one replacement of their common window
 // when that window is small, else one by one.
+//
+// The native side keeps each paragraph's style record (item id, indent level, key paths)
+// until its characters are replaced or the paragraph is invalidated. A line that moved or
+// changed level without a change of text (Tab, Shift-Tab, grouping) is not replaced when the
+// window is compared, so it is invalidated instead.
 
 const WINDOW_LIMIT = 1 << 16;
 
@@ -21,6 +26,8 @@ export class NativeMirror {
     this.native = null;
     this.restyle = new Map(); // item → true when its displayed branch restyles too
     this.queued = new Map(); // restyles that waited for the end of a forwarded native edit
+    this.restyleAll = false; // every line restyles
+    this.queuedAll = false;
   }
 
   hold() {
@@ -62,19 +69,28 @@ export class NativeMirror {
     if (this.depth === 0) this.flush();
   }
 
+  // Marks every line for restyling.
+  invalidateAll() {
+    this.restyleAll = true;
+    if (this.depth === 0) this.flush();
+  }
+
   flush() {
     const splices = this.splices;
     const native = this.native;
     const restyle = this.restyle;
+    const all = this.restyleAll;
     this.splices = [];
     this.native = null;
     this.restyle = new Map();
+    this.restyleAll = false;
     const editor = this.editor;
+    const edits = splices.length > 0 || native ? this.#editsFor(splices, native, restyle) : [];
     if (editor.isForwardingNativeEdit) {
       for (const [item, branch] of restyle) if (this.queued.get(item) !== true) this.queued.set(item, branch);
+      this.queuedAll ||= all;
     }
-    const ranges = editor.isForwardingNativeEdit ? [] : this.#rangesOf(restyle);
-    const edits = splices.length > 0 || native ? this.#editsFor(splices, native) : [];
+    const ranges = editor.isForwardingNativeEdit ? [] : this.#rangesOf(restyle, all);
     if (edits.length === 0 && ranges.length === 0) return;
     editor.pushToNative((proxy) => {
       for (const edit of edits) proxy.replaceCharactersInRangeWithString({ location: edit.location, length: edit.length }, edit.text);
@@ -84,15 +100,18 @@ export class NativeMirror {
 
   // Sends the restyles that waited for the end of a native edit.
   sendQueued() {
-    if (this.queued.size === 0) return;
+    if (this.queued.size === 0 && !this.queuedAll) return;
     const queued = this.queued;
+    const all = this.queuedAll;
     this.queued = new Map();
-    const ranges = this.#rangesOf(queued);
+    this.queuedAll = false;
+    const ranges = this.#rangesOf(queued, all);
     if (ranges.length > 0) this.editor.pushToNative((proxy) => ranges.forEach((range) => proxy.invalidateRange(range)));
   }
 
-  #rangesOf(restyle) {
+  #rangesOf(restyle, all = false) {
     const lines = this.editor.lines;
+    if (all) return lines.chars > 0 ? [{ location: 0, length: lines.chars }] : [];
     const spans = [];
     for (const [item, branch] of restyle) {
       const node = lines.nodeOf(item);
@@ -112,8 +131,9 @@ export class NativeMirror {
     return ranges;
   }
 
-  // The replacements that take the native text to the displayed one.
-  #editsFor(splices, native) {
+  // The replacements that take the native text to the displayed one. Inserted lines that
+  // the replacements leave alone are added to `restyle`.
+  #editsFor(splices, native, restyle) {
     if (!native && splices.length === 1) {
       const s = splices[0];
       return [{ location: s.start, length: s.removedLength, text: joined(s.inserted) }];
@@ -145,13 +165,44 @@ export class NativeMirror {
       const at = native.location - from;
       old = old.slice(0, at) + native.text + old.slice(at + native.length);
     }
-    if (old === shown) return [];
-    let head = 0;
-    const max = Math.min(old.length, shown.length);
-    while (head < max && old.charCodeAt(head) === shown.charCodeAt(head)) head++;
-    let tail = 0;
-    while (tail < max - head && old.charCodeAt(old.length - 1 - tail) === shown.charCodeAt(shown.length - 1 - tail)) tail++;
-    return [{ location: from + head, length: old.length - head - tail, text: shown.slice(head, shown.length - tail) }];
+    let edit = null;
+    if (old !== shown) {
+      let head = 0;
+      const max = Math.min(old.length, shown.length);
+      while (head < max && old.charCodeAt(head) === shown.charCodeAt(head)) head++;
+      let tail = 0;
+      while (tail < max - head && old.charCodeAt(old.length - 1 - tail) === shown.charCodeAt(shown.length - 1 - tail)) tail++;
+      edit = { location: from + head, length: old.length - head - tail, text: shown.slice(head, shown.length - tail) };
+    }
+    this.#restyleUntouched(native, edit, from, from + shown.length, restyle);
+    return edit ? [edit] : [];
+  }
+
+  // Adds to `restyle` the lines in [from, to) of the displayed text (the lines the splices
+  // touched) whose paragraphs neither the replacement nor the native edit reset: their text
+  // is what the native side holds there, their item or level may not be.
+  #restyleUntouched(native, edit, from, to, restyle) {
+    const touched = [];
+    if (edit) touched.push([edit.location, edit.location + edit.text.length]);
+    if (native) {
+      // The native edit's range in the final text: past the correction, shifted by it.
+      const shift = edit ? edit.text.length - edit.length : 0;
+      const map = (p) => (!edit || p <= edit.location ? p : p >= edit.location + edit.length ? p + shift : edit.location);
+      touched.push([map(native.location), map(native.location + native.text.length)]);
+    }
+    // An edited range [a, b) resets the paragraphs it overlaps and the one holding b.
+    const touches = (start, end) => touched.some(([a, b]) => a < end && b >= start);
+    const lines = this.editor.lines;
+    const first = lines.lineAtOffset(from);
+    if (!first) return;
+    let start = first.start;
+    lines.forEach(first.index, lines.count, (node) => {
+      if (start >= to) return false;
+      const end = start + node.length;
+      if (!touches(start, end) && !restyle.has(node.item)) restyle.set(node.item, false);
+      start = end;
+      return true;
+    });
   }
 }
 

@@ -165,11 +165,13 @@ export class OutlineEditor {
     return changed;
   }
 
-  // After the lines changed: re-resolve the selection and tell the native side if it moved
-  // (not while a native edit is being forwarded, nor in the middle of a change).
+  // After the lines changed: re-resolve the selection and tell the native side if it moved.
+  // In the middle of a change the lines may hide an item only for a moment (a line indented
+  // under a folded parent that unfolds afterwards): the change re-resolves at its end.
   selectionDidChangeDisplay() {
+    if (this.changeDepth > 0) return;
     this.selectionModel.refresh();
-    if (this.isForwardingNativeEdit || this.changeDepth > 0) return;
+    if (this.isForwardingNativeEdit) return;
     const { location, length } = this.selectionModel.range;
     if (location !== this.nativeRange.location || length !== this.nativeRange.length) this.pushSelection();
   }
@@ -310,6 +312,8 @@ export class OutlineEditor {
   // ---- Text edits
 
   replaceRangeWithString(location, length, text, fromNative) {
+    // Once destroyed the lines no longer follow the outline: offsets mean nothing.
+    if (this.isDestroyed) return;
     guard('replaceRangeWithString', () => {
       if (fromNative === true) this.nativeEdit(location, length, text);
       else this.programmaticEdit(location, length, text);
@@ -343,7 +347,7 @@ export class OutlineEditor {
     this.typing = null;
     this.performChange(() => {
       applyTextEdit(this, plan);
-      const end = plan.location + (typeof text === 'string' ? text.length : 0);
+      const end = plan.location + plan.typed.length;
       this.afterChange(() => this.setSelectionPositions(this.selectionModel.positionAt(end)));
     });
   }
@@ -575,10 +579,12 @@ export class OutlineEditor {
   }
 
   replaceRangeWithItems(location, length, items) {
+    if (this.isDestroyed) return;
     guard('replaceRangeWithItems', () => transfer.replaceRangeWithItems(this, location, length, items));
   }
 
   moveBranches(items, parent, nextSibling, options) {
+    if (this.isDestroyed) return;
     guard('moveBranches', () => transfer.moveBranches(this, items, parent, nextSibling, options));
   }
 
@@ -602,7 +608,7 @@ export class OutlineEditor {
   // Every selected item has the attribute: remove it; else add it with value "".
   toggleAttribute(name) {
     guard('toggleAttribute', () => {
-      if (typeof name !== 'string' || !name.startsWith('data-')) return;
+      if (this.isDestroyed || typeof name !== 'string' || !name.startsWith('data-')) return;
       const items = this.selectionModel.selectedItems();
       if (items.length === 0) return;
       const all = items.every((item) => item.hasAttribute(name));

@@ -25,9 +25,12 @@ function shownNode(editor, id) {
   return item ? editor.lines.nodeOf(item) : undefined;
 }
 
+// The line remembers its answer, like its style record (see StyleRecords.answerChanged).
 export function trailingGapType(editor, id) {
   const node = shownNode(editor, id);
-  return node ? editor.display.trailingGapType(node.item) : '';
+  if (!node) return '';
+  node.answeredGap = editor.display.trailingGapType(node.item);
+  return node.answeredGap;
 }
 
 export function bodyRange(editor, id) {

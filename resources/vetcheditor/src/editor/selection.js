@@ -47,14 +47,19 @@ export class Selection {
     this.anchor = anchor;
   }
 
-  // Re-resolves after a display change: a position whose item is gone takes the line now
-  // at its last location.
+  // Re-resolves after a display change. A position whose item was folded or filtered away
+  // goes to the end of its nearest shown ancestor's line; one whose item left the outline (or
+  // this view) takes the line now at its last location.
   refresh() {
     const lines = this.editor.lines;
     const fix = (position) => {
-      if (position.item && lines.nodeOf(position.item)) {
+      const item = position.item;
+      if (item && lines.nodeOf(item)) {
         position.location = this.locationOf(position);
         return position;
+      }
+      if (item && item.outline === this.editor.outline && item.isInOutline) {
+        for (let p = item._parent; p; p = p._parent) if (lines.nodeOf(p)) return this.positionIn(p, -1);
       }
       return this.positionAt(position.location);
     };

@@ -4,9 +4,10 @@
 //
 // An item's style element nests in its ancestors' elements, as the outline does. Elements
 // are cached per item with a signature of what they were built from (attributes, level,
-// folding, filter context, hover, the day for due marks, the parent's element), so the sheet's
-// own per-element caches keep working across calls, and run key paths are cached on the
-// line's entry.
+// folding, filter context, the day for due marks, the parent's element), so the sheet's
+// own per-element caches keep working across calls, and run key paths are cached per
+// element. The pointer over a line (hover) gives that line a variant of its element;
+// its children nest in the plain one, so hovering restyles the one line only.
 
 import { itemStyleElement, runStyleElement, EDITOR_ELEMENT } from '../style/item-elements.js';
 import { DateTime } from '../dates/datetime.js';
@@ -34,13 +35,15 @@ function attributesKey(item) {
 export class StyleRecords {
   constructor(editor) {
     this.editor = editor;
-    this.entries = new WeakMap(); // item → { key, parent, element, runPaths }
+    this.entries = new WeakMap(); // item → { signature…, element, hovered, hoverBits }
+    this.runPaths = new WeakMap(); // line element → Map of run key → key path
     this.sheet = null;
   }
 
   setSheet(sheet) {
     this.sheet = sheet ?? null;
     this.entries = new WeakMap();
+    this.runPaths = new WeakMap();
   }
 
   // After a text change: forgets the item's element when its attributes changed, so that
@@ -52,27 +55,42 @@ export class StyleRecords {
     return true;
   }
 
+  // The element of an item's line: its plain element, or with the pointer over the line or
+  // its handle, a variant that says so.
   elementOf(item, day) {
-    const outline = this.editor.outline;
-    if (!item || item === outline.root || !item._parent) return EDITOR_ELEMENT;
-    const display = this.editor.display;
-    const parent = this.elementOf(item._parent, day);
-    const node = this.editor.lines.nodeOf(item);
-    const level = node ? node.level : null;
-    const collapsed = display.isCollapsed(item);
-    const context = display.context?.has(item) ?? false;
+    const element = this.#plainElementOf(item, day);
+    if (element === EDITOR_ELEMENT) return element;
     const hover = (this.editor.hover.item === item ? 1 : 0) | (this.editor.hover.handle === item ? 2 : 0);
-    const attributes = attributesKey(item);
+    if (hover === 0) return element;
     const entry = this.entries.get(item);
-    if (entry && entry.parent === parent && entry.attributes === attributes && entry.level === level &&
-      entry.collapsed === collapsed && entry.context === context && entry.day === day && entry.hover === hover) {
-      return entry.element;
-    }
+    if (entry.hovered && entry.hoverBits === hover) return entry.hovered;
     const map = attributesOf(item);
     if (hover & 1) map.set('hover', '');
     if (hover & 2) map.set('handle-hover', '');
-    const element = itemStyleElement(map, { parent, depth: level, collapsed, context, parseDate });
-    this.entries.set(item, { parent, attributes, level, collapsed, context, day, hover, element, runPaths: new Map() });
+    const { parent, level: depth, collapsed, context } = entry;
+    entry.hovered = itemStyleElement(map, { parent, depth, collapsed, context, parseDate });
+    entry.hoverBits = hover;
+    return entry.hovered;
+  }
+
+  #plainElementOf(item, day) {
+    const outline = this.editor.outline;
+    if (!item || item === outline.root || !item._parent) return EDITOR_ELEMENT;
+    const display = this.editor.display;
+    const parent = this.#plainElementOf(item._parent, day);
+    const node = this.editor.lines.nodeOf(item);
+    const level = node ? node.level : null;
+    // Folding means something for shown lines only (an item above a hoist may be folded).
+    const collapsed = level !== null && display.isCollapsed(item);
+    const context = display.context?.has(item) ?? false;
+    const attributes = attributesKey(item);
+    const entry = this.entries.get(item);
+    if (entry && entry.parent === parent && entry.attributes === attributes && entry.level === level &&
+      entry.collapsed === collapsed && entry.context === context && entry.day === day) {
+      return entry.element;
+    }
+    const element = itemStyleElement(attributesOf(item), { parent, depth: level, collapsed, context, parseDate });
+    this.entries.set(item, { parent, attributes, level, collapsed, context, day, element, hovered: null, hoverBits: 0 });
     return element;
   }
 
@@ -106,15 +124,28 @@ export class StyleRecords {
       out.push(id, item ? item.type : 'note', 1, this.keyPath(EDITOR_ELEMENT), 0);
       return;
     }
+    this.#appendShown(out, id, item, node, day);
+  }
+
+  // Whether a shown line's record would differ from the one last answered for it, its text
+  // and level being the same: the line remembers the element it was answered with, and an
+  // element is rebuilt whenever anything it depends on changed (Display.rebuild asks).
+  answerChanged(node, day = new Date().toDateString()) {
+    return node.answered !== undefined && node.answered !== this.elementOf(node.item, day);
+  }
+
+  #appendShown(out, id, item, node, day) {
     const element = this.elementOf(item, day);
-    const entry = this.entries.get(item);
+    node.answered = element;
+    let runPaths = this.runPaths.get(element);
+    if (!runPaths) this.runPaths.set(element, (runPaths = new Map()));
     const runs = lineRuns(item._text, item.lineInfo);
     out.push(id, item.type, node.level, this.keyPath(element), runs.length);
     for (const run of runs) {
       const tagName = run.tag ? run.tag.name : '';
       const tagValue = run.tag ? run.tag.value : '';
       const cacheKey = `${run.kinds.join(' ')}\u0000${tagName}\u0001${tagValue}\u0002${run.link ?? ''}`;
-      let path = entry.runPaths.get(cacheKey);
+      let path = runPaths.get(cacheKey);
       if (path === undefined) {
         const attributes = {};
         if (run.tag) {
@@ -123,7 +154,7 @@ export class StyleRecords {
         }
         if (run.link) attributes['data-link'] = run.link;
         path = this.keyPath(runStyleElement(element, run.kinds, attributes));
-        entry.runPaths.set(cacheKey, path);
+        runPaths.set(cacheKey, path);
       }
       out.push(path, run.link ?? '', run.length);
     }

@@ -1,20 +1,17 @@
 // Tab and Shift-Tab: move-lines-right (indent) and move-lines-left (outdent).
 
 import { registerCommand } from './registry.js';
-import { topMost } from '../selection.js';
-
-function selectedBranches(editor) {
-  return topMost(editor.selectionModel.displayedItems());
-}
+import { selectedBranches, shownSibling } from './branches.js';
 
 // The selected items become the last children of their previous sibling; a first child
-// stays. A folded new parent unfolds so the moved lines stay in view.
+// stays. The new parent is the previous sibling that shows (one the filter hides would
+// take the line out of view). A folded new parent unfolds so the moved lines stay in view.
 registerCommand('outline-editor:move-lines-right', (editor) => {
   const items = selectedBranches(editor);
   const display = editor.display;
   editor.performChange(() => {
     for (const item of items) {
-      const previous = item._prev;
+      const previous = shownSibling(editor, item, -1);
       if (!previous || item === display.focused) continue;
       const folded = display.collapsed.has(previous);
       previous.appendChildren([item]);

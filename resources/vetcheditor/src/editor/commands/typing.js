@@ -25,8 +25,9 @@ function newline(editor, { plain }) {
       return;
     }
     const text = item.text;
-    const offset = Math.min(at, text.length);
     const isTask = item.type === 'task';
+    // Inside a task's "- " the caret is before the whole line, not in the middle of its mark.
+    const offset = isTask && at > 0 && at < 2 ? 0 : Math.min(at, text.length);
     if (autoformat && isTask && text === '- ') {
       // Return on an empty task line ends the list.
       item.setAttribute('data-type', 'note');
