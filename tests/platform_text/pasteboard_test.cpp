@@ -60,11 +60,11 @@ TEST(Pasteboard, TypesMapToMimeTypesAndBack)
 TEST(Pasteboard, FileNamesAndUrlsTravelAsUriLists)
 {
     PasteboardItem files;
-    files.setPropertyList(QStringList{QStringLiteral("/tmp/a b.txt"), QStringLiteral("/tmp/c.taskpaper")}, PasteboardTypes::Filenames);
+    files.setPropertyList(QStringList{QStringLiteral("/tmp/a b.txt"), QStringLiteral("/tmp/c.quillet")}, PasteboardTypes::Filenames);
     EXPECT_EQ(files.mimeData()->urls().size(), 2);
     const Pasteboard pb = Pasteboard::forMimeData(files.mimeData());
     EXPECT_EQ(pb.propertyListForType(PasteboardTypes::Filenames).toStringList(),
-              (QStringList{QStringLiteral("/tmp/a b.txt"), QStringLiteral("/tmp/c.taskpaper")}));
+              (QStringList{QStringLiteral("/tmp/a b.txt"), QStringLiteral("/tmp/c.quillet")}));
 
     QMimeData web;
     web.setUrls({QUrl(QStringLiteral("https://example.invalid/x"))});
