@@ -4,23 +4,14 @@
 //
 //   node bench/outline/generate.mjs <items> [seed] > outline.txt
 
+import { random } from '../../resources/vetcheditor/test/seeded-random.js';
+
 const WORDS = (
   'call email review draft plan budget meeting notes garden kitchen invoice report client ' +
   'design sketch backup server update travel ticket hotel dentist groceries milk bread ' +
   'library return books renew license taxes receipts photos album printer cable monitor'
 ).split(' ');
 const TAGS = ['@today', '@done', '@due(2024-05-01)', '@priority(2)', '@waiting', '@start(2024-04-15 09:30)', '@flag'];
-
-function random(seed) {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 export function generateOutline(count, seed = 1) {
   const next = random(seed);

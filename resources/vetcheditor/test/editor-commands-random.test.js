@@ -2,6 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { makeEditor } from './editor-harness.js';
 import { assertFreshDisplay } from './editor-command-cases.js';
+import { random } from './seeded-random.js';
 
 // Randomized sessions of the line commands, archiving and expansion levels with undo and
 // redo, on two editors of one outline: one shows everything, the other has random hoists,
@@ -9,17 +10,6 @@ import { assertFreshDisplay } from './editor-command-cases.js';
 // texts (the harness checks), both line lists equal a fresh build of their display, a
 // change is exactly one undo step, and undo and redo walk through the states the session
 // went through.
-
-function random(seed) {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 const START = [
   'Inbox:', '\t- milk', '\t- bread @done', '\t\tnote', '\t- jam', 'Work:', '\t- report', '\t\t- draft @done',

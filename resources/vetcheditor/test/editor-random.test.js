@@ -1,23 +1,13 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { makeEditor } from './editor-harness.js';
+import { random } from './seeded-random.js';
 
 // Randomized sessions: native edits, commands, folds, undo and redo on two editors of one
 // outline. After every step both native strings equal their displayed texts (the harness
 // checks), the fully shown editor's lines equal the outline's items, the folded
 // editor's lines equal a fresh build, and undo and redo walk back and forth through the
 // serializations the session went through.
-
-function random(seed) {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 const START = 'Inbox:\n\t- milk\n\t- bread @today\n\t\tnote\nWork:\n\t- report\n\t\t- draft\n\t- email @due(2024-05-01)\nend';
 const PIECES = ['a', 'b', 'c', ' ', '\n', '\n', '\t', '- ', '@x ', ':', 'xyz', '\na\n\tb'];
