@@ -6,31 +6,42 @@
 
 qsizetype CaretNavigator::length() const
 {
-    return m_layoutManager->numberOfGlyphs();
+    return m_layoutManager ? m_layoutManager->numberOfGlyphs() : 0;
+}
+
+const TextStorage* CaretNavigator::storage() const
+{
+    return m_layoutManager ? m_layoutManager->textStorage() : nullptr;
 }
 
 qsizetype CaretNavigator::left(qsizetype index) const
 {
-    return TextBoundaries(*m_layoutManager->textStorage()).previousCaretPosition(index);
+    const TextStorage* s = storage();
+    return s ? TextBoundaries(*s).previousCaretPosition(index) : 0;
 }
 
 qsizetype CaretNavigator::right(qsizetype index) const
 {
-    return TextBoundaries(*m_layoutManager->textStorage()).nextCaretPosition(index);
+    const TextStorage* s = storage();
+    return s ? TextBoundaries(*s).nextCaretPosition(index) : 0;
 }
 
 qsizetype CaretNavigator::wordLeft(qsizetype index) const
 {
-    return TextBoundaries(*m_layoutManager->textStorage()).previousWordStart(index);
+    const TextStorage* s = storage();
+    return s ? TextBoundaries(*s).previousWordStart(index) : 0;
 }
 
 qsizetype CaretNavigator::wordRight(qsizetype index) const
 {
-    return TextBoundaries(*m_layoutManager->textStorage()).nextWordEnd(index);
+    const TextStorage* s = storage();
+    return s ? TextBoundaries(*s).nextWordEnd(index) : 0;
 }
 
 qsizetype CaretNavigator::lineStart(qsizetype index) const
 {
+    if (!storage())
+        return 0;
     TextRange line;
     m_layoutManager->lineFragmentRectForGlyphAtIndex(index, &line);
     return std::min(line.location, index);
@@ -38,34 +49,45 @@ qsizetype CaretNavigator::lineStart(qsizetype index) const
 
 qsizetype CaretNavigator::lineEnd(qsizetype index) const
 {
+    const TextStorage* s = storage();
+    if (!s)
+        return 0;
     TextRange line;
     m_layoutManager->lineFragmentRectForGlyphAtIndex(index, &line);
-    const TextStorage* s = m_layoutManager->textStorage();
     qsizetype end = line.end();
     // The caret stops before the line's break: a paragraph separator or U+2028.
-    end -= s->separatorLengthBefore(end);
+    const qsizetype separator = s->separatorLengthBefore(end);
+    end -= separator;
     if (end > line.location && s->characterAt(end - 1) == QChar::LineSeparator)
         --end;
+    else if (separator == 0 && end > line.location && end < s->length())
+        // A wrapped line: its end is where the next line starts and shows the caret there, so
+        // stop before the character it broke after (the space), as a click past its end does.
+        end = TextBoundaries(*s).previousCaretPosition(end);
     return std::max(end, std::min(index, line.location));
 }
 
 qsizetype CaretNavigator::paragraphStart(qsizetype index) const
 {
-    return TextBoundaries(*m_layoutManager->textStorage()).paragraphContentRange(index).location;
+    const TextStorage* s = storage();
+    return s ? TextBoundaries(*s).paragraphContentRange(index).location : 0;
 }
 
 qsizetype CaretNavigator::paragraphEnd(qsizetype index) const
 {
-    return TextBoundaries(*m_layoutManager->textStorage()).paragraphContentRange(index).end();
+    const TextStorage* s = storage();
+    return s ? TextBoundaries(*s).paragraphContentRange(index).end() : 0;
 }
 
 qreal CaretNavigator::goalX(qsizetype index) const
 {
-    return m_layoutManager->boundingRectForGlyphRange(TextRange(index, 0)).x();
+    return storage() ? m_layoutManager->boundingRectForGlyphRange(TextRange(index, 0)).x() : 0;
 }
 
 qsizetype CaretNavigator::lineUpDown(qsizetype index, int direction, qreal goal) const
 {
+    if (!storage())
+        return 0;
     const QRectF line = m_layoutManager->lineFragmentRectForGlyphAtIndex(index);
     if (direction < 0) {
         if (line.top() <= 0)
@@ -80,6 +102,8 @@ qsizetype CaretNavigator::lineUpDown(qsizetype index, int direction, qreal goal)
 
 qsizetype CaretNavigator::verticalBy(qsizetype index, qreal distance, qreal goal) const
 {
+    if (!storage())
+        return 0;
     const QRectF line = m_layoutManager->lineFragmentRectForGlyphAtIndex(index);
     const qreal y = line.center().y() + distance;
     if (y < 0)

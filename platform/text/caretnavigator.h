@@ -1,5 +1,6 @@
 // Where caret moves land: by character, word, line (keeping a horizontal goal), paragraph,
-// page and document, from the layout manager's geometry and the text's boundaries.
+// page and document, from the layout manager's geometry and the text's boundaries. Without a
+// text system (no layout manager or no storage) every move answers 0.
 #pragma once
 
 #include "platform/text/textrange.h"
@@ -7,6 +8,7 @@
 #include <QtGlobal>
 
 class LayoutManager;
+class TextStorage;
 
 class CaretNavigator {
 public:
@@ -29,5 +31,7 @@ public:
 
 private:
     qsizetype length() const;
+    // Null without a layout manager or storage: every move then stays at 0.
+    const TextStorage* storage() const;
     LayoutManager* m_layoutManager;
 };

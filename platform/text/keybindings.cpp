@@ -79,3 +79,13 @@ QString KeyBindings::commandForKeyEvent(const QKeyEvent* event)
         return QStringLiteral("complete");
     return QString();
 }
+
+bool KeyBindings::typesText(const QKeyEvent* event)
+{
+    const QString text = event->text();
+    if (text.isEmpty() || (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))
+        return false;
+    const QChar c = text.at(0);
+    return c.isPrint() || c.category() == QChar::Other_Format || c.category() == QChar::Other_PrivateUse
+        || (c.isHighSurrogate() && text.size() > 1 && text.at(1).isLowSurrogate());
+}

@@ -196,6 +196,8 @@ void LayoutManager::rebuildMap()
 {
     m_map.clear();
     m_cache.clear();
+    // Everything shown may have changed (another storage, or a text replaced whole).
+    emit displayInvalidated(QRectF());
     if (!m_storage || m_storage->length() == 0) {
         emit layoutChanged();
         return;

@@ -113,6 +113,8 @@ public:
     void resetParagraphLayoutCount() { m_layoutCount = 0; }
     int cachedParagraphCount() const { return m_cache.size(); }
     int paragraphEntryCount() const { return m_map.entryCount(); }
+    // The characters the paragraph map accounts for: the text's length whenever no edit is pending.
+    qsizetype mappedLength() const { return m_map.length(); }
     void setLayoutCacheCapacity(int paragraphs) { m_cache.setCapacity(paragraphs); }
 
 signals:

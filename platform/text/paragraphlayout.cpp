@@ -66,12 +66,16 @@ qsizetype ParagraphLayout::glyphOffsetForX(int line, qreal x, qreal* fraction) c
         return l.start;
     qsizetype o = tl.xToCursor(x, QTextLine::CursorOnCharacter);
     o = std::clamp<qsizetype>(o, l.start, end - 1);
+    // Past the line's end the clamp can land inside the last cluster (a surrogate pair's low
+    // half): answer the cluster's first character.
+    if (!textLayout->isValidCursorPosition(int(o)))
+        o = std::max<qsizetype>(textLayout->previousCursorPosition(int(o)), l.start);
     const qreal x0 = tl.cursorToX(int(o));
     const qsizetype next = textLayout->nextCursorPosition(int(o));
     const qreal x1 = tl.cursorToX(int(std::min(next, end)));
     if (fraction && x1 != x0)
         *fraction = std::clamp<qreal>((x - x0) / (x1 - x0), 0, 1);
-    if (fraction && x >= tl.x() + tl.naturalTextWidth() && o == end - 1)
+    if (fraction && x >= tl.x() + tl.naturalTextWidth() && next >= end)
         *fraction = 1;
     return o;
 }

@@ -7,7 +7,8 @@
 TextRange TextBoundaries::paragraphContentRange(qsizetype index) const
 {
     const TextRange p = m_text.paragraphRange(TextRange(std::clamp<qsizetype>(index, 0, m_text.length()), 0));
-    return TextRange(p.location, p.length - m_text.separatorLengthBefore(p.end()));
+    // The empty paragraph after a final separator has no separator of its own.
+    return TextRange(p.location, p.length - std::min(p.length, m_text.separatorLengthBefore(p.end())));
 }
 
 qsizetype TextBoundaries::nextCaretPosition(qsizetype index) const

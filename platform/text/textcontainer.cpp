@@ -7,6 +7,8 @@ TextContainer::TextContainer(QSizeF size) : m_size(size) { }
 
 TextContainer::~TextContainer()
 {
+    if (m_textView)
+        m_textView->textContainerDestroyed(this);
     if (m_layoutManager)
         m_layoutManager->removeTextContainer(this);
 }
@@ -54,7 +56,11 @@ LayoutManager* TextContainer::layoutManager() const
 
 void TextContainer::setLayoutManager(LayoutManager* layoutManager)
 {
+    if (m_layoutManager == layoutManager)
+        return;
     m_layoutManager = layoutManager;
+    if (m_textView)
+        m_textView->textContainerChangedLayoutManager(this);
 }
 
 TextView* TextContainer::textView() const

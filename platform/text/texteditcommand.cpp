@@ -33,9 +33,11 @@ void TextEditCommand::redo()
 bool TextEditCommand::mergeWith(const QUndoCommand* other)
 {
     const auto* o = static_cast<const TextEditCommand*>(other);
-    // Typing: a pure insertion right after this one's insertion, within one word.
-    if (!o->m_oldText.isEmpty() || !m_oldText.isEmpty() || o->m_location != m_location + m_newText.size()
-        || o->m_newText.contains(QLatin1Char(' ')) || o->m_newText.contains(QLatin1Char('\n')))
+    // Typing: a pure insertion right after this one's insertion, within one word, in the same
+    // view (views may share one undo stack).
+    if (o->m_view != m_view || !o->m_oldText.isEmpty() || !m_oldText.isEmpty()
+        || o->m_location != m_location + m_newText.size() || o->m_newText.contains(QLatin1Char(' '))
+        || o->m_newText.contains(QLatin1Char('\n')))
         return false;
     m_newText += o->m_newText;
     return true;

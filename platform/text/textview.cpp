@@ -68,33 +68,56 @@ LayoutManager* TextView::layoutManager() const
 
 void TextView::replaceTextContainer(TextContainer* container)
 {
-    if (m_connectedLayoutManager)
-        disconnect(m_connectedLayoutManager, nullptr, this, nullptr);
     if (m_container && m_container->textView() == this)
         m_container->setTextView(nullptr);
     m_container = container;
-    m_connectedLayoutManager = nullptr;
-    if (container) {
+    if (container)
         container->setTextView(this);
-        if (LayoutManager* lm = container->layoutManager()) {
-            m_connectedLayoutManager = lm;
-            connect(lm, &LayoutManager::displayInvalidated, this, [this](const QRectF& r) {
-                if (r.isNull())
-                    viewport()->update();
-                else
-                    viewport()->update(viewToViewport(r.translated(textContainerOrigin()).topLeft()).x(),
-                                       viewToViewport(r.translated(textContainerOrigin()).topLeft()).y(),
-                                       int(std::ceil(r.width())) + 2, int(std::ceil(r.height())) + 2);
-            });
-            connect(lm, &LayoutManager::layoutChanged, this, [this] {
-                QMetaObject::invokeMethod(this, [this] { updateGeometries(); }, Qt::QueuedConnection);
-            });
-        }
-    }
+    connectLayoutManager();
     m_selection = TextRange(0, 0);
     m_anchor = 0;
     updateGeometries();
     viewport()->update();
+}
+
+void TextView::connectLayoutManager()
+{
+    if (m_connectedLayoutManager)
+        disconnect(m_connectedLayoutManager, nullptr, this, nullptr);
+    m_connectedLayoutManager = layoutManager();
+    LayoutManager* lm = m_connectedLayoutManager;
+    if (!lm)
+        return;
+    connect(lm, &LayoutManager::displayInvalidated, this, [this](const QRectF& r) {
+        if (r.isNull())
+            viewport()->update();
+        else
+            viewport()->update(viewToViewport(r.translated(textContainerOrigin()).topLeft()).x(),
+                               viewToViewport(r.translated(textContainerOrigin()).topLeft()).y(),
+                               int(std::ceil(r.width())) + 2, int(std::ceil(r.height())) + 2);
+    });
+    connect(lm, &LayoutManager::layoutChanged, this, [this] {
+        QMetaObject::invokeMethod(this, [this] { updateGeometries(); }, Qt::QueuedConnection);
+    });
+}
+
+void TextView::textContainerChangedLayoutManager(TextContainer* container)
+{
+    if (container != m_container)
+        return;
+    connectLayoutManager();
+    // Kept within the new text, quietly: this also runs while a layout manager is destroyed.
+    const qsizetype n = textStorage() ? textStorage()->length() : 0;
+    m_selection = m_selection.clamped(n);
+    m_anchor = std::clamp<qsizetype>(m_anchor, 0, n);
+    updateGeometries();
+    viewport()->update();
+}
+
+void TextView::textContainerDestroyed(TextContainer* container)
+{
+    if (container == m_container)
+        replaceTextContainer(nullptr);
 }
 
 void TextView::setTextContainerInset(QSizeF inset)
@@ -197,14 +220,13 @@ void TextView::setSelectedRanges(TextRange range, SelectionAffinity affinity, bo
     const qsizetype n = textStorage() ? textStorage()->length() : 0;
     range = range.clamped(n);
     m_affinity = affinity;
+    m_goalX = -1; // vertical moves put it back
     if (range == m_selection)
         return;
-    const QRectF old = rectForRange(m_selection);
     m_selection = range;
     if (!(m_anchor == range.location || m_anchor == range.end()))
         m_anchor = range.location;
     viewport()->update();
-    Q_UNUSED(old)
     restartBlink();
     emit selectionChanged();
     if (m_delegate)

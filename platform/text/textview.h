@@ -162,7 +162,8 @@ public:
     virtual void paste();
     virtual void undo();
     virtual void redo();
-    // The remembered x of vertical moves; negative when none.
+    // The remembered x of vertical moves; negative when none. Any selection change other than a
+    // vertical move forgets it.
     qreal verticalGoal() const { return m_goalX; }
     void setVerticalGoal(qreal x) { m_goalX = x; }
 
@@ -231,6 +232,12 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    friend class TextContainer;
+    // The view follows its container into another layout manager, and lets go of it when it
+    // is destroyed.
+    void textContainerChangedLayoutManager(TextContainer* container);
+    void textContainerDestroyed(TextContainer* container);
+    void connectLayoutManager();
     void moveCaret(qsizetype index, bool extend, bool keepGoal = false);
     void deleteRange(TextRange range);
     void updateGeometries();
@@ -250,7 +257,7 @@ private:
     std::unique_ptr<QUndoStack> m_undoStack;
     CompletionPopup* m_completion = nullptr;
 
-    QSizeF m_inset;
+    QSizeF m_inset{0, 0};
     QColor m_textColor;
     QColor m_backgroundColor;
     QColor m_caretColor;

@@ -152,8 +152,7 @@ void TextView::deleteToEndOfLine()
 
 void TextView::moveCaret(qsizetype index, bool extend, bool keepGoal)
 {
-    if (!keepGoal)
-        m_goalX = -1;
+    const qreal goal = keepGoal ? m_goalX : -1;
     if (extend) {
         const qsizetype anchor = m_anchor;
         setSelectedRange(TextRange::fromBounds(std::min(anchor, index), std::max(anchor, index)));
@@ -162,6 +161,7 @@ void TextView::moveCaret(qsizetype index, bool extend, bool keepGoal)
         setSelectedRange(TextRange(index, 0));
         m_anchor = index;
     }
+    m_goalX = goal;
     scrollRangeToVisible(TextRange(index, 0));
 }
 

@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QTextBoundaryFinder>
+#include <QUndoStack>
 
 // --- keys
 
@@ -31,10 +32,7 @@ bool TextView::event(QEvent* event)
 {
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
-        const QString text = key->text();
-        const bool typing = !text.isEmpty() && text.at(0).isPrint()
-            && !(key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
-        if (typing || !KeyBindings::commandForKeyEvent(key).isEmpty()) {
+        if (KeyBindings::typesText(key) || !KeyBindings::commandForKeyEvent(key).isEmpty()) {
             event->accept();
             return true;
         }
@@ -50,9 +48,8 @@ void TextView::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    const QString text = event->text();
-    if (!text.isEmpty() && text.at(0).isPrint() && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) {
-        insertText(text);
+    if (KeyBindings::typesText(event)) {
+        insertText(event->text());
         event->accept();
         return;
     }
@@ -99,11 +96,13 @@ QVariant TextView::inputMethodQuery(Qt::InputMethodQuery query) const
     if (!s)
         return QAbstractScrollArea::inputMethodQuery(query);
     const TextRange paragraph = TextBoundaries(*s).paragraphContentRange(m_selection.location);
+    // The cursor is the selection's moving end, the one away from the anchor.
+    const qsizetype cursor = m_anchor == m_selection.location ? m_selection.end() : m_selection.location;
     switch (query) {
     case Qt::ImSurroundingText:
         return s->substring(paragraph);
     case Qt::ImCursorPosition:
-        return int(m_selection.end() - paragraph.location);
+        return int(cursor - paragraph.location);
     case Qt::ImAnchorPosition:
         return int(m_anchor - paragraph.location);
     case Qt::ImCurrentSelection:
@@ -144,7 +143,7 @@ void TextView::mouseDoubleClickEvent(QMouseEvent* event)
 
 void TextView::mouseDownInText(QPointF point, QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton || !layoutManager())
+    if (event->button() != Qt::LeftButton || !textStorage())
         return;
     setFocus(Qt::MouseFocusReason);
     const bool again = m_lastClick.isValid() && m_lastClick.elapsed() < QApplication::doubleClickInterval()
@@ -359,17 +358,22 @@ Qt::DropAction TextView::dragOperationForDrop(const QMimeData* data, QPointF poi
 
 bool TextView::performDrop(const QMimeData* data, QPointF point, Qt::DropAction action, QObject* source)
 {
-    if (!layoutManager() || !data->hasText())
+    if (!textStorage() || !m_editable || !data->hasText())
         return false;
     qsizetype index = layoutManager()->insertionIndexForPoint(point - textContainerOrigin(), m_container);
     if (source == this && action == Qt::MoveAction) {
         if (m_selection.contains(index) || index == m_selection.end())
             return false;
+        // Removing and inserting are one step to undo.
+        QUndoStack* undo = undoStack();
+        if (undo)
+            undo->beginMacro(tr("Move"));
         const TextRange moved = m_selection;
-        if (!insertTextReplacing(QString(), moved))
-            return false;
-        if (index > moved.location)
-            index -= moved.length;
+        const qsizetype at = index > moved.location ? index - moved.length : index;
+        const bool done = insertTextReplacing(QString(), moved) && insertTextReplacing(data->text(), TextRange(at, 0));
+        if (undo)
+            undo->endMacro();
+        return done;
     }
     return insertTextReplacing(data->text(), TextRange(index, 0));
 }

@@ -144,7 +144,9 @@ std::unique_ptr<ParagraphLayout> Typesetter::layoutParagraph(LayoutManager* layo
         getLineFragmentRect(fragment, used, remaining, m_paragraphRange.location + line.textStart(),
                             proposed, m_style.lineSpacing, before, m_style.paragraphSpacing);
         line.setLineWidth(std::max<qreal>(fragment.width() - 2 * padding, 1));
-        const bool lastLine = line.textStart() + line.textLength() >= text.size();
+        // A text ending in U+2028 gets one more, empty line after it: that one is the last.
+        const bool lastLine = line.textStart() + line.textLength() >= text.size()
+            && !(line.textLength() > 0 && text.back() == QChar::LineSeparator);
         const qreal glyphHeight = line.ascent() + line.descent() + line.leading();
         const qreal lineHeight = m_style.lineHeight(glyphHeight);
         const qreal after = lastLine ? m_style.paragraphSpacing : 0;

@@ -170,6 +170,17 @@ TEST(Layout, ParagraphSpacingLineSeparatorsAndTheExtraLineFragment)
     EXPECT_DOUBLE_EQ(ts.lm.boundingRectForGlyphRange(TextRange(ts.storage.length(), 0)).y(), extra.y());
     EXPECT_DOUBLE_EQ(ts.lm.usedRectForTextContainer().height(), extra.bottom());
 
+    // A paragraph ending in U+2028 ends on an empty line: the caret after the break is there,
+    // and the spacing after comes once, below it.
+    TextSystem trailing(QStringLiteral("one\u2028\ntwo"));
+    trailing.storage.addAttribute(TextAttribute::ParagraphStyle, QVariant::fromValue(style), TextRange(0, 9));
+    EXPECT_DOUBLE_EQ(trailing.lm.boundingRectForGlyphRange(TextRange(3, 0)).y(), 0);
+    EXPECT_DOUBLE_EQ(trailing.lm.boundingRectForGlyphRange(TextRange(4, 0)).y(), h);
+    EXPECT_DOUBLE_EQ(trailing.lm.lineFragmentRectForGlyphAtIndex(0).height(), h);
+    EXPECT_DOUBLE_EQ(trailing.lm.lineFragmentRectForGlyphAtIndex(4, &line).height(), h + 5);
+    EXPECT_EQ(line, TextRange(4, 1));
+    EXPECT_DOUBLE_EQ(trailing.lm.lineFragmentRectForGlyphAtIndex(5).y(), 2 * h + 5);
+
     // The final hook decides the baseline.
     auto ts2 = std::make_unique<BaselineTypesetter>();
     ts2->baseline = 3;
@@ -198,6 +209,10 @@ TEST(Layout, HitTestingAnswersCharactersAndCaretPositions)
     EXPECT_EQ(ts.lm.insertionIndexForPoint(QPointF(500, h * 1.5)), 7); // past the line's end: before its break
     EXPECT_EQ(ts.lm.insertionIndexForPoint(QPointF(0, h * 2.5)), 8);   // the empty last line
     EXPECT_EQ(ts.lm.glyphRangeForBoundingRect(QRectF(0, h * 1.2, 10, 1)), TextRange(4, 4));
+    // Past the end of a line that ends in a surrogate pair: the pair's first half, never its second.
+    TextSystem pair(QString::fromUtf16(u"a\U0001F600"), 1000, 0);
+    EXPECT_EQ(pair.lm.characterIndexForPoint(QPointF(500, h * 0.5), nullptr, &fraction), 1);
+    EXPECT_DOUBLE_EQ(fraction, 1);
 }
 
 } // namespace

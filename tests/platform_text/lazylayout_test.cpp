@@ -115,32 +115,50 @@ TEST(LazyLayout, NothingIsLaidOutWhileABatchIsOpen)
 
 TEST(LazyLayout, RandomEditsKeepTheParagraphMapInStepWithTheText)
 {
-    const unsigned seed = 7;
-    std::srand(seed);
-    LazySystem s(numberedLines(300));
-    const QString pieces[] = {QStringLiteral("\n"), QStringLiteral("ab"), QStringLiteral("\r\n"), QStringLiteral("x\ny\n"), QString()};
-    for (int step = 0; step < 300; ++step) {
-        const qsizetype n = s.storage.length();
-        const qsizetype at = n ? std::rand() % (n + 1) : 0;
-        const qsizetype len = std::min<qsizetype>(std::rand() % 6, n - at);
-        // Lay out a stretch first so edits meet both paragraphs and gaps.
-        if (step % 5 == 0)
-            s.lm.glyphRangeForBoundingRect(QRectF(0, std::rand() % 2000, 600, 200));
-        s.storage.replaceCharacters(TextRange(at, len), pieces[std::rand() % 5]);
-        if (step % 25 != 24)
-            continue;
-        // Every paragraph of the text starts a line fragment at its first character.
-        const QString& t = s.storage.string();
-        s.storage.enumerateParagraphRanges(TextRange(0, t.size()), [&](TextRange p, bool& stop) {
+    // Every paragraph of the text starts a line fragment at its first character (all of them,
+    // or every 31st for a quick look between edits).
+    const auto check = [](LazySystem& s, int step, int every) {
+        int k = 0;
+        s.storage.enumerateParagraphRanges(TextRange(0, s.storage.length()), [&](TextRange p, bool& stop) {
+            if (k++ % every != 0)
+                return;
             TextRange line;
             s.lm.lineFragmentRectForGlyphAtIndex(p.location, &line);
-            if (line.location > p.location || line.end() > p.end()) {
-                ADD_FAILURE() << "seed " << seed << " step " << step << " paragraph " << p.location << "+" << p.length
-                              << " line " << line.location << "+" << line.length;
+            if (line.location != p.location || line.end() > p.end()) {
+                ADD_FAILURE() << "step " << step << " paragraph " << p.location << "+" << p.length << " line "
+                              << line.location << "+" << line.length;
                 stop = true;
             }
         });
+    };
+    // Longer than what is split into paragraphs at once, so edits meet gaps as well as
+    // paragraphs, and some edits span thousands of characters.
+    const unsigned seed = 7;
+    std::srand(seed);
+    LazySystem s(numberedLines(8000));
+    ASSERT_GT(s.storage.length(), 1 << 16);
+    ASSERT_EQ(s.lm.paragraphEntryCount(), 1);
+    const QString pieces[] = {QStringLiteral("\n"), QStringLiteral("ab"), QStringLiteral("\r\n"), QStringLiteral("x\ny\n"),
+                              QString(), QStringLiteral("\r"), QString(9000, u'z') + QLatin1Char('\n')};
+    for (int step = 0; step < 300; ++step) {
+        const qsizetype n = s.storage.length();
+        qsizetype at = n ? std::rand() % (n + 1) : 0;
+        qsizetype len = std::min<qsizetype>(std::rand() % (step % 7 == 0 ? 20000 : 6), n - at);
+        // Now and then an edit inside a \r\n, which joins or splits paragraphs around it.
+        if (const qsizetype crlf = step % 4 == 1 ? s.storage.string().indexOf(QStringLiteral("\r\n"), at) : -1; crlf >= 0) {
+            at = crlf + 1;
+            len = std::rand() % 2;
+        }
+        // Lay out a stretch first so edits meet both paragraphs and gaps.
+        if (step % 3 == 0)
+            s.lm.glyphRangeForBoundingRect(QRectF(0, std::rand() % 100000, 600, 200));
+        s.storage.replaceCharacters(TextRange(at, len), pieces[std::rand() % 7]);
+        // Checked after each edit: a map that lost step is only rebuilt at the next one.
+        ASSERT_EQ(s.lm.mappedLength(), s.storage.length()) << "step " << step;
+        if (step % 25 == 24)
+            check(s, step, 31);
     }
+    check(s, 300, 1);
 }
 
 } // namespace

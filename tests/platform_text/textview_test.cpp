@@ -104,6 +104,9 @@ TEST(TextView, CaretMovesByCharacterWordAndParagraph)
         {u"one two|", "deleteWordBackward", u"one |"},
         {u"ab\n|cd", "deleteBackward", u"ab|cd"},
         {u"one| two", "selectAll", u"[one two]"},
+        {u"ab\n|", "moveToEndOfParagraph", u"ab\n|"},                 // the empty line after the text
+        {u"ab\n|", "selectWord", u"ab\n|"},
+        {u"\n|", "selectWord", u"\n|"},
     };
     ViewFixture f;
     for (const Case& c : cases) {
@@ -126,12 +129,18 @@ TEST(TextView, VerticalMovesKeepTheirHorizontalGoalAndLineMovesStayOnTheLine)
     EXPECT_EQ(f.state(), QStringLiteral("abcde|f\nab\nabcdefgh"));
     f.view.doCommand(QStringLiteral("moveUp")); // on the first line: to the start
     EXPECT_EQ(f.state(), QStringLiteral("|abcdef\nab\nabcdefgh"));
-    // A horizontal move forgets the goal.
+    // A horizontal move forgets the goal, and so does an edit.
     f.set(QStringLiteral("abcde|f\nab\nabcdefgh"));
     f.view.doCommand(QStringLiteral("moveDown"));
     f.view.doCommand(QStringLiteral("moveLeft"));
     f.view.doCommand(QStringLiteral("moveDown"));
     EXPECT_EQ(f.state(), QStringLiteral("abcdef\nab\na|bcdefgh"));
+    f.set(QStringLiteral("abcde|f\nabcdef\nabcdefgh"));
+    f.view.doCommand(QStringLiteral("moveDown"));
+    f.view.doCommand(QStringLiteral("deleteBackward"));
+    f.view.doCommand(QStringLiteral("deleteBackward"));
+    f.view.doCommand(QStringLiteral("moveDown"));
+    EXPECT_EQ(f.state(), QStringLiteral("abcdef\nabcf\nabc|defgh"));
 
     // Line moves follow wrapped lines, not paragraphs.
     const QFontMetricsF fm(testFont());
@@ -142,6 +151,11 @@ TEST(TextView, VerticalMovesKeepTheirHorizontalGoalAndLineMovesStayOnTheLine)
     EXPECT_EQ(narrow.state(), QStringLiteral("aaa bbb |ccc ddd"));
     narrow.view.doCommand(QStringLiteral("moveToEndOfLine"));
     EXPECT_EQ(narrow.state(), QStringLiteral("aaa bbb ccc ddd|"));
+    // The end of a wrapped line is before the space it broke at: the caret stays on that line.
+    narrow.set(QStringLiteral("a|aa bbb ccc ddd"));
+    narrow.view.doCommand(QStringLiteral("moveToEndOfLine"));
+    EXPECT_EQ(narrow.state(), QStringLiteral("aaa bbb| ccc ddd"));
+    EXPECT_EQ(narrow.view.insertionPointRect().top(), narrow.view.rectForRange(TextRange(0, 0)).top());
 }
 
 class RecordingView : public TextView {
@@ -208,6 +222,25 @@ TEST(TextView, KeysReachNamedActionsTabIncludedAndEditsPassTheHooks)
     EXPECT_EQ(view.string(), QStringLiteral("ab"));
     view.setDelegate(nullptr);
 
+    // Two views on one undo stack: typing in one never merges into the other's step.
+    struct SharedUndo : TextViewDelegate {
+        QUndoStack stack;
+        QUndoStack* textViewUndoStack(TextView*, QUndoStack*) override { return &stack; }
+    } shared;
+    TextView other;
+    view.setDelegate(&shared);
+    other.setDelegate(&shared);
+    view.setString(QString());
+    other.setString(QStringLiteral("x"));
+    other.setSelectedRange(TextRange(1, 0));
+    view.insertText(QStringLiteral("a"));  // at 0
+    other.insertText(QStringLiteral("b")); // at 1, right after the first insertion's end
+    shared.stack.undo();
+    EXPECT_EQ(other.string(), QStringLiteral("x"));
+    EXPECT_EQ(view.string(), QStringLiteral("a"));
+    view.setDelegate(nullptr);
+    other.setDelegate(nullptr);
+
     // Completion: the overridable choices, the chosen one replacing the partial word.
     view.setString(QStringLiteral("he"));
     view.setSelectedRange(TextRange(2, 0));
@@ -217,6 +250,13 @@ TEST(TextView, KeysReachNamedActionsTabIncludedAndEditsPassTheHooks)
     EXPECT_EQ(view.completionPopup()->currentItem()->text(), QStringLiteral("hello"));
     QTest::keyClick(view.completionPopup(), Qt::Key_Return);
     EXPECT_EQ(view.string(), QStringLiteral("hello"));
+
+    // A key whose text is a surrogate pair types it, as does a format character (ZWJ).
+    for (const char16_t* typed : {u"\U0001F600", u"\u200D"}) {
+        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUtf16(typed));
+        QApplication::sendEvent(&view, &key);
+    }
+    EXPECT_EQ(view.string(), QString::fromUtf16(u"hello\U0001F600\u200D"));
 }
 
 TEST(TextView, MouseSelectsByCharacterWordAndParagraph)
@@ -277,6 +317,11 @@ TEST(TextView, InputMethodPreeditIsMarkedAndCommitInserts)
     EXPECT_EQ(f.state(), QStringLiteral("ab\u304B|"));
     EXPECT_EQ(f.view.inputMethodQuery(Qt::ImSurroundingText).toString(), QStringLiteral("ab\u304B"));
     EXPECT_EQ(f.view.inputMethodQuery(Qt::ImCursorPosition).toInt(), 3);
+    // Selecting backwards: the cursor is the moving end, the anchor where it started.
+    f.view.doCommand(QStringLiteral("moveLeftAndModifySelection"));
+    f.view.doCommand(QStringLiteral("moveLeftAndModifySelection"));
+    EXPECT_EQ(f.view.inputMethodQuery(Qt::ImCursorPosition).toInt(), 1);
+    EXPECT_EQ(f.view.inputMethodQuery(Qt::ImAnchorPosition).toInt(), 3);
 }
 
 class HoverView : public TextView {
@@ -324,6 +369,8 @@ TEST(TextView, HoverCursorsPerRangeAndDrops)
     moved.setText(QStringLiteral("plain"));
     EXPECT_TRUE(view.performDrop(&moved, view.rectForRange(TextRange(17, 0)).center(), Qt::MoveAction, &view));
     EXPECT_EQ(view.string(), QStringLiteral("X link plainplain\n"));
+    view.doCommand(QStringLiteral("undo")); // the move is one step
+    EXPECT_EQ(view.string(), QStringLiteral("plainX link plain\n"));
 }
 
 TEST(TextView, AMillionLinesShowTheirFirstAndLastScreensLazily)
@@ -350,6 +397,84 @@ TEST(TextView, AMillionLinesShowTheirFirstAndLastScreensLazily)
     const QRectF caret = f.view.insertionPointRect();
     EXPECT_GE(caret.top(), visible.top());
     EXPECT_LE(caret.bottom(), visible.bottom());
+}
+
+TEST(TextView, TheContainerStartsAtTheViewportsCornerAndSpansItsWidth)
+{
+    TextView view;
+    view.resize(300, 200);
+    view.show();
+    QApplication::processEvents();
+    EXPECT_EQ(view.textContainerInset(), QSizeF(0, 0));
+    EXPECT_EQ(view.textContainerOrigin(), QPointF(0, 0));
+    EXPECT_EQ(view.textContainer()->size().width(), view.viewport()->width());
+}
+
+TEST(TextView, FollowsItsContainerIntoALayoutManagerAndLetsGoWhenItIsDestroyed)
+{
+    TextView view;
+    view.resize(300, 200);
+    view.show();
+    QApplication::processEvents();
+    TextStorage storage;
+    LayoutManager lm;
+    {
+        // Shown first, then given a layout manager: edits must still reach the view.
+        TextContainer container;
+        container.setWidthTracksTextView(true);
+        view.replaceTextContainer(&container);
+        lm.addTextContainer(&container);
+        lm.setTextStorage(&storage);
+        storage.replaceCharacters(TextRange(0, 0), QString(QStringLiteral("line\n")).repeated(200));
+        QApplication::processEvents();
+        EXPECT_GT(view.verticalScrollBar()->maximum(), 0);
+    }
+    EXPECT_EQ(view.textContainer(), nullptr);
+    EXPECT_EQ(view.layoutManager(), nullptr);
+}
+
+TEST(TextView, AnotherStorageIsDrawnAtOnce)
+{
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    ViewFixture f;
+    f.view.setString(QStringLiteral("old"));
+    QApplication::processEvents();
+    f.view.viewport()->installEventFilter(&counter);
+    TextStorage other(QStringLiteral("new"));
+    f.view.layoutManager()->setTextStorage(&other);
+    QApplication::processEvents();
+    EXPECT_GT(counter.paints, 0);
+    f.view.viewport()->removeEventFilter(&counter);
+}
+
+TEST(TextView, CommandsAndClicksWithoutATextSystemDoNothing)
+{
+    TextView view;
+    view.resize(300, 200);
+    view.show();
+    QApplication::processEvents();
+    TextContainer bare;                // no layout manager
+    LayoutManager withoutStorage;
+    TextContainer unstored;            // a layout manager without a storage
+    withoutStorage.addTextContainer(&unstored);
+    for (TextContainer* container : {&bare, &unstored}) {
+        view.replaceTextContainer(container);
+        for (const QString& command : TextView::commandNames())
+            if (command != QStringLiteral("paste") && command != QStringLiteral("complete"))
+                view.doCommand(command);
+        view.insertText(QStringLiteral("x"));
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+        view.grab();
+        EXPECT_EQ(view.selectedRange(), TextRange(0, 0));
+    }
+    view.replaceTextContainer(nullptr);
 }
 
 } // namespace
