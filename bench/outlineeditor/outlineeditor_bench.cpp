@@ -14,24 +14,14 @@
 #include "vetch/vetchscriptcontext.h"
 
 #include <QApplication>
+#include "benchcontext.h"
+
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
 namespace {
 
 constexpr int ScreenLines = 50;
-
-VetchScriptContext& benchContext()
-{
-    static VetchScriptContext* context = [] {
-        auto* made = new VetchScriptContext(resourcePath(QStringLiteral("vetcheditor"), QStringLiteral("js")));
-        if (made->loadError())
-            std::fprintf(stderr, "%s\n", qPrintable(made->loadError()->toString()));
-        made->setErrorHandler([](const ScriptError& error) { std::fprintf(stderr, "%s\n", qPrintable(error.toString())); });
-        return made;
-    }();
-    return *context;
-}
 
 std::shared_ptr<StyleSheet> benchStyleSheet()
 {

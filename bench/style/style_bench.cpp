@@ -11,6 +11,8 @@
 #include <QGuiApplication>
 #include <QSet>
 #include <QTemporaryDir>
+#include "benchcontext.h"
+
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
@@ -20,13 +22,7 @@ constexpr int outlineItems = 10000;
 
 VetchScriptContext& benchContext()
 {
-    static VetchScriptContext* context = [] {
-        auto* made = new VetchScriptContext(QStringLiteral(STYLE_BENCH_BUNDLE));
-        if (made->loadError())
-            std::fprintf(stderr, "%s\n", qPrintable(made->loadError()->toString()));
-        made->setErrorHandler([](const ScriptError& error) { std::fprintf(stderr, "%s\n", qPrintable(error.toString())); });
-        return made;
-    }();
+    static std::unique_ptr<VetchScriptContext> context = newBenchContext(QStringLiteral(STYLE_BENCH_BUNDLE));
     return *context;
 }
 

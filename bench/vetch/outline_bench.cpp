@@ -20,6 +20,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <algorithm>
+#include "benchcontext.h"
+
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
@@ -29,21 +31,6 @@
 namespace {
 
 const QString documentType = QStringLiteral("org.quillet.text");
-
-std::unique_ptr<VetchScriptContext> newContext()
-{
-    auto context = std::make_unique<VetchScriptContext>(resourcePath(QStringLiteral("vetcheditor"), QStringLiteral("js")));
-    if (context->loadError())
-        std::fprintf(stderr, "%s\n", qPrintable(context->loadError()->toString()));
-    context->setErrorHandler([](const ScriptError& error) { std::fprintf(stderr, "%s\n", qPrintable(error.toString())); });
-    return context;
-}
-
-VetchScriptContext& benchContext()
-{
-    static std::unique_ptr<VetchScriptContext> context = newContext();
-    return *context;
-}
 
 // The generated outline file of each size, made once.
 QString outlineFile(int items)
@@ -218,7 +205,7 @@ void BM_ScriptHeapPerItem(benchmark::State& state)
     const int items = int(state.range(0));
     const QString path = outlineFile(items);
     for (auto _ : state) {
-        std::unique_ptr<VetchScriptContext> context = newContext();
+        std::unique_ptr<VetchScriptContext> context = newBenchContext();
         const ScriptValue touch = context->evaluate(
             QStringLiteral("(o) => { let n = 0; for (let i = o.root.firstChild; i; i = i.nextItem) n += i.type.length; return n; }"));
         const ScriptHeap::Statistics before = ScriptHeap::collectAndMeasure(*context);

@@ -5,22 +5,12 @@
 #include "vetch/vetchscriptcontext.h"
 
 #include <QCoreApplication>
+#include "benchcontext.h"
+
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
 namespace {
-
-VetchScriptContext& benchContext()
-{
-    static VetchScriptContext* context = [] {
-        auto* made = new VetchScriptContext(resourcePath(QStringLiteral("vetcheditor"), QStringLiteral("js")));
-        if (made->loadError())
-            std::fprintf(stderr, "%s\n", qPrintable(made->loadError()->toString()));
-        made->setErrorHandler([](const ScriptError& error) { std::fprintf(stderr, "%s\n", qPrintable(error.toString())); });
-        return made;
-    }();
-    return *context;
-}
 
 // C++ -> script: invoke("add", [a, b]) on a plain script object, argument values made per call.
 void BM_InvokeScriptMethod(benchmark::State& state)
