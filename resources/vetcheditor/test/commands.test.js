@@ -1,6 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Commands } from '../src/app/commands.js';
+import { expectConsoleErrors } from './support/strict-console.js';
 
 test('add, find and dispose keep registry order and remove exactly one registration', () => {
   const commands = new Commands();
@@ -27,13 +28,7 @@ test('dispatch runs the named command with its details and survives a failing on
   });
   assert.equal(commands.dispatch('outlineEditor', 'first', { x: 1 }), true);
   assert.equal(commands.dispatch('outlineEditor', 'missing', {}), false);
-  const error = console.error;
-  console.error = () => {};
-  try {
-    assert.equal(commands.dispatch('outlineEditor', 'broken'), true);
-  } finally {
-    console.error = error;
-  }
+  expectConsoleErrors(() => assert.equal(commands.dispatch('outlineEditor', 'broken'), true), /boom/);
   assert.deepEqual(seen, [{ x: 1 }]);
 });
 

@@ -4,6 +4,7 @@ import { editorFromMarked } from './editor-harness.js';
 import { markedDisplay } from './editor-command-cases.js';
 import { addChoosers } from './editor-chooser-proxy.js';
 import { Vetch } from '../src/app/vetch.js';
+import { expectConsoleErrors } from './support/strict-console.js';
 
 const DUE = 'outline-editor:toggle-due';
 const START = 'outline-editor:toggle-start';
@@ -116,16 +117,13 @@ test('the commands are listed in the palette under their groups; other names go 
       throw new Error('broken script');
     }),
   ];
-  const error = console.error;
-  console.error = () => {};
   try {
     host.command('User Script: report', { x: 1 });
     host.command('outline-editor:from-a-script');
-    host.command('User Script: broken');
+    expectConsoleErrors(() => host.command('User Script: broken'), /broken script/);
     host.command('no such command', 5);
     host.editor.performCommand(undefined, null);
   } finally {
-    console.error = error;
     registrations.forEach((r) => r.dispose());
   }
   assert.deepEqual(seen, [['report', { x: 1 }], ['script', {}]]);

@@ -3,6 +3,7 @@ import assert from 'node:assert/strict';
 import { Outline, ChangeKind } from '../src/outline/index.js';
 import { Vetch } from '../src/app/vetch.js';
 import { searchesConfigurationOutline, tagsConfigurationOutline } from '../src/app/configuration.js';
+import { expectConsoleErrors } from './support/strict-console.js';
 
 function load(text) {
   return Vetch.makeOutline('org.quillet.text', text);
@@ -71,17 +72,11 @@ test('one change event per change group; changes to detached items are silent', 
 test('a listener that throws or disposes another does not stop the outline', () => {
   const outline = load('a');
   const calls = [];
-  const originalError = console.error;
-  console.error = () => {};
-  try {
-    let second;
-    outline.onDidChange(() => { calls.push(1); second.dispose(); throw new Error('boom'); });
-    second = outline.onDidChange(() => calls.push(2));
-    outline.onDidChange(() => calls.push(3));
-    outline.root.firstChild.text = 'b';
-  } finally {
-    console.error = originalError;
-  }
+  let second;
+  outline.onDidChange(() => { calls.push(1); second.dispose(); throw new Error('boom'); });
+  second = outline.onDidChange(() => calls.push(2));
+  outline.onDidChange(() => calls.push(3));
+  expectConsoleErrors(() => { outline.root.firstChild.text = 'b'; }, /boom/);
   assert.deepEqual(calls, [1, 3]);
   assert.equal(outline.serialize(), 'b');
 });

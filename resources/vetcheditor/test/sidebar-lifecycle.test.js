@@ -2,6 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { OutlineSidebar } from '../src/index.js';
 import { makeSidebar, dump, load } from './sidebar-support.js';
+import { expectConsoleErrors } from './support/strict-console.js';
 
 const FIXTURE = 'Work:\n\t- draft @flag\nDue @search(@due)\n';
 
@@ -44,16 +45,11 @@ test('a disposed subscription is not called, also when disposed by an earlier su
   second = s.sidebar.onDidChangeSelection(() => log.push('second'));
   s.sidebar.onDidChangeSelection(() => { throw new Error('subscriber failure'); });
   const third = s.sidebar.onDidChangeSelection(() => log.push('third'));
-  const errors = [];
-  const original = console.error;
-  console.error = (text) => errors.push(text);
-  try {
+  const errors = expectConsoleErrors(() => {
     s.sidebar.selectedItem = '@flag';
     first.dispose();
     s.sidebar.selectedItem = 'Vetch';
-  } finally {
-    console.error = original;
-  }
+  }, /subscriber failure/);
   assert.deepEqual(log, ['first', 'third', 'third']);
   assert.equal(errors.length, 2);
   third.dispose();
@@ -68,10 +64,7 @@ test('reloadImmediate tells subscribers nothing when nothing changed', () => {
 });
 
 test('a missing or broken editor gives a working sidebar with home and the groups', () => {
-  const errors = [];
-  const original = console.error;
-  console.error = (text) => errors.push(text);
-  try {
+  const errors = expectConsoleErrors(() => {
     const throwing = { get outline() { throw new Error('no outline'); } };
     for (const editor of [undefined, null, {}, throwing, { outline: 'not an outline' }]) {
       const sidebar = new OutlineSidebar(editor, { searchesOutline: load('S @search(s)'), tagsOutline: null });
@@ -85,8 +78,6 @@ test('a missing or broken editor gives a working sidebar with home and the group
       assert.equal(sidebar.matchItemFromIDs(['Vetch'], 'h').id, 'Vetch');
       sidebar.destroy();
     }
-  } finally {
-    console.error = original;
-  }
+  });
   assert.equal(errors.length, 1);
 });

@@ -1,4 +1,5 @@
 import { Disposable } from './disposable.js';
+import { reportError } from './report.js';
 
 // The registry of named commands. A command is a (target, name) pair with a callback; the
 // command palette lists them with findCommands and the host or the palette runs them by name.
@@ -42,7 +43,7 @@ export class Commands {
     try {
       entry.callback(details);
     } catch (error) {
-      console.error(`command "${commandName}" failed: ${error?.message ?? error}`);
+      reportError(`command "${commandName}" failed`, error);
     }
     return true;
   }

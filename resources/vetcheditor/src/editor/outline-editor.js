@@ -21,6 +21,7 @@ import * as queries from './queries.js';
 import * as transfer from './transfer.js';
 import { evaluateScript } from './evaluate.js';
 import { performCommand } from './commands/index.js';
+import { reportError } from '../app/report.js';
 
 let serials = 0;
 
@@ -28,7 +29,7 @@ function guard(name, fn, fallback) {
   try {
     return fn();
   } catch (error) {
-    console.error(`OutlineEditor.${name} failed: ${error?.stack ?? error}`);
+    reportError(`OutlineEditor.${name} failed`, error);
     return fallback;
   }
 }
@@ -90,7 +91,7 @@ export class OutlineEditor {
         proxy.endEditing();
       }
     } catch (error) {
-      console.error(`native buffer update failed: ${error?.message ?? error}`);
+      reportError('native buffer update failed', error);
     } finally {
       this.isUpdatingNativeBuffer = was;
     }
@@ -103,7 +104,7 @@ export class OutlineEditor {
     try {
       this.proxy.selectedRange = { location, length };
     } catch (error) {
-      console.error(`selection update failed: ${error?.message ?? error}`);
+      reportError('selection update failed', error);
     }
   }
 
@@ -130,7 +131,7 @@ export class OutlineEditor {
         } else this.display.applyChanges(changes);
       });
     } catch (error) {
-      console.error(`display update failed: ${error?.stack ?? error}`);
+      reportError('display update failed', error);
       this.mirror.batch(() => this.display.rebuild());
     }
     this.selectionDidChangeDisplay();
@@ -300,7 +301,7 @@ export class OutlineEditor {
         try {
           fn();
         } catch (error) {
-          console.error(`editor subscriber failed: ${error?.message ?? error}`);
+          reportError('editor subscriber failed', error);
         }
       }
     };

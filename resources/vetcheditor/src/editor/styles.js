@@ -12,6 +12,7 @@
 import { itemStyleElement, runStyleElement, EDITOR_ELEMENT } from '../style/item-elements.js';
 import { DateTime } from '../dates/datetime.js';
 import { lineRuns } from './runs.js';
+import { reportError } from '../app/report.js';
 
 const parseDate = (text) => DateTime.parse(text);
 
@@ -110,7 +111,7 @@ export class StyleRecords {
       try {
         this.#append(out, String(id), day);
       } catch (error) {
-        console.error(`style record for ${id} failed: ${error?.message ?? error}`);
+        reportError(`style record for ${id} failed`, error);
         out.push(String(id), 'note', 1, '', 0);
       }
     }

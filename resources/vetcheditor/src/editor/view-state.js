@@ -6,6 +6,7 @@
 // the root, since ids are made anew at every load. Anything unusable is ignored.
 
 import { Vetch } from '../app/vetch.js';
+import { reportError } from '../app/report.js';
 
 export function preference(key, fallback) {
   let value;
@@ -151,7 +152,7 @@ export function writeRestorableState(editor, state) {
     try {
       editor.proxy.scrollPoint = { x: point.x, y: point.y };
     } catch (error) {
-      console.error(`restoring the scroll point failed: ${error?.message ?? error}`);
+      reportError('restoring the scroll point failed', error);
     }
   }
 }

@@ -7,6 +7,7 @@ import { randomID } from './registry.js';
 import { readOutlineText } from '../format/reader.js';
 import { writeOutline } from '../format/writer.js';
 import * as transfer from '../format/transfer.js';
+import { reportError } from '../app/report.js';
 
 export const ROOT_ID = 'Vetch';
 
@@ -383,7 +384,7 @@ function callAll(list, argument) {
     try {
       fn(argument);
     } catch (error) {
-      console.error(`outline listener failed: ${error?.stack ?? error}`);
+      reportError('outline listener failed', error);
     }
   }
 }

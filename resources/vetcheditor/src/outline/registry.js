@@ -1,3 +1,4 @@
+import { reportError } from '../app/report.js';
 // Outlines by id, so that an item reference ({outline, items}) dragged from one document
 // resolves in another. An outline enters when it first writes a reference. Outlines are held
 // weakly where the engine allows it, so a closed document's outline can be collected;
@@ -30,7 +31,7 @@ export function cleanUp() {
     try {
       fn();
     } catch (error) {
-      console.error(`cleanUp: ${error}`);
+      reportError('cleanUp', error);
     }
   }
 }

@@ -7,6 +7,7 @@ import { OutlineCatalog } from './catalog.js';
 import { SavedSearches, SEARCH_PREFIX } from './saved-searches.js';
 import { TagList } from './tag-list.js';
 import { PLACE, FILTER, readEditorState, chooseEntry, matchTitle } from './selection.js';
+import { reportError } from '../app/report.js';
 
 const MAINTAIN_FILTER = 'BMaintainItemPathFilterWhenHoisting';
 // Item-path attributes that are not tags: "@text" and the rest match far more than tagged items.
@@ -58,7 +59,7 @@ export class OutlineSidebar {
     try {
       outline = scriptEditor?.outline ?? null;
     } catch (error) {
-      console.error(`sidebar: the editor has no outline: ${error}`);
+      reportError('sidebar: the editor has no outline', error);
     }
     this.#outline = outline && outline.root ? outline : null;
     this.#searches = new SavedSearches(this.#searchesGroup, this.#outline, searchesOutline);
@@ -353,7 +354,7 @@ export class OutlineSidebar {
       try {
         fn();
       } catch (error) {
-        console.error(`sidebar subscriber failed: ${error?.stack ?? error}`);
+        reportError('sidebar subscriber failed', error);
       }
     }
   }
@@ -363,7 +364,7 @@ export class OutlineSidebar {
     try {
       return fn();
     } catch (error) {
-      console.error(`sidebar: ${what} failed: ${error?.stack ?? error}`);
+      reportError(`sidebar: ${what} failed`, error);
       return undefined;
     }
   }

@@ -1,3 +1,4 @@
+import { reportError } from '../app/report.js';
 // How sidebar entries and the editor's view state correspond.
 //
 // Home and projects stand for a place (the editor's focused item, else its hoisted item);
@@ -24,7 +25,7 @@ export function readEditorState(editor, root) {
     const value = editor?.itemPathFilter;
     if (typeof value === 'string') filter = value;
   } catch (error) {
-    console.error(`sidebar: cannot read the editor state: ${error}`);
+    reportError('sidebar: cannot read the editor state', error);
   }
   if (!place || place === root) place = root;
   return { place, filter };

@@ -5,6 +5,7 @@
 // when imported (index.js imports them all). See ../README.md for what a command may use.
 
 import { Vetch } from '../../app/vetch.js';
+import { reportError } from '../../app/report.js';
 
 const commands = new Map(); // name → { run, palette }
 
@@ -39,7 +40,7 @@ export function performCommand(editor, name, options) {
     }
     if (typeof name === 'string') Vetch.commands.dispatch('outlineEditor', name, opts);
   } catch (error) {
-    console.error(`command "${name}" failed: ${error?.stack ?? error}`);
+    reportError(`command "${name}" failed`, error);
   }
   return false;
 }

@@ -3,6 +3,7 @@
 // native choosers, which may come much later.
 
 import { Position } from '../selection.js';
+import { reportError } from '../../app/report.js';
 
 // The items of the selected lines. Blank lines in a selection of several lines are left
 // out, so that tagging or formatting a paragraph does not touch the gaps between items.
@@ -64,7 +65,7 @@ export function answerOnce(editor, name, fn) {
     try {
       fn(...args);
     } catch (error) {
-      console.error(`command "${name}" failed: ${error?.stack ?? error}`);
+      reportError(`command "${name}" failed`, error);
     }
   };
 }
