@@ -1,6 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { editorFromMarked, markedState } from './editor-harness.js';
+import { editorFromMarked, markedState, makeEditor } from './editor-harness.js';
+import { assertFreshDisplay, find } from './editor-command-cases.js';
 
 // Each case: the state before (marker notation), the keys, the state after. Keys:
 //   Return, Option-Return, Backspace, Tab, Shift-Tab  the editor's commands
@@ -117,4 +118,54 @@ test('the end-of-text line break stays', () => {
   empty.edit(0, 0, 'x');
   assert.deepEqual(empty.outline.items.map((item) => item.text), ['x']);
   assert.equal(empty.displayed(), 'x\n');
+});
+
+// Joining lines where the merged-away item's children do not show: each case sets up the view,
+// joins (a native delete, or Backspace at the caret), and gives the file after. Undo gives the
+// file back exactly, redo the join again.
+const joins = [
+  ['folded, delete the line break', 'A\nB\n\tc\n\td', (h) => h.command('outline-editor:fold', { item: find(h, 'B') }),
+    (h) => h.edit(1, 1, ''), 'AB\n\tc\n\td'],
+  ['folded, backspace at the line start', 'A\nB\n\tc\n\td', (h) => h.command('outline-editor:fold', { item: find(h, 'B') }),
+    (h) => { h.select(2); h.command('outline-editor:backspace'); }, 'AB\n\tc\n\td'],
+  ['folded lines deleted whole', 'A\nB\n\tc\nD\n\te\nF', (h) => h.command('outline-editor:collapse-all'),
+    (h) => h.edit(1, 4, ''), 'A\n\tc\n\te\nF'],
+  ['filtered', 'A @x\nB @x\n\tc\n\td', (h) => { h.editor.itemPathFilter = '@x'; },
+    (h) => h.edit(4, 1, ''), 'A @xB @x\n\tc\n\td'],
+  ['filtered, shown and hidden children in order', 'A\nB\n\tc\n\td @x\n\te', (h) => { h.editor.itemPathFilter = 'A or @x'; },
+    (h) => { h.select(2); h.command('outline-editor:backspace'); }, 'AB\n\tc\n\td @x\n\te'],
+  ['focused, backspace at the line start', 'P:\n\tA\n\tB\n\t\tc\n\t\td', (h) => {
+    h.editor.focusedItem = find(h, 'P:');
+    h.command('outline-editor:fold', { item: find(h, 'B') });
+  }, (h) => { h.select(5); h.command('outline-editor:backspace'); }, 'P:\n\tAB\n\t\tc\n\t\td'],
+  ['focused line joined with a folded child', 'P:\n\tA\n\t\ta1\n\tB', (h) => {
+    h.editor.focusedItem = find(h, 'P:');
+    h.command('outline-editor:fold', { item: find(h, 'A') });
+  }, (h) => h.edit(2, 1, ''), 'P:A\n\ta1\n\tB'],
+];
+
+test('joining lines moves every child of the merged-away line, shown or not; undo and redo restore the file', () => {
+  for (const [label, text, setup, join, after] of joins) {
+    const host = makeEditor(text);
+    setup(host);
+    const before = host.outline.serialize();
+    join(host);
+    assertFreshDisplay(host, label);
+    const file = () => host.outline.serialize().replace(/\n$/, '');
+    assert.equal(file(), after, label);
+    host.command('outline-editor:undo');
+    assertFreshDisplay(host, `${label} (undo)`);
+    assert.equal(host.outline.serialize(), before, `${label}: undo`);
+    host.command('outline-editor:redo');
+    assertFreshDisplay(host, `${label} (redo)`);
+    assert.equal(file(), after, `${label}: redo`);
+  }
+});
+
+test('a line that takes filtered children shows the filter gap', () => {
+  const host = makeEditor('A @x\nB @x\n\tc');
+  host.editor.itemPathFilter = '@x';
+  host.edit(4, 1, '');
+  const a = find(host, 'A @xB @x');
+  assert.equal(host.editor.getTrailingGapType(a.id), 'filtered');
 });

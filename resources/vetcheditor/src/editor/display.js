@@ -268,8 +268,14 @@ export class Display {
       // A parent the filter left children out of shows its gap again once it has children.
       if (parentNode && this.filteredParents?.has(parent)) mirror.invalidate(parent);
       for (const item of change.items) {
-        if (item._parent !== parent || lines.nodeOf(item) || !this.isVisible(item)) continue;
-        lines.splice(this.#insertionIndex(item, parentNode), 0, this.branchLines(item, level));
+        if (item._parent !== parent || lines.nodeOf(item)) continue;
+        if (this.isVisible(item)) {
+          lines.splice(this.#insertionIndex(item, parentNode), 0, this.branchLines(item, level));
+        } else if (!this.filteredParents.has(parent)) {
+          // A filtered-away item moved here (a join keeps it): its new parent has the gap now.
+          this.filteredParents.add(parent);
+          if (parentNode) mirror.invalidate(parent);
+        }
       }
     }
     for (const change of changes) {

@@ -7,8 +7,9 @@
 //   extra lines become new items after the last kept one (its first children when its
 //   children are shown, else its next siblings); leading tabs nest a line under the line
 //   before it;
-//   missing lines are merged away: their items go, and their shown children follow onto
-//   the line that absorbed them (the children of a leaf it is, else their parent's place);
+//   missing lines are merged away: their items go, and all their children (hidden ones
+//   too) follow onto the line that absorbed them (the children of a leaf it is, else their
+//   parent's place);
 //   a line break typed at the very start of a line makes the new line before it, so the
 //   item keeps its text, children and place.
 //
@@ -112,29 +113,33 @@ export function hasShownChild(editor, item) {
   return false;
 }
 
-// Removes the items of merged-away lines; their shown children follow onto `target`.
+// Removes the items of merged-away lines. Every child of theirs that is not merged away
+// itself follows onto `target`, shown or not (folded away, or hidden by the filter): a join
+// may only remove the lines whose text it deleted.
 function mergeAway(editor, removed, target) {
-  const lines = editor.lines;
   const removedSet = new Set(removed);
-  const shownChildren = (item) => {
-    const result = [];
-    for (let child = item._first; child; child = child._next) {
-      if (lines.nodeOf(child) && !removedSet.has(child)) result.push(child);
-    }
-    return result;
-  };
   if (!target._first) {
-    const survivors = removed.flatMap(shownChildren);
+    // All of them become the leaf's children, in outline order: the children of a merged-away
+    // child take its place among its parent's.
+    const survivors = [];
+    const collect = (item) => {
+      for (let child = item._first; child; child = child._next) {
+        if (removedSet.has(child)) collect(child);
+        else survivors.push(child);
+      }
+    };
+    for (const item of commonAncestors(removed)) collect(item);
     if (survivors.length > 0) {
-      const order = new Map(survivors.map((item) => [item, lines.indexOf(lines.nodeOf(item))]));
-      survivors.sort((a, b) => order.get(a) - order.get(b));
       editor.display.collapsed.delete(target);
       target.appendChildren(survivors);
     }
   } else {
+    // Each merged-away item's children take its place; the last first, so that those of a
+    // merged-away child move on with its parent's.
     for (let i = removed.length - 1; i >= 0; i--) {
       const item = removed[i];
-      const lifted = shownChildren(item);
+      const lifted = [];
+      for (let child = item._first; child; child = child._next) if (!removedSet.has(child)) lifted.push(child);
       if (lifted.length > 0) item._parent.insertChildren(lifted, item);
     }
   }
