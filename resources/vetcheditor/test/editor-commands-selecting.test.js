@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { makeEditor } from './editor-harness.js';
-import { runCases, find } from './editor-command-cases.js';
+import { runCases, runOn, find } from './editor-command-cases.js';
 
 const SELECT_ITEM = 'outline-editor:select-item';
 const SELECT_BRANCH = 'outline-editor:select-branch';
@@ -52,4 +52,34 @@ test('select-sentance asks the text view, and does nothing where it cannot', () 
   host.command('outline-editor:select-sentance');
   host.editor.destroy();
   host.editor.performCommand('outline-editor:select-sentance');
+});
+
+// The caret at the very start is on the first line: a fresh editor (the host has set nothing
+// yet) and the host's reset to (0, 0) both act on "A:", never on the last line.
+test('commands on the current item act on the first line with the caret at 0', () => {
+  const text = 'A:\n\t- one\nB:\n\t- three';
+  const cases = [
+    ['hoist', '|- one'],
+    [['hoist', 'unhoist'], '|A:|\n\t- one\nB:\n\t- three'],
+    ['focus-in', '|A:\n\t- one'],
+    ['fold', '|A:\nB:\n\t- three'],
+    ['fold-completely', '|A:\nB:\n\t- three'],
+    ['new-project', 'A:\n\t- one\n|:\nB:\n\t- three'],
+    ['new-task', 'A:\n\t- one\n- |\nB:\n\t- three'],
+    ['toggle-done', '|A: @done\n\t- one\nB:\n\t- three'],
+    ['delete-lines', '|B:\n\t- three'],
+  ];
+  for (const [commands, after] of cases) {
+    const names = (typeof commands === 'string' ? [commands] : commands).map((name) => `outline-editor:${name}`);
+    for (const reset of [false, true]) {
+      const host = makeEditor(text);
+      if (reset) host.editor.moveSelectionToRange(0, 0);
+      assert.equal(host.editor.selectionModel.head.item, find(host, 'A:'), 'the head is on the first line');
+      runOn(host, names, after, `${names.join(', ')}${reset ? ' after a reset to 0' : ''}`);
+    }
+  }
+  // An empty outline has no line: the head has no item, and a new line goes to the top.
+  const empty = makeEditor('');
+  assert.equal(empty.editor.selectionModel.head.item, null);
+  runOn(empty, 'outline-editor:new-task', '- |', 'new-task on an empty outline');
 });

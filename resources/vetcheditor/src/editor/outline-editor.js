@@ -59,7 +59,11 @@ export class OutlineEditor {
     this.hover = { item: null, handle: null };
     this.listeners = { hoisted: [], focused: [], filter: [] };
     this.outlineSubscription = outline.onDidChange((event) => this.outlineDidChange(event));
-    guard('constructor', () => this.mirror.batch(() => this.display.rebuild()));
+    guard('constructor', () => {
+      this.mirror.batch(() => this.display.rebuild());
+      // The caret starts at the first line's start (the end of the text only when empty).
+      this.selectionModel.refresh();
+    });
   }
 
   static addOutlineEditor(editor) {
