@@ -1,6 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { makeEditor } from './editor-harness.js';
+import { expectConsoleErrors } from './support/strict-console.js';
 import { StyleSheet } from '../src/style/style-sheet.js';
 import { OutlineEditor } from '../src/editor/outline-editor.js';
 
@@ -171,23 +172,46 @@ test('restorable state round-trips folds, hoist, focus, filter and selection; ba
 
 test('evaluateScript answers the wrapped value and never throws', () => {
   const { editor } = makeEditor(FIXTURE);
-  const log = console.log;
-  const lines = [];
-  console.log = (line) => lines.push(line);
-  try {
-    assert.equal(editor.evaluateScript('(editor, options) => options.a + editor.outline.items.length', '{"_wrappedValue":{"a":1}}'), '{"_wrappedValue":6}');
-    assert.equal(editor.evaluateScript('1 + 1'), '{"_wrappedValue":2}');
-    assert.equal(editor.evaluateScript('null'), '{"_wrappedValue":null}');
-    assert.equal(editor.evaluateScript('var x = 3; x * 2'), '{"_wrappedValue":6}');
-    assert.equal(editor.evaluateScript('undefined'), '');
-    assert.equal(lines.length, 0);
-    assert.equal(editor.evaluateScript('() => { throw new Error("no") }'), '');
-    assert.equal(editor.evaluateScript('(editor) => editor.outline.root'), '');
-    assert.equal(editor.evaluateScript('}{'), '');
-    assert.equal(lines.length, 3);
-  } finally {
-    console.log = log;
+  assert.equal(editor.evaluateScript('(editor, options) => options.a + editor.outline.items.length', '{"_wrappedValue":{"a":1}}'), '{"_wrappedValue":6}');
+  assert.equal(editor.evaluateScript('1 + 1'), '{"_wrappedValue":2}');
+  assert.equal(editor.evaluateScript('null'), '{"_wrappedValue":null}');
+  assert.equal(editor.evaluateScript('var x = 3; x * 2'), '{"_wrappedValue":6}');
+  assert.equal(editor.evaluateScript('1 // a comment'), '{"_wrappedValue":1}');
+  assert.equal(editor.evaluateScript('undefined'), '');
+  // Failures answer "" and are reported.
+  for (const [script, options, pattern] of [
+    ['() => { throw new Error("no") }', undefined, /the script failed: Error: no/],
+    ['(editor) => editor.outline.root', undefined, /cannot be written as JSON/],
+    ['}{', undefined, /the script failed: SyntaxError/],
+    ['(editor, options) => options', '{bad', /the options are not JSON/],
+  ]) {
+    const lines = expectConsoleErrors(() => assert.equal(editor.evaluateScript(script, options), '', script), pattern);
+    assert.equal(lines.length, 1, script);
   }
+});
+
+// Which form a script has is decided by compiling it: a SyntaxError it throws while running
+// is its failure, not a sign that it is made of statements, so it runs once.
+test('evaluateScript runs a script exactly once', () => {
+  const { editor } = makeEditor(FIXTURE);
+  for (const [script, answer] of [
+    ['(globalThis.runs++, JSON.parse("{bad"))', ''],
+    ['() => { globalThis.runs++; JSON.parse("{bad"); }', ''],
+    ['globalThis.runs++; JSON.parse("{bad")', ''],
+    ['globalThis.runs++', '{"_wrappedValue":0}'],
+    ['globalThis.runs++; 7', '{"_wrappedValue":7}'],
+  ]) {
+    globalThis.runs = 0;
+    let result;
+    const call = () => {
+      result = editor.evaluateScript(script);
+      assert.equal(globalThis.runs, 1, `${script} runs once`);
+    };
+    if (answer === '') expectConsoleErrors(call, /SyntaxError/);
+    else call();
+    assert.equal(result, answer, script);
+  }
+  delete globalThis.runs;
 });
 
 test('copy, paste and moving branches', () => {

@@ -3,7 +3,9 @@
 // The options arrive as '{"_wrappedValue": options}'. A script that is a function
 // expression is called as fn(editor, options); any other script is evaluated and its value
 // taken. The answer is '{"_wrappedValue": value}', or "" when the value is undefined, the
-// script fails or the value cannot be written as JSON (one line on standard output says why).
+// script fails or the value cannot be written as JSON (the failure is reported).
+
+import { reportError } from '../app/report.js';
 
 const indirectEval = eval;
 
@@ -12,34 +14,47 @@ function unwrapOptions(optionsJSON) {
   try {
     const parsed = JSON.parse(optionsJSON);
     return parsed && typeof parsed === 'object' && !Array.isArray(parsed) ? parsed._wrappedValue : undefined;
-  } catch {
-    console.log('evaluateScript: the options are not JSON');
+  } catch (error) {
+    reportError('evaluateScript: the options are not JSON', error);
     return undefined;
   }
 }
 
-function run(editor, scriptText, options) {
-  let value;
-  let parsed = false;
+// The script as an expression, compiled but not run; null when it is not one (statements).
+// Compiling decides between the two forms, so that a SyntaxError the script throws while it
+// runs is not taken for one of parsing, and the script runs exactly once.
+function compileExpression(scriptText) {
   try {
-    value = indirectEval(`(${scriptText}\n)`);
-    parsed = true;
+    return new Function(`return (${scriptText}\n);`);
   } catch (error) {
-    if (!(error instanceof SyntaxError)) throw error;
+    if (error instanceof SyntaxError) return null;
+    throw error;
   }
-  if (!parsed) return indirectEval(scriptText);
+}
+
+function run(editor, scriptText, options) {
+  const expression = compileExpression(scriptText);
+  if (!expression) return indirectEval(scriptText);
+  const value = expression();
   return typeof value === 'function' ? value(editor, options) : value;
 }
 
 export function evaluateScript(editor, scriptText, optionsJSON) {
   if (typeof scriptText !== 'string') return '';
+  const options = unwrapOptions(optionsJSON);
+  let result;
   try {
-    const result = run(editor, scriptText, unwrapOptions(optionsJSON));
-    if (result === undefined) return '';
+    result = run(editor, scriptText, options);
+  } catch (error) {
+    reportError('evaluateScript: the script failed', error);
+    return '';
+  }
+  if (result === undefined) return '';
+  try {
     const text = JSON.stringify({ _wrappedValue: result });
     return typeof text === 'string' ? text : '';
   } catch (error) {
-    console.log(`evaluateScript: ${error?.message ?? error}`);
+    reportError('evaluateScript: the value cannot be written as JSON', error);
     return '';
   }
 }
