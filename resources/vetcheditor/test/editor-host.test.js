@@ -5,6 +5,8 @@ import { expectConsoleErrors } from './support/strict-console.js';
 import { StyleSheet } from '../src/style/style-sheet.js';
 import { OutlineEditor } from '../src/editor/outline-editor.js';
 
+const find = (host, text) => host.outline.items.find((item) => item.text === text);
+
 const FIXTURE = 'Work: @flag\n\t- **bold** and _it_ @due(2024-05-01) see https://x.org/a.\n\t\tchild\n\t- b\nnote';
 
 // Reads flat records into objects.
@@ -168,6 +170,35 @@ test('restorable state round-trips folds, hoist, focus, filter and selection; ba
   two.editor.restorableState = { version: 1, hoistedPath: [7, 7], collapsedPaths: 'x', itemPathFilter: 3 };
   two.check();
   assert.equal(two.editor.hoistedItem, one.outline.root);
+});
+
+// The window keeps the state it read when last told that it changed: every change of the
+// folds must tell it, or the next restore loses that change.
+test('every fold change marks the restorable state changed', () => {
+  const host = makeEditor('A:\n\ta1\n\t\ta11\n\ta2\nB:\n\tb1');
+  let saved = null;
+  host.proxy.invalidateRestorableState = () => {
+    saved = host.editor.serializedRestorableState;
+  };
+  const steps = [
+    ['fold', (h) => { h.select(0); h.command('outline-editor:fold'); }],
+    ['fold again', (h) => h.command('outline-editor:fold')],
+    ['fold an item', (h) => h.command('outline-editor:fold', { item: find(h, 'a1') })],
+    ['collapse', (h) => { h.select(h.displayed().indexOf('b1')); h.command('outline-editor:collapse'); }],
+    ['expand', (h) => h.command('outline-editor:expand')],
+    ['a hidden item selected', (h) => h.editor.moveSelectionToItems(find(h, 'a11'), 0)],
+    ['collapse all', (h) => h.command('outline-editor:collapse-all')],
+  ];
+  for (const [label, step] of steps) {
+    const before = host.editor.restorableState.collapsedPaths;
+    step(host);
+    const now = host.editor.restorableState.collapsedPaths;
+    assert.notDeepEqual(now, before, `${label} changes the folds`);
+    assert.deepEqual(saved && JSON.parse(saved).collapsedPaths, now, `${label} tells the window`);
+  }
+  const restored = makeEditor('', { outline: host.outline });
+  restored.editor.serializedRestorableState = saved;
+  assert.equal(restored.displayed(), host.displayed());
 });
 
 test('evaluateScript answers the wrapped value and never throws', () => {

@@ -208,9 +208,11 @@ export class Display {
 
   // ---- Folding
 
+  // Folds are part of the restorable state: each change of them tells the window.
   collapse(item) {
     if (this.collapsed.has(item)) return;
     this.collapsed.add(item);
+    this.editor.invalidateRestorableState();
     const node = this.lines.nodeOf(item);
     if (!node) return;
     const index = this.lines.indexOf(node);
@@ -221,6 +223,7 @@ export class Display {
 
   expand(item) {
     if (!this.collapsed.delete(item)) return;
+    this.editor.invalidateRestorableState();
     const node = this.lines.nodeOf(item);
     if (!node) return;
     const index = this.lines.indexOf(node);

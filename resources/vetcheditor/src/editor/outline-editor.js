@@ -293,6 +293,7 @@ export class OutlineEditor {
       if (hidden) {
         for (const a of ancestors) display.collapsed.delete(a);
         display.rebuild();
+        if (ancestors.length > 0) this.invalidateRestorableState();
       } else for (const a of ancestors) display.expand(a);
     });
     this.selectionModel.refresh();
