@@ -75,3 +75,32 @@ export function runCases(cases) {
     if (serialized !== undefined) assert.equal(host.outline.serialize().replace(/\n$/, ''), serialized, label);
   }
 }
+
+// The line oracle of the randomized sessions: linesOf(outline) before a step, then
+// assertLinesKept after it with the items whose lines the step may delete or rewrite. Every
+// other item, shown or hidden, must still be in the outline with its text.
+export function linesOf(outline) {
+  return new Map(outline.items.map((item) => [item, item.text]));
+}
+
+export function assertLinesKept(outline, before, touched, label) {
+  for (const [item, text] of before) {
+    if (touched.has(item)) continue;
+    assert.ok(item.outline === outline && item.isInOutline, `${label}: the line ${JSON.stringify(text)} was lost`);
+    assert.equal(item.text, text, `${label}: the line ${JSON.stringify(text)} was changed`);
+  }
+}
+
+// The items of the displayed lines that hold characters [from, to] (to included: the line
+// whose start a deletion reaches loses its line break's join).
+export function itemsOfLines(host, from, to) {
+  const lines = host.editor.lines;
+  const items = new Set();
+  if (lines.count === 0) return items;
+  const first = lines.lineAtOffset(Math.max(0, from))?.index ?? lines.count;
+  const last = lines.lineAtOffset(to)?.index ?? lines.count - 1;
+  lines.forEach(first, last + 1, (node) => {
+    items.add(node.item);
+  });
+  return items;
+}

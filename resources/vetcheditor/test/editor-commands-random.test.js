@@ -1,15 +1,16 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { makeEditor } from './editor-harness.js';
-import { assertFreshDisplay } from './editor-command-cases.js';
+import { assertFreshDisplay, linesOf, assertLinesKept } from './editor-command-cases.js';
+import { topMost } from '../src/editor/selection.js';
 import { random } from './seeded-random.js';
 
 // Randomized sessions of the line commands, archiving and expansion levels with undo and
 // redo, on two editors of one outline: one shows everything, the other has random hoists,
 // focuses, filters and folds. After every step both native strings equal their displayed
 // texts (the harness checks), both line lists equal a fresh build of their display, a
-// change is exactly one undo step, and undo and redo walk through the states the session
-// went through.
+// change is exactly one undo step, undo and redo walk through the states the session went
+// through, and no line is lost or rewritten but those of the branches delete-lines deletes.
 
 const START = [
   'Inbox:', '\t- milk', '\t- bread @done', '\t\tnote', '\t- jam', 'Work:', '\t- report', '\t\t- draft @done',
@@ -47,7 +48,17 @@ function session(seed, steps, { focus }) {
     if (roll < 0.5) {
       const location = Math.floor(next() * (length + 1));
       host.select(location, next() < 0.4 ? Math.floor(next() * (length - location + 1)) : 0);
-      host.command(pick(next() < 0.75 ? CHANGES : VIEWS));
+      const command = pick(next() < 0.75 ? CHANGES : VIEWS);
+      const kept = linesOf(outline);
+      const deleted = new Set();
+      if (command === 'outline-editor:delete-lines') {
+        for (const top of topMost(host.editor.selectionModel.displayedItems())) {
+          deleted.add(top);
+          for (const item of top.descendants) deleted.add(item);
+        }
+      }
+      host.command(command);
+      assertLinesKept(outline, kept, deleted, `${label} ${command}`);
     } else if (roll < 0.6) {
       const items = outline.items;
       const item = items.length > 0 ? pick(items) : null;

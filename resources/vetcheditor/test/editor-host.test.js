@@ -275,6 +275,22 @@ test('copy, paste and moving branches', () => {
   assert.equal(b.parent, work);
 });
 
+// Items pasted on an empty line take its place; its children, folded or not, go under the
+// last pasted item, and undo gives the file back.
+test('pasting on an empty line keeps its children', () => {
+  for (const fold of [false, true]) {
+    const host = makeEditor('A\n\n\tc\n\t\td\nB');
+    if (fold) host.command('outline-editor:fold', { item: host.outline.items[1] });
+    const before = host.outline.serialize();
+    const items = host.editor.deserializeItems('x\ny\n\tz', { type: 'public.utf8-plain-text' });
+    host.editor.replaceRangeWithItems(2, 0, items);
+    host.check();
+    assert.equal(host.outline.serialize().replace(/\n$/, ''), 'A\nx\ny\n\tz\n\tc\n\t\td\nB', `folded: ${fold}`);
+    host.command('outline-editor:undo');
+    assert.equal(host.outline.serialize(), before, `folded: ${fold}, undo`);
+  }
+});
+
 test('a destroyed editor stops calling the proxy; unknown commands do nothing', () => {
   const host = makeEditor(FIXTURE);
   host.editor.performCommand('outline-editor:no-such-command', {});

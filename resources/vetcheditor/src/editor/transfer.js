@@ -41,7 +41,8 @@ export function deserializeItems(editor, text, options) {
 
 // Pastes items over a range: the range's text goes, then the items come after the caret's
 // line (before it when the caret is at the start of a non-empty line; in its place when
-// the line is empty). Attached items are copied: a paste never moves.
+// the line is empty, its children going under the last item). Attached items are copied: a
+// paste never moves.
 export function replaceRangeWithItems(editor, location, length, items) {
   const list = (Array.isArray(items) ? items : []).filter((item) => item && typeof item === 'object' && 'outline' in item);
   const outline = editor.outline;
@@ -62,7 +63,12 @@ export function replaceRangeWithItems(editor, location, length, items) {
       ? outline.cloneItem(item, true) : item));
     if (copies.length === 0) return;
     if (line && line.text === '' && line !== editor.display.focused) {
+      // The items take the empty line's place; its children, shown or not, follow onto the
+      // last of them, as they would follow text typed into it.
       line._parent.insertChildren(copies, line);
+      const children = [];
+      for (let child = line._first; child; child = child._next) children.push(child);
+      if (children.length > 0) copies[copies.length - 1].appendChildren(children);
       line.removeFromParent();
     } else if (line && offset === 0 && line !== editor.display.focused) {
       line._parent.insertChildren(copies, line);
