@@ -36,7 +36,7 @@ export class Outline {
     this.root = new Item(this, '');
     this.root._id = ROOT_ID;
     this._ids.set(ROOT_ID, this.root);
-    this._format = { newline: '\n', finalNewline: true };
+    this._format = { newline: '\n', finalNewline: true, bom: false };
     this._metadataText = '';
     this._history = new UndoHistory();
     this._changeDepth = 0;
@@ -305,7 +305,7 @@ export class Outline {
   // Replaces every item with what the text describes: a load or revert, so the undo history
   // is cleared and no change kind is reported; change listeners hear of it.
   replaceContentsWithSerialization(text) {
-    const { items, newline, finalNewline } = readOutlineText(this, typeof text === 'string' ? text : '');
+    const { items, newline, finalNewline, bom } = readOutlineText(this, typeof text === 'string' ? text : '');
     const root = this.root;
     this._changeDepth++;
     try {
@@ -320,7 +320,7 @@ export class Outline {
         this._pending.push(insertion);
       }
       this.version++;
-      this._format = { newline, finalNewline };
+      this._format = { newline, finalNewline, bom };
       this._history.clear();
       this._ids = new Map([[ROOT_ID, root]]);
       this._pendingDone = 0;
