@@ -67,8 +67,57 @@ test('in a file of mixed line endings each line reads without its "\\r" and keep
   assert.equal(outline.serialize(), text);
 });
 
+// A blank line added at the end of a file that has no final line break needs one, or the
+// text would read back without it; the line breaks around it stay the file's.
+test('a blank last line added to a file without a final line break is kept', () => {
+  const cases = [
+    // text, edit, written
+    ['a', (o) => o.root.appendChildren([o.createItem('')]), 'a\n\n'],
+    ['a\r\nb', (o) => o.root.appendChildren([o.createItem('')]), 'a\r\nb\r\n\r\n'],
+    ['a\n\tb', (o) => o.root.appendChildren([o.createItem('')]), 'a\n\tb\n\n'],
+    ['a\n\tb', (o) => o.root.firstChild.appendChildren([o.createItem('')]), 'a\n\tb\n\t'],
+    ['a', (o) => { o.root.firstChild.text = ''; }, '\n'],
+    ['a\nb', (o) => { o.items[1].text = ''; }, 'a\n\n'],
+    // a line that ended with CRLF in a file of mixed line endings keeps it when it becomes last
+    ['\r\na\nb', (o) => o.root.appendChildren([o.items[0]]), 'a\nb\n\r\n'],
+  ];
+  for (const [text, edit, written] of cases) {
+    const outline = load(text);
+    const count = outline.items.length;
+    edit(outline);
+    assert.equal(outline.serialize(), written, JSON.stringify(text));
+    assert.equal(load(written).items.length, outline.items.length, `${JSON.stringify(text)} read back`);
+    while (outline.canUndo) outline.undo();
+    assert.equal(outline.serialize(), text, `${JSON.stringify(text)} after undo`);
+    assert.equal(outline.items.length, count);
+  }
+});
+
+// A byte order mark belongs to the file: it is kept and written back, never read as text.
+test('a byte order mark is the file\'s, not the first line\'s', () => {
+  const outline = load('\uFEFF- buy milk @due(2020-01-01)\r\n\tnote\r\n');
+  const [task, note] = outline.items;
+  assert.deepEqual([task.type, task.body, task.text, note.depth], ['task', 'buy milk', '- buy milk @due(2020-01-01)', 2]);
+  task.setAttribute('data-type', 'note');
+  assert.equal(outline.serialize(), '\uFEFFbuy milk @due(2020-01-01)\r\n\tnote\r\n');
+  const plain = load('\uFEFFbuy milk');
+  assert.equal(plain.root.firstChild.type, 'note');
+  plain.root.firstChild.setAttribute('data-type', 'task');
+  assert.equal(plain.serialize(), '\uFEFF- buy milk');
+  for (const text of ['\uFEFF', '\uFEFF\n', '\uFEFF\r\n\r\n', '\uFEFF\t\tdeep\nflat', '\uFEFF\uFEFFa']) {
+    const read = load(text);
+    assert.equal(read.serialize(), text, JSON.stringify(text));
+    assert.ok(read.items.every((item) => !item.text.startsWith('\uFEFF')) || text === '\uFEFF\uFEFFa', JSON.stringify(text));
+  }
+  assert.equal(load('\uFEFF\uFEFFa').root.firstChild.text, '\uFEFFa', 'only the first mark is the file\'s');
+  // Emptied, the file keeps its mark; pasted text drops one.
+  for (const item of outline.items) item.removeFromParent();
+  assert.equal(outline.serialize(), '\uFEFF');
+  assert.deepEqual(outline.deserializeItems('\uFEFF- x\n\ty').map((item) => item.text), ['- x']);
+});
+
 test('any mix of the characters that matter reads and writes back unchanged', () => {
-  const pieces = ['\t', '\t\t', '\n', '\r\n', '\r', ' ', '-', '- ', ':', '@', '@a', '(', ')', '\\', 'x', '😀', '\u2028'];
+  const pieces = ['\t', '\t\t', '\n', '\r\n', '\r', ' ', '-', '- ', ':', '@', '@a', '(', ')', '\\', 'x', '😀', '\u2028', '\uFEFF'];
   let seed = 7;
   const next = () => {
     seed = (Math.imul(seed, 1103515245) + 12345) >>> 0;

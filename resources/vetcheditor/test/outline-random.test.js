@@ -259,10 +259,13 @@ const EDITS = [
   },
 ];
 
+// A text without a final line break still ends a blank, flush-left last line with one: the
+// line would not read back otherwise.
 function oracleText(lines, newline, finalNewline) {
   if (lines.length === 0) return '';
   const text = lines.map((line) => '\t'.repeat(line.tabs) + line.text).join(newline);
-  return finalNewline ? text + newline : text;
+  const last = lines[lines.length - 1];
+  return finalNewline || (last.tabs === 0 && last.text === '') ? text + newline : text;
 }
 
 function runSeed(seed, steps) {

@@ -159,40 +159,6 @@ test('createItem reads one line: line breaks become spaces, leading tabs go', ()
   assert.equal(outline.createItem(undefined).text, '');
 });
 
-test('items move between outlines; each outline undoes its own part', () => {
-  const source = load('a\n\tb\nc');
-  const target = load('x');
-  const [a, b] = source.items;
-  const bID = b.id;
-  target.root.appendChildren([a]);
-  assert.equal(source.serialize(), 'c');
-  assert.equal(target.serialize(), 'x\na\n\tb');
-  assert.equal(a.outline, target);
-  assert.equal(target.getItemForID(bID), b);
-  target.undo();
-  assert.equal(target.serialize(), 'x');
-  assert.equal(source.canUndo, true);
-
-  // The source's undo leaves an item that now lives in the target alone, text included.
-  const [c] = source.items;
-  const cID = c.id;
-  c.text = 'c1';
-  target.root.appendChildren([c]);
-  source.undo();
-  source.undo();
-  assert.equal(target.serialize(), 'x\nc1');
-  assert.equal(source.serialize(), '');
-  // Once the target has undone its part, the source's undo brings both back, ids kept.
-  source.redo();
-  source.redo();
-  target.undo();
-  while (source.canUndo) source.undo();
-  assert.equal(source.serialize(), 'a\n\tb\nc');
-  assert.equal(target.serialize(), 'x');
-  assert.deepEqual([source.getItemForID(bID), source.getItemForID(cID)], [b, c]);
-  assert.equal(c.outline, source);
-});
-
 test('undo puts back items changed while they were out of the outline', () => {
   const outline = load('a\nb');
   const [a, b] = outline.items;
@@ -207,12 +173,42 @@ test('undo puts back items changed while they were out of the outline', () => {
   // Only the steps of the document count as changes, and only its changes are announced.
   assert.deepEqual(log.kinds, ['done', 'done', 'undone', 'undone']);
   assert.deepEqual(log.events, [1, 1, 1, 1]);
-  // An edit of a detached item forgets what could be redone: it may not fit any more.
+});
+
+test('changes of detached items leave undo and redo alone', () => {
+  const outline = load('a\nb');
+  const [a, b] = outline.items;
+  const log = watch(outline);
+  a.text = 'A';
+  b.removeFromParent();
+  outline.undo();
+  outline.undo();
+  const created = outline.createItem('new');
+  created.setAttribute('data-done', '');
+  created.appendChildren([outline.createItem('child')]);
+  b.removeFromParent(); // a new step: what could be redone goes
+  outline.undo();
+  assert.deepEqual([outline.canUndo, outline.canRedo], [false, true]);
+  created.setAttribute('data-due', '2020-01-01');
+  created.firstChild.removeFromParent();
+  assert.deepEqual([outline.canUndo, outline.canRedo], [false, true]);
+  assert.equal(outline.redo(), true);
+  assert.equal(outline.serialize(), 'a');
+  // An item that undo took out and that is changed while out comes back as it is now.
   const x = outline.createItem('x');
   outline.root.appendChildren([x]);
   outline.undo();
-  x.text = 'y';
-  assert.equal(outline.canRedo, false);
+  x.setAttribute('data-done', '');
+  assert.equal(outline.canRedo, true);
+  outline.redo();
+  assert.equal(outline.serialize(), 'a\nx @done');
+  // Undoing the step before it undoes that change too: it came after that step.
+  outline.undo();
+  outline.undo();
+  assert.equal(outline.serialize(), 'a\nb');
+  assert.equal(x.text, 'x');
+  assert.deepEqual(log.kinds, ['done', 'done', 'undone', 'undone', 'done', 'undone', 'redone', 'done', 'undone', 'redone', 'undone', 'undone']);
+  assert.equal(outline.changeCount, 0);
 });
 
 test('Vetch: makeOutline, getCommonAncestors, ChangeKind and cleanUp', () => {

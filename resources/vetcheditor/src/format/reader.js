@@ -11,8 +11,14 @@ import { Item } from '../outline/item.js';
 // back byte for byte. A "\r" that ends no line is text. Whether the text ends with a line
 // break is kept too.
 //
-// Answers { items, newline, finalNewline }: the top-level items, detached, with their branches.
+// A byte order mark at the start belongs to the file, not to its first line: it is read off
+// and kept apart (bom), to be written back.
+//
+// Answers { items, newline, finalNewline, bom }: the top-level items, detached, with their
+// branches.
 export function readOutlineText(outline, text) {
+  const bom = startsWithBOM(text);
+  if (bom) text = text.slice(1);
   const first = text.indexOf('\n');
   const crlf = first > 0 && text.charCodeAt(first - 1) === 13;
   const items = (crlf && readLines(outline, text, 'crlf')) || readLines(outline, text, 'mixed');
@@ -20,12 +26,18 @@ export function readOutlineText(outline, text) {
     items,
     newline: crlf && items.crlf ? '\r\n' : '\n',
     finalNewline: text.length === 0 || text.charCodeAt(text.length - 1) === 10,
+    bom,
   };
 }
 
-// For pasted or dropped text: any "\r" before a line break is dropped.
+// For pasted or dropped text: any "\r" before a line break is dropped, and so is a byte order
+// mark at the start.
 export function readLenient(outline, text) {
-  return readLines(outline, text, 'lenient');
+  return readLines(outline, startsWithBOM(text) ? text.slice(1) : text, 'lenient');
+}
+
+function startsWithBOM(text) {
+  return text.charCodeAt(0) === 0xfeff;
 }
 
 // mode "crlf": every "\n" must follow "\r" (else null); "mixed": "\r" before "\n" marks the

@@ -25,14 +25,21 @@ function breaksFor(newline) {
   return list;
 }
 
+// A file read without a final line break is written without one, unless its last line is now
+// blank and flush left: reading the text back would not see that line, so it gets its break.
+// The byte order mark the file was read with leads it again.
 export function writeOutline(outline) {
+  const { newline, finalNewline, bom } = outline._format;
+  const mark = bom ? '\uFEFF' : '';
   const root = outline.root;
-  if (!root._first) return '';
-  const { newline, finalNewline } = outline._format;
-  const text = writeChildren(root, -1, newline, true, '', false);
+  if (!root._first) return mark;
+  const text = writeChildren(root, -1, newline, true, mark, false);
   if (finalNewline) return text + newline;
+  const last = root.lastDescendant;
   // The last line has no line break to end with "\r\n".
-  return isCRLFLine(root.lastDescendant, newline) ? text.slice(0, -1) : text;
+  const bare = isCRLFLine(last, newline) ? text.slice(0, -1) : text;
+  if (last._text === '' && (bare.length === mark.length || bare.endsWith('\n'))) return text + newline;
+  return bare;
 }
 
 // A line of a mixed LF and CRLF file that ended with CRLF: its "\r" is written after it.

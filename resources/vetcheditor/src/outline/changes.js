@@ -1,7 +1,10 @@
 import { linkBefore, unlink } from './item.js';
 
 // Every change of an outline is one of these values. apply() performs it on the items;
-// invert() answers the change that undoes it. Undo entries and change events hold them.
+// invert() answers the change that undoes it; subject is the item whose line or children it
+// changes; fits(outlines) tells whether undo or redo can
+// apply it as recorded, touching no document but those of `outlines` (a Set). Undo steps and
+// change events hold them.
 //
 //   text    item, location, removed, inserted   (a splice of the item's line text)
 //   insert  parent, nextSibling, items          (items are contiguous siblings, in order)
@@ -16,6 +19,7 @@ export class TextChange {
   }
 
   get type() { return 'text'; }
+  get subject() { return this.item; }
 
   apply() {
     const item = this.item;
@@ -26,6 +30,12 @@ export class TextChange {
 
   invert() {
     return new TextChange(this.item, this.location, this.inserted, this.removed);
+  }
+
+  fits(outlines) {
+    const text = this.item._text;
+    return this.location <= text.length && text.startsWith(this.removed, this.location) &&
+      isOpenTo(this.item, outlines);
   }
 
   // A change from `before` to `after` that covers only the characters that differ.
@@ -48,6 +58,7 @@ export class InsertChange {
   }
 
   get type() { return 'insert'; }
+  get subject() { return this.parent; }
 
   apply() {
     const parent = this.parent;
@@ -63,6 +74,17 @@ export class InsertChange {
   invert() {
     return new RemoveChange(this.parent, this.nextSibling, this.items);
   }
+
+  // The items are free (in no parent, no root) and the parent lies outside their branches:
+  // linking an item under its own descendant would make a cycle.
+  fits(outlines) {
+    const parent = this.parent;
+    if (!isOpenTo(parent, outlines)) return false;
+    for (const item of this.items) {
+      if (item._parent !== null || item.isRoot || item === parent || item.isAncestorOf(parent)) return false;
+    }
+    return true;
+  }
 }
 
 export class RemoveChange {
@@ -73,6 +95,7 @@ export class RemoveChange {
   }
 
   get type() { return 'remove'; }
+  get subject() { return this.parent; }
 
   apply() {
     for (const item of this.items) {
@@ -83,4 +106,13 @@ export class RemoveChange {
   invert() {
     return new InsertChange(this.parent, this.nextSibling, this.items);
   }
+
+  fits(outlines) {
+    return isOpenTo(this.parent, outlines) && this.items.every((item) => item._parent === this.parent);
+  }
+}
+
+// An item out of every document may be changed; one in a document only by that outline.
+function isOpenTo(item, outlines) {
+  return outlines.has(item._outline) || !item.isInOutline;
 }

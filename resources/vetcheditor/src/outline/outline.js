@@ -25,9 +25,9 @@ export function setItemPathEvaluator(evaluate) {
 // in the outline (created, cloned or removed ones) are recorded but not announced: they are
 // not part of the document until inserted, yet undo must find such an item as it left it.
 //
-// Two independent nestings group changes. groupUndo makes one undo entry of everything
+// Two independent nestings group changes. groupUndo makes one undo step of everything
 // inside; groupChanges makes one change event of everything inside. Each public mutation
-// is implicitly both.
+// is implicitly both. Undo and redo, and steps shared with another outline: undo.js.
 export class Outline {
   constructor(type) {
     this.type = typeof type === 'string' ? type : '';
@@ -36,9 +36,9 @@ export class Outline {
     this.root = new Item(this, '');
     this.root._id = ROOT_ID;
     this._ids.set(ROOT_ID, this.root);
-    this._format = { newline: '\n', finalNewline: true };
+    this._format = { newline: '\n', finalNewline: true, bom: false };
     this._metadataText = '';
-    this._history = new UndoHistory();
+    this._history = new UndoHistory(this);
     this._changeDepth = 0;
     this._pending = [];
     this._pendingDone = 0;
@@ -109,8 +109,9 @@ export class Outline {
   }
 
   // Inserts before `before` (a child of parent; anything else appends). Items that are still
-  // in place elsewhere are moved; items from another outline join this one. An item that is
-  // the parent or one of its ancestors, or a root, is skipped.
+  // in place elsewhere are moved; items from another outline join this one, and that
+  // outline's part of the move (a removal from its document) is the same undo step as this
+  // one's. An item that is the parent or one of its ancestors, or a root, is skipped.
   _insertChildren(parent, items, before) {
     // An item listed with one of its ancestors goes along in that ancestor's branch.
     const list = commonAncestors(uniqueItems(Array.isArray(items) ? items : [items]))
@@ -119,7 +120,13 @@ export class Outline {
     const moving = new Set(list);
     let next = before && before._parent === parent ? before : null;
     while (next && moving.has(next)) next = next._next;
+    const sources = [];
+    for (const item of list) if (item._outline !== this && !sources.includes(item._outline)) sources.push(item._outline);
     this._begin();
+    for (const source of sources) {
+      source._begin();
+      this._history.share(source._history);
+    }
     try {
       const placed = list.filter((item) => item._parent);
       if (placed.length > 0) {
@@ -128,6 +135,7 @@ export class Outline {
       for (const item of list) if (item._outline !== this) this._adopt(item);
       this._perform(new InsertChange(parent, next, list), parent.isInOutline);
     } finally {
+      for (const source of sources) source._end();
       this._end();
     }
   }
@@ -180,9 +188,15 @@ export class Outline {
   }
 
   _end() {
-    const closed = this._history.end();
-    if (closed === 'new') this._pendingDone++;
+    this._history.end();
     if (--this._changeDepth === 0) this._flush();
+  }
+
+  // A step entered the history (it may close inside another outline's group): counted once
+  // this outline's change group is over.
+  _didAddStep() {
+    this._pendingDone++;
+    if (this._changeDepth === 0) this._flush();
   }
 
   // ---- Groups, undo and redo
@@ -192,7 +206,7 @@ export class Outline {
     try {
       return fn();
     } finally {
-      if (this._history.end() === 'new') this._pendingDone++;
+      this._history.end();
       if (this._changeDepth === 0) this._flush();
     }
   }
@@ -206,52 +220,41 @@ export class Outline {
     }
   }
 
-  get canUndo() { return !this._history.isOpen && this._history.undoStack.length > 0; }
-  get canRedo() { return !this._history.isOpen && this._history.redoStack.length > 0; }
+  // False also while the last step is shared with an outline that has steps after it.
+  get canUndo() { return this._history.canUndo; }
+  get canRedo() { return this._history.canRedo; }
 
   breakUndoCoalescing() {
     this._history.breakCoalescing();
   }
 
-  // Undoes the last undo entry. Answers false when there is none or a group is still open.
+  // Undoes the last undo step, in every outline that holds it. Answers false, changing
+  // nothing, when there is none, a group is still open, the step waits for another outline
+  // or it no longer fits (undo.js).
   undo() {
-    if (!this.canUndo) return false;
-    const entry = this._history.popUndo();
-    this._changeDepth++;
-    try {
-      for (let i = entry.changes.length - 1; i >= 0; i--) {
-        const inverse = entry.changes[i].invert();
-        if (!ownsChange(this, inverse)) continue;
-        inverse.apply();
-        this.version++;
-        if (isInDocument(inverse)) this._pending.push(inverse);
-      }
-    } finally {
-      this._history.redoStack.push(entry);
-      this._changeDepth--;
-    }
-    if (this._changeDepth === 0) this._flush();
-    this.updateChangeCount(ChangeKind.UNDONE);
-    return true;
+    return this._announce(this._history.undo(), ChangeKind.UNDONE);
   }
 
   redo() {
-    if (!this.canRedo) return false;
-    const entry = this._history.popRedo();
-    this._changeDepth++;
-    try {
-      for (const change of entry.changes) {
-        if (!ownsChange(this, change)) continue;
-        change.apply();
-        this.version++;
-        if (isInDocument(change)) this._pending.push(change);
-      }
-    } finally {
-      this._history.undoStack.push(entry);
-      this._changeDepth--;
+    return this._announce(this._history.redo(), ChangeKind.REDONE);
+  }
+
+  // Tells the listeners of each document that an undo or redo changed, and counts the step
+  // in every outline holding it. Changes of items out of every document stay silent, as
+  // when they were made.
+  _announce(done, kind) {
+    if (!done) return false;
+    const changed = new Set(done.holders);
+    for (const change of done.heard) {
+      const outline = change.subject._outline;
+      outline._pending.push(change);
+      changed.add(outline);
     }
-    if (this._changeDepth === 0) this._flush();
-    this.updateChangeCount(ChangeKind.REDONE);
+    for (const outline of changed) {
+      outline.version++;
+      if (outline._changeDepth === 0) outline._flush();
+    }
+    for (const outline of done.holders) outline.updateChangeCount(kind);
     return true;
   }
 
@@ -305,7 +308,7 @@ export class Outline {
   // Replaces every item with what the text describes: a load or revert, so the undo history
   // is cleared and no change kind is reported; change listeners hear of it.
   replaceContentsWithSerialization(text) {
-    const { items, newline, finalNewline } = readOutlineText(this, typeof text === 'string' ? text : '');
+    const { items, newline, finalNewline, bom } = readOutlineText(this, typeof text === 'string' ? text : '');
     const root = this.root;
     this._changeDepth++;
     try {
@@ -320,7 +323,7 @@ export class Outline {
         this._pending.push(insertion);
       }
       this.version++;
-      this._format = { newline, finalNewline };
+      this._format = { newline, finalNewline, bom };
       this._history.clear();
       this._ids = new Map([[ROOT_ID, root]]);
       this._pendingDone = 0;
@@ -349,18 +352,6 @@ function sanitizeLine(text) {
   if (/[\r\n]/.test(text)) text = text.replace(/\r\n|[\r\n]/g, ' ');
   if (text.charCodeAt(0) === 9) text = text.replace(/^\t+/, '');
   return text;
-}
-
-// An item (or a parent) that moved to another outline is that outline's to change: undo
-// and redo here leave it alone.
-function ownsChange(outline, change) {
-  return (change.type === 'text' ? change.item : change.parent)._outline === outline;
-}
-
-// Whether a change touches the document, as far as listeners care: out-of-outline changes
-// that undo and redo replay stay as silent as when they were made.
-function isInDocument(change) {
-  return (change.type === 'text' ? change.item : change.parent).isInOutline;
 }
 
 function uniqueItems(items) {
