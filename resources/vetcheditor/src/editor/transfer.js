@@ -96,7 +96,7 @@ export function moveBranches(editor, items, parent, nextSibling, options) {
   editor.performChange(() => {
     const foreign = list.filter((item) => item.outline !== parent.outline && item.parent);
     if (foreign.length > 0) {
-      // Another outline's items leave it in one undo step of its own.
+      // A move from another outline is one undo step that both outlines share.
       const source = foreign[0].outline;
       source.groupUndo(() => parent.insertChildren(list, next));
     } else parent.insertChildren(list, next);
