@@ -278,6 +278,7 @@ AttributedString AttributedString::attributedSubstring(TextRange range) const
 {
     range = checkedRange(range, "attributedSubstring");
     AttributedString result(substring(range));
+    result.m_paragraphSeparators = m_paragraphSeparators;
     enumerateAttributes(range, [&](const TextAttributes& attrs, TextRange r, bool&) {
         result.setAttributes(attrs, TextRange(r.location - range.location, r.length));
     });

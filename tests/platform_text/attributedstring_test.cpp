@@ -133,6 +133,7 @@ TEST(AttributedString, ParagraphsEndAtTheSeparatorsTheTextUses)
     EXPECT_EQ(s.paragraphRange(TextRange(6, 2)), TextRange(5, 6));
     EXPECT_EQ(s.paragraphRange(TextRange(2, 4)), TextRange(0, 11));
     EXPECT_EQ(s.paragraphRange(TextRange(12, 0)), TextRange(11, 1));
+    EXPECT_EQ(s.attributedSubstring(TextRange(0, 6)).paragraphRange(TextRange(1, 0)), TextRange(0, 5));
 }
 
 TEST(AttributedString, EveryAttributeReadPassesTheFunnelAndStringQueriesNone)
