@@ -27,16 +27,14 @@ int main(int argc, char** argv)
             qputenv("QT_QPA_PLATFORM", "offscreen");
     }
 
-    QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Quillet"));
     QCoreApplication::setOrganizationName(QStringLiteral("Quillet"));
     QCoreApplication::setApplicationVersion(BundleInfo::main().shortVersion);
-    QGuiApplication::setDesktopFileName(QStringLiteral(QUILLET_ID_PREFIX ".Quillet"));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Quillet: plain-text outlines and to-do lists"));
-    parser.addHelpOption();
-    parser.addVersionOption();
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption printMenus(QStringLiteral("print-menus"),
                                         QStringLiteral("Print the main menu as Markdown and exit."));
     const QCommandLineOption quitAfterLaunch(QStringLiteral("quit-after-launch"),
@@ -44,6 +42,21 @@ int main(int argc, char** argv)
     parser.addOption(printMenus);
     parser.addOption(quitAfterLaunch);
     parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("Outline files to open."), QStringLiteral("[FILE...]"));
+
+    // Help and the version print and exit before any window system is needed. A command line
+    // that does not parse here may hold the window system's own options (-platform, -display),
+    // which only the application object below takes out: it is judged after them.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    if (parser.parse(arguments)
+        && (parser.isSet(help) || parser.isSet(version) || parser.isSet(QStringLiteral("help-all")))) {
+        QCoreApplication core(argc, argv);
+        parser.process(core); // prints, then exits
+    }
+
+    QApplication app(argc, argv);
+    QGuiApplication::setDesktopFileName(QStringLiteral(QUILLET_ID_PREFIX ".Quillet"));
     parser.process(app);
 
     QuilletAppDelegate delegate;

@@ -6,6 +6,8 @@
 
 OutlineEditorTextStorage::OutlineEditorTextStorage()
 {
+    // The outline's lines end at "\n" alone; any other line end is a character of its item.
+    setParagraphSeparators(ParagraphSeparators::LineFeed);
     m_processingObservation = connect(this, &TextStorage::didProcessEditing, this, &OutlineEditorTextStorage::didProcessEditing);
 }
 

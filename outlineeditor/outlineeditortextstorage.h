@@ -1,5 +1,7 @@
 // The text storage of one outline editor: one paragraph per displayed item, kept equal to the
 // script editor's displayed text, with attributes filled lazily from per-item style records.
+// Paragraphs end at "\n" alone, as the outline's lines do: a "\r", U+2029 or U+0085 read from a
+// file is a character of its item's line.
 //
 // Edits travel both ways through replaceCharacters():
 //   - a native edit (from the text view) is stored and sent to the script editor's

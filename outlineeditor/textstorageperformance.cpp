@@ -36,7 +36,7 @@ void enumerateBoundaries(const AttributedString& text, TextRange range, QTextBou
             if (isWord && unit.intersects(range)) {
                 // A word's enclosing range runs on over the spaces after it.
                 qsizetype after = end;
-                while (after < string.size() && string.at(after).isSpace() && !AttributedString::isParagraphSeparator(string.at(after)))
+                while (after < string.size() && string.at(after).isSpace() && !text.isParagraphSeparator(string.at(after)))
                     ++after;
                 block(wantText ? string.mid(start, end - start) : QString(), unit, TextRange::fromBounds(start, after), stop);
             }

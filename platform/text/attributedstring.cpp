@@ -81,10 +81,33 @@ QString AttributedString::substring(TextRange range) const
     return string().mid(range.location, range.length);
 }
 
-bool AttributedString::isParagraphSeparator(QChar c)
+qsizetype AttributedString::nextSeparator(const QString& s, qsizetype from, qsizetype to) const
 {
-    const char16_t u = c.unicode();
-    return u == u'\n' || u == u'\r' || u == 0x2029 || u == 0x0085;
+    if (m_paragraphSeparators == ParagraphSeparators::LineFeed) {
+        const qsizetype at = QStringView(s).sliced(from, to - from).indexOf(u'\n');
+        return at < 0 ? to : from + at;
+    }
+    const QChar* d = s.constData();
+    while (from < to && !isParagraphSeparator(d[from]))
+        ++from;
+    return from;
+}
+
+qsizetype AttributedString::paragraphStart(const QString& s, qsizetype index) const
+{
+    if (m_paragraphSeparators == ParagraphSeparators::LineFeed)
+        return index > 0 ? QStringView(s).first(index).lastIndexOf(u'\n') + 1 : 0;
+    const QChar* d = s.constData();
+    while (index > 0 && !isParagraphSeparator(d[index - 1]))
+        --index;
+    return index;
+}
+
+qsizetype AttributedString::separatorEnd(const QString& s, qsizetype at) const
+{
+    const bool crlf = m_paragraphSeparators == ParagraphSeparators::Unicode && s.at(at) == u'\r'
+        && at + 1 < s.size() && s.at(at + 1) == u'\n';
+    return at + (crlf ? 2 : 1);
 }
 
 qsizetype AttributedString::separatorLengthBefore(qsizetype end) const
@@ -92,29 +115,24 @@ qsizetype AttributedString::separatorLengthBefore(qsizetype end) const
     const QString& s = string();
     if (end <= 0 || end > s.size() || !isParagraphSeparator(s.at(end - 1)))
         return 0;
-    return (s.at(end - 1) == u'\n' && end >= 2 && s.at(end - 2) == u'\r') ? 2 : 1;
+    const bool crlf = m_paragraphSeparators == ParagraphSeparators::Unicode && s.at(end - 1) == u'\n' && end >= 2
+        && s.at(end - 2) == u'\r';
+    return crlf ? 2 : 1;
 }
 
 TextRange AttributedString::paragraphRange(TextRange range) const
 {
     range = checkedRange(range, "paragraphRange");
     const QString& s = string();
-    const QChar* d = s.constData();
     const qsizetype n = s.size();
     qsizetype start = range.location;
     // A \n right after \r belongs to the \r's paragraph; stepping back keeps the pair whole.
-    if (start > 0 && start < n && d[start] == u'\n' && d[start - 1] == u'\r')
+    if (start > 0 && start < n && separatorLengthBefore(start + 1) == 2)
         --start;
-    while (start > 0 && !isParagraphSeparator(d[start - 1]))
-        --start;
-    qsizetype end = range.length > 0 ? range.end() - 1 : range.location;
-    while (end < n && !isParagraphSeparator(d[end]))
-        ++end;
-    if (end < n) {
-        if (d[end] == u'\r' && end + 1 < n && d[end + 1] == u'\n')
-            ++end;
-        ++end;
-    }
+    start = paragraphStart(s, start);
+    qsizetype end = nextSeparator(s, range.length > 0 ? range.end() - 1 : range.location, n);
+    if (end < n)
+        end = separatorEnd(s, end);
     return TextRange::fromBounds(start, std::max(start, end));
 }
 
@@ -123,18 +141,12 @@ void AttributedString::enumerateParagraphRanges(TextRange range,
 {
     const TextRange all = paragraphRange(range);
     const QString& s = string();
-    const QChar* d = s.constData();
     qsizetype i = all.location;
     bool stop = false;
     while (i < all.end() && !stop) {
-        qsizetype e = i;
-        while (e < all.end() && !isParagraphSeparator(d[e]))
-            ++e;
-        if (e < all.end()) {
-            if (d[e] == u'\r' && e + 1 < s.size() && d[e + 1] == u'\n')
-                ++e;
-            ++e;
-        }
+        qsizetype e = nextSeparator(s, i, all.end());
+        if (e < all.end())
+            e = separatorEnd(s, e);
         block(TextRange::fromBounds(i, e), stop);
         i = e;
     }
@@ -266,6 +278,7 @@ AttributedString AttributedString::attributedSubstring(TextRange range) const
 {
     range = checkedRange(range, "attributedSubstring");
     AttributedString result(substring(range));
+    result.m_paragraphSeparators = m_paragraphSeparators;
     enumerateAttributes(range, [&](const TextAttributes& attrs, TextRange r, bool&) {
         result.setAttributes(attrs, TextRange(r.location - range.location, r.length));
     });

@@ -39,16 +39,29 @@ public:
     virtual void endEditing();
     int editingDepth() const { return m_editingDepth; }
 
+    // Which characters end a paragraph. Plain text (the default): "\n", "\r", "\r\n", U+2029
+    // and U+0085. LineFeed: "\n" alone, for a text whose lines are records (one outline item a
+    // line), where the other ones are characters inside a paragraph. Paragraph ranges, their
+    // enumeration, layout and caret moves all follow it.
+    enum class ParagraphSeparators { Unicode, LineFeed };
+    ParagraphSeparators paragraphSeparators() const { return m_paragraphSeparators; }
+    virtual void setParagraphSeparators(ParagraphSeparators separators) { m_paragraphSeparators = separators; }
+
     // --- string questions (never read attributes)
     qsizetype length() const { return string().size(); }
     QChar characterAt(qsizetype index) const;
     QString substring(TextRange range) const;
-    // The paragraphs covering `range`, each with its separator (\n, \r, \r\n, U+2029, U+0085).
+    // The paragraphs covering `range`, each with its separator.
     TextRange paragraphRange(TextRange range) const;
     // Each paragraph of paragraphRange(range), separator included, without building substrings.
     void enumerateParagraphRanges(TextRange range,
                                   const std::function<void(TextRange, bool& stop)>& block) const;
-    static bool isParagraphSeparator(QChar c);
+    bool isParagraphSeparator(QChar c) const
+    {
+        const char16_t u = c.unicode();
+        return u == u'\n'
+            || (m_paragraphSeparators == ParagraphSeparators::Unicode && (u == u'\r' || u == 0x2029 || u == 0x0085));
+    }
     // Length of the separator ending at `end` (exclusive) of a paragraph: 0, 1 or 2 (\r\n).
     qsizetype separatorLengthBefore(qsizetype end) const;
 
@@ -85,7 +98,15 @@ protected:
     const AttributeRuns& runs() const { return m_runs; }
 
 private:
+    // The first separator character in [from, to) of `s`, or `to`.
+    qsizetype nextSeparator(const QString& s, qsizetype from, qsizetype to) const;
+    // Where the paragraph holding the character before `index` starts.
+    qsizetype paragraphStart(const QString& s, qsizetype index) const;
+    // Just past the separator starting at `at`, \r\n kept whole.
+    qsizetype separatorEnd(const QString& s, qsizetype at) const;
+
     QString m_string;
     AttributeRuns m_runs;
     int m_editingDepth = 0;
+    ParagraphSeparators m_paragraphSeparators = ParagraphSeparators::Unicode;
 };

@@ -210,7 +210,7 @@ void LayoutManager::rebuildMap()
         const qsizetype start = std::clamp<qsizetype>(from, sampled, s.size());
         const qsizetype end = std::min(s.size(), start + SampleLength);
         for (qsizetype i = start; i < end; ++i)
-            if (AttributedString::isParagraphSeparator(s.at(i)))
+            if (m_storage->isParagraphSeparator(s.at(i)))
                 ++separators;
         counted += end - start;
         sampled = end;
@@ -475,7 +475,7 @@ bool LayoutManager::hasExtraLineFragment() const
     if (!m_storage)
         return false;
     const QString& s = m_storage->string();
-    return s.isEmpty() || AttributedString::isParagraphSeparator(s.back());
+    return s.isEmpty() || m_storage->isParagraphSeparator(s.back());
 }
 
 LineFragment LayoutManager::extraLineFragment()

@@ -110,7 +110,7 @@ TextRange TextBoundaries::sentenceRange(TextRange range) const
         if (!overlaps && !holds)
             continue;
         // A sentence never takes its paragraph's line break.
-        if (sentence.length > 0 && AttributedString::isParagraphSeparator(m_text.characterAt(sentence.end() - 1)))
+        if (sentence.length > 0 && m_text.isParagraphSeparator(m_text.characterAt(sentence.end() - 1)))
             sentence.length -= m_text.separatorLengthBefore(sentence.end());
         result = result.united(sentence);
     }

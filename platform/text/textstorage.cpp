@@ -31,6 +31,15 @@ void TextStorage::setAttributes(const TextAttributes& attributes, TextRange rang
     edited(EditedAttributes, range, 0);
 }
 
+void TextStorage::setParagraphSeparators(ParagraphSeparators separators)
+{
+    if (separators == paragraphSeparators())
+        return;
+    AttributedString::setParagraphSeparators(separators);
+    if (length() > 0)
+        edited(EditedCharacters, TextRange(0, length()), 0);
+}
+
 void TextStorage::beginEditing()
 {
     AttributedString::beginEditing();

@@ -29,6 +29,9 @@ public:
 
     void replaceCharacters(TextRange range, const QString& text) override;
     void setAttributes(const TextAttributes& attributes, TextRange range) override;
+    // A change of separators moves paragraph boundaries anywhere: it is reported as an edit of
+    // the whole text's characters, so that layout managers split the text again.
+    void setParagraphSeparators(ParagraphSeparators separators) override;
     void beginEditing() override;
     void endEditing() override;
 

@@ -10,6 +10,20 @@
 #include <QTextLine>
 #include <QTextOption>
 
+namespace {
+// A character that ends paragraphs in plain text but not in this one ("\r", U+2029 or U+0085 in
+// a text whose paragraphs end at "\n" alone) is shown as a space: Qt draws it as nothing or as a
+// missing glyph, which would join the words around it.
+void showInnerLineEndsAsSpaces(QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text.at(i).unicode();
+        if (u == u'\r' || u == 0x2029 || u == 0x0085)
+            text[i] = QLatin1Char(' ');
+    }
+}
+} // namespace
+
 Typesetter::Typesetter() = default;
 Typesetter::~Typesetter() = default;
 
@@ -114,7 +128,8 @@ std::unique_ptr<ParagraphLayout> Typesetter::layoutParagraph(LayoutManager* layo
     m_style = CharFormats::paragraphStyle(first);
     const QFont baseFont = CharFormats::font(first, layoutManager->defaultFont());
 
-    const QString text = storage->substring(m_paragraphRange);
+    QString text = storage->substring(m_paragraphRange);
+    showInnerLineEndsAsSpaces(text);
     result->textLayout = std::make_unique<QTextLayout>(text, baseFont);
     QTextLayout& tl = *result->textLayout;
     tl.setCacheEnabled(true);

@@ -15,7 +15,8 @@ protected:
     {
         static const QStringList pieces{QStringLiteral("a"), QStringLiteral("word "), QStringLiteral("\n"), QStringLiteral("- "),
                                         QStringLiteral(":"), QStringLiteral(" @tag"), QStringLiteral("\t"),
-                                        QStringLiteral("\u00e9"), QStringLiteral("\U0001F600"), QStringLiteral("x\ny\n- z")};
+                                        QStringLiteral("\u00e9"), QStringLiteral("\U0001F600"), QStringLiteral("x\ny\n- z"),
+                                        QStringLiteral("\r"), QStringLiteral("\u2029")};
         QString text;
         const int count = std::uniform_int_distribution<int>(1, 3)(random);
         for (int i = 0; i < count; ++i)
@@ -40,7 +41,7 @@ TEST_F(RandomizedTest, StorageAndScriptTextStayEqual)
 {
     const unsigned seed = qEnvironmentVariableIsSet("QUILLET_SEED") ? qEnvironmentVariableIntValue("QUILLET_SEED") : 20240501u;
     std::mt19937 random(seed);
-    open(QStringLiteral("Inbox:\n\t- Buy milk @due(2024-05-01)\n\t- Call Ann\n\t\tAbout the trip\n"
+    open(QStringLiteral("Inbox:\n\t- Buy milk @due(2024-05-01)\n\t- Call Ann\r(mobile)\n\t\tAbout the trip\u2029\n"
                         "Work:\n\tReview draft @waiting\n\t- Send report\n\t\t- Attach figures\nNotes\n"));
     static const QStringList commands{
         QStringLiteral("fold"), QStringLiteral("expand"), QStringLiteral("collapse"), QStringLiteral("expand-all"),
@@ -72,6 +73,10 @@ TEST_F(RandomizedTest, StorageAndScriptTextStayEqual)
         }
         const QString expected = displayedText();
         ASSERT_EQ(storageText(), expected) << "seed " << seed << ", step " << step << ": " << what;
+        qsizetype paragraphs = 0;
+        storage()->enumerateParagraphRanges(TextRange(0, storage()->length()), [&paragraphs](TextRange, bool&) { ++paragraphs; });
+        ASSERT_EQ(paragraphs, script(QStringLiteral("(editor) => editor.lines.count")).toInt())
+            << "seed " << seed << ", step " << step << ": " << what;
         ASSERT_TRUE(storageText().isEmpty() || storageText().endsWith(QLatin1Char('\n'))) << "seed " << seed << ", step " << step;
         ASSERT_TRUE(errors.isEmpty()) << "seed " << seed << ", step " << step << ": " << what;
         // Every bracket the step opened is closed again, so its edits were processed.

@@ -111,6 +111,31 @@ TEST(AttributedString, EnumeratesParagraphsWithTheirSeparators)
     EXPECT_EQ(seen.size(), 2u);
 }
 
+// A text whose paragraphs end at "\n" alone holds "\r", U+2029 and U+0085 as characters.
+TEST(AttributedString, ParagraphsEndAtTheSeparatorsTheTextUses)
+{
+    using Separators = AttributedString::ParagraphSeparators;
+    AttributedString s(QString::fromUtf16(u"a\rb\r\nc\u2029d\u0085e\nf"));
+    const auto paragraphs = [&s] {
+        std::vector<TextRange> seen;
+        s.enumerateParagraphRanges(TextRange(0, s.length()), [&](TextRange r, bool&) { seen.push_back(r); });
+        return seen;
+    };
+    EXPECT_EQ(paragraphs(), (std::vector<TextRange>{{0, 2}, {2, 3}, {5, 2}, {7, 2}, {9, 2}, {11, 1}}));
+    EXPECT_EQ(s.separatorLengthBefore(5), 2);
+
+    s.setParagraphSeparators(Separators::LineFeed);
+    EXPECT_EQ(paragraphs(), (std::vector<TextRange>{{0, 5}, {5, 6}, {11, 1}}));
+    EXPECT_EQ(s.separatorLengthBefore(5), 1) << "the \r before a \n is the line's last character";
+    EXPECT_EQ(s.separatorLengthBefore(2), 0);
+    for (const qsizetype at : {0, 1, 3, 4})
+        EXPECT_EQ(s.paragraphRange(TextRange(at, 0)), TextRange(0, 5)) << at;
+    EXPECT_EQ(s.paragraphRange(TextRange(6, 2)), TextRange(5, 6));
+    EXPECT_EQ(s.paragraphRange(TextRange(2, 4)), TextRange(0, 11));
+    EXPECT_EQ(s.paragraphRange(TextRange(12, 0)), TextRange(11, 1));
+    EXPECT_EQ(s.attributedSubstring(TextRange(0, 6)).paragraphRange(TextRange(1, 0)), TextRange(0, 5));
+}
+
 TEST(AttributedString, EveryAttributeReadPassesTheFunnelAndStringQueriesNone)
 {
     FillingString s(QStringLiteral("one\ntwo\nthree\n"));

@@ -1,4 +1,5 @@
 #include "platform/text/layoutmanager.h"
+#include "platform/text/caretnavigator.h"
 #include "platform/text/paragraphstyle.h"
 #include "platform/text/textcontainer.h"
 #include "platform/text/textstorage.h"
@@ -186,6 +187,41 @@ TEST(Layout, ParagraphSpacingLineSeparatorsAndTheExtraLineFragment)
     ts2->baseline = 3;
     ts.lm.setTypesetter(std::move(ts2));
     EXPECT_DOUBLE_EQ(ts.lm.locationForGlyphAtIndex(1).y(), 3);
+}
+
+// A storage whose paragraphs end at "\n" alone lays out, moves the caret over and shows its other
+// line ends as characters of the line: each takes a space's room. Switching a laid-out storage
+// splits it again.
+TEST(Layout, ParagraphsEndWhereTheStorageSaysAndOtherLineEndsShowAsSpaces)
+{
+    TextSystem ts(QString::fromUtf16(u"a\rb\u2029c\u0085d\r\ne\n"), 1000, 0);
+    const qreal h = ts.lineHeight();
+    EXPECT_DOUBLE_EQ(ts.lm.locationForGlyphAtIndex(9).x(), 0); // "e"
+    EXPECT_DOUBLE_EQ(ts.lm.lineFragmentRectForGlyphAtIndex(9).y(), 4 * h);
+
+    ts.storage.setParagraphSeparators(AttributedString::ParagraphSeparators::LineFeed);
+    TextRange line;
+    ts.lm.lineFragmentRectForGlyphAtIndex(0, &line);
+    EXPECT_EQ(line, TextRange(0, 9));
+    EXPECT_DOUBLE_EQ(ts.lm.lineFragmentRectForGlyphAtIndex(9, &line).y(), h);
+    EXPECT_EQ(line, TextRange(9, 2));
+    EXPECT_DOUBLE_EQ(ts.lm.extraLineFragmentRect().y(), 2 * h);
+    const struct {
+        qsizetype index;
+        const char* before; // what precedes the character on its line, as shown
+    } shown[] = {{2, "a "}, {4, "a b "}, {6, "a b c "}, {7, "a b c d"}};
+    for (const auto& c : shown)
+        EXPECT_NEAR(ts.lm.locationForGlyphAtIndex(c.index).x(), ts.advance(QString::fromLatin1(c.before)), 1e-6) << c.index;
+
+    const CaretNavigator caret(&ts.lm);
+    EXPECT_EQ(caret.right(0), 1);
+    EXPECT_EQ(caret.right(1), 2);
+    EXPECT_EQ(caret.right(7), 8) << "the \r of a \r\n is a step of its own";
+    EXPECT_EQ(caret.left(9), 8);
+    EXPECT_EQ(caret.lineEnd(0), 8);
+    EXPECT_EQ(caret.paragraphEnd(3), 8);
+    EXPECT_EQ(caret.paragraphStart(9), 9);
+    EXPECT_EQ(caret.lineUpDown(2, 1, ts.lm.locationForGlyphAtIndex(1).x()), 10);
 }
 
 TEST(Layout, TabsAdvanceToTheDefaultInterval)

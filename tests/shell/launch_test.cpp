@@ -143,6 +143,29 @@ TEST(Launch, PrintMenusRendersTheMainMenuAsMarkdown)
     EXPECT_TRUE(run.out.contains(QStringLiteral("| ⌘, | Preferences… |\n")));
 }
 
+// What the command line prints and exits on needs no window system: no display is named and no
+// platform chosen, so starting one would fail.
+TEST(Launch, PrintingSwitchesNeedNoDisplay)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    const struct {
+        const char* argument;
+        const char* printed;
+    } cases[] = {
+        {"--help", "--print-menus"},
+        {"--version", "Quillet "},
+        {"--print-menus", "* **File**"},
+        {"--print-menus --help", "Usage: "},
+    };
+    for (const auto& c : cases) {
+        const ProcessRun run = runQuillet(QString::fromLatin1(c.argument).split(QLatin1Char(' ')), env);
+        EXPECT_EQ(run.exitCode, 0) << c.argument << ": " << qPrintable(run.err);
+        EXPECT_TRUE(run.out.contains(QString::fromLatin1(c.printed))) << c.argument << ": " << qPrintable(run.out);
+    }
+}
+
 TEST(Launch, AMissingOrFailingEditorScriptStopsStartUpNamingIt)
 {
     QTemporaryDir empty;

@@ -58,8 +58,10 @@ const cases = [
   ['a|', ['type:\\nb\\n\\tc\\nd'], 'a\nb\n\tc\nd|'],
   ['Project:\n\t- a|', ['type:\\n- b\\n- c'], 'Project:\n\t- a\n\t- b\n\t- c|'],
   ['a|b\nc', ['type:1\\n2'], 'a1\n2|b\nc'],
-  // Pasted "\r\n" and "\r" break lines like "\n" (no "\r" is left in a line).
+  // Pasted "\r\n", "\r", U+2029 and U+0085 break lines like "\n" (none is left in a line).
   ['a|b\nc', ['type:1\\r\\n2\\r3'], 'a1\n2\n3|b\nc'],
+  ['a|b\nc', ['type:1\u20292\u00853'], 'a1\n2\n3|b\nc'],
+  ['a\r|b', ['type:\u2029', 'type:\r'], 'a\r\n\n|b'],
   ['a|', ['type:\\r\\nb\\r\\n'], 'a\nb\n|'],
   ['a|\n\tb\nc', ['type:\\n'], 'a\n\t|\n\tb\nc'],
   ['|a\n\tb', ['type:\\n'], '\n|a\n\tb'],

@@ -62,6 +62,11 @@ test('attribute edits keep the line text and the attributes in step', () => {
     ['^P: @x', (i) => { i.body = 'Q'; }, 'Q: @x'],
     ['^abc', (i) => i.replaceTextInRange(1, 1, 'XY'), 'aXYc'],
     ['^abc', (i) => { i.text = '- x\ny\r\nz'; }, '- x y z'],
+    // Only what an edit brings in is made one line: line ends the line already held stay.
+    ['^abc', (i) => i.replaceTextInRange(1, 1, '\u2029\u0085'), 'a  c'],
+    ['^Work:\r\t- call\r- mail\r', (i) => i.replaceTextInRange(5, 0, 'x'), 'Work:x\r\t- call\r- mail\r'],
+    ['^a\rb\u2029c\u0085', (i) => { i.text = `${i.text}\rd`; }, 'a\rb\u2029c\u0085 d'],
+    ['^- a\rb\n- c', (i) => i.setAttribute('data-done', ''), '- a\rb @done\n- c'],
   ];
   for (const [before, edit, after] of cases) check(before, edit, after);
 });

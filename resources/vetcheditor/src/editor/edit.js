@@ -25,9 +25,9 @@ export function planTextEdit(editor, location, length, text, native) {
   const l = clampInt(location, 0, total);
   const n = clampInt(length, 0, total - l);
   const raw = typeof text === 'string' ? text : String(text ?? '');
-  // Pasted text may break lines with "\r\n" or "\r": each is one line break here. `text`
-  // stays as the native side holds it (a native edit is compared with it).
-  const typed = raw.includes('\r') ? raw.replace(/\r\n?/g, '\n') : raw;
+  // Pasted text may break lines with "\r\n", "\r", U+2029 or U+0085: each is one line break
+  // here. `text` stays as the native side holds it (a native edit is compared with it).
+  const typed = /[\r\u2029\u0085]/.test(raw) ? raw.replace(/\r\n?|[\u2029\u0085]/g, '\n') : raw;
   let t = raw;
   if (!native && t === '' && n === 0) return null;
   if (l + n === total && (native || !typed.endsWith('\n'))) t += '\n';

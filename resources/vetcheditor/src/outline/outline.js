@@ -98,7 +98,7 @@ export class Outline {
 
   _setText(item, text) {
     if (item === this.root) return;
-    text = sanitizeLine(text);
+    text = sanitizeLine(text, item._text);
     if (text === item._text) return;
     this._begin();
     try {
@@ -347,9 +347,23 @@ export class Outline {
   }
 }
 
-// One line: line breaks become spaces and leading tabs (indentation) are dropped.
-function sanitizeLine(text) {
-  if (/[\r\n]/.test(text)) text = text.replace(/\r\n|[\r\n]/g, ' ');
+// One line: the line breaks that `text` brings in where it differs from `previous` become
+// spaces ("\r\n" one space) and leading tabs (indentation) are dropped. What `previous` already
+// held stays: a line read from a file may hold a "\r", U+2029 or U+0085 as text, and an edit
+// elsewhere in it must not rewrite it.
+const LINE_BREAK = /[\r\n\u2029\u0085]/;
+function sanitizeLine(text, previous = '') {
+  if (LINE_BREAK.test(text)) {
+    const max = Math.min(text.length, previous.length);
+    let head = 0;
+    while (head < max && text.charCodeAt(head) === previous.charCodeAt(head)) head++;
+    let tail = 0;
+    while (tail < max - head && text.charCodeAt(text.length - 1 - tail) === previous.charCodeAt(previous.length - 1 - tail)) tail++;
+    const inserted = text.slice(head, text.length - tail);
+    if (LINE_BREAK.test(inserted)) {
+      text = text.slice(0, head) + inserted.replace(/\r\n|[\r\n\u2029\u0085]/g, ' ') + text.slice(text.length - tail);
+    }
+  }
   if (text.charCodeAt(0) === 9) text = text.replace(/^\t+/, '');
   return text;
 }
