@@ -1,6 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { compilePattern, PatternError } from '../src/itempath/pattern.js';
+import { random } from './seeded-random.js';
 
 // "matches" patterns run on a linear-time engine whose syntax and classes are not quite
 // JavaScript's, after a quick look for a literal that every match holds: wherever both can
@@ -22,6 +23,45 @@ test('patterns select what the same JavaScript regular expressions select', () =
       const pattern = compilePattern(source, caseSensitive);
       for (const text of texts) {
         assert.equal(pattern.test(text), expected.test(text), `/${source}/${caseSensitive ? '' : 'i'} on ${JSON.stringify(text)}`);
+      }
+    }
+  }
+});
+
+// The same comparison on random patterns, which the rewriting and the look for a literal
+// must get right whatever the order of groups, classes, escapes and quantifiers. Patterns
+// that JavaScript refuses are skipped; ours may refuse only with a PatternError. The seed is
+// in the message.
+test('random patterns select what the same JavaScript regular expressions select', () => {
+  const pieces = ['a', 'b', 'ab', 'ba', 'A', ' ', '.', '*', '+', '?', '{2}', '{0,1}', '{1,}', '{', '}', ',', '1', '(', ')',
+    '(?:', '|', '[', ']', '[^', '-', '^', '$', '\\s', '\\S', '\\d', '\\w', '\\b', '\\B', '\\.', '\\\\', '\\-', '\\]',
+    '\\x41', '\\u0062', '\\cI', '\\t', '\u00a0', 'é', 'É'];
+  const texts = ['', 'a', 'ab', 'ABA', 'a b', 'a.b', 'aab', 'b{2}', 'a{', 'A1', 'a-b', 'x]y', '[ab]', 'aa bb', 'é', 'a\\b',
+    'a\tb', 'a\u00a0b', 'é\u2028', 'AbAb', '{2},'];
+  for (let n = 0; n < 20; n++) {
+    const seed = 1216 + n;
+    const next = random(seed);
+    const pick = (list) => list[Math.floor(next() * list.length)];
+    for (let k = 0; k < 200; k++) {
+      let source = '';
+      for (let count = 1 + Math.floor(next() * 7); count > 0; count--) source += pick(pieces);
+      const caseSensitive = next() < 0.5;
+      let expected;
+      try {
+        expected = new RegExp(source, caseSensitive ? '' : 'i');
+      } catch {
+        continue;
+      }
+      let pattern;
+      try {
+        pattern = compilePattern(source, caseSensitive);
+      } catch (e) {
+        assert.ok(e instanceof PatternError, `seed ${seed}: /${source}/: ${e}`);
+        continue;
+      }
+      for (const text of texts) {
+        assert.equal(pattern.test(text), expected.test(text),
+          `seed ${seed}: /${source}/${caseSensitive ? '' : 'i'} on ${JSON.stringify(text)}`);
       }
     }
   }

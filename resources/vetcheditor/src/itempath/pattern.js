@@ -24,6 +24,15 @@ const LOOKAROUND = [
   ['(?!', 'negative lookahead'],
 ];
 
+// What follows the letter of an escape as part of it: "\x41", "\u{1F600}", "\cI", "\p{L}".
+const ESCAPE_TAILS = {
+  x: /^(?:[0-9a-fA-F]{2}|\{[0-9a-fA-F]+\})/,
+  u: /^(?:[0-9a-fA-F]{4}|\{[0-9a-fA-F]+\})/,
+  c: /^[A-Za-z]/,
+  p: /^\{[^}]*\}/,
+  P: /^\{[^}]*\}/,
+};
+
 function unsupported(what, text) {
   return new PatternError(`"matches" does not support ${what} ("${text}")`);
 }
@@ -87,8 +96,9 @@ function rewrite(source) {
       if (next !== undefined && !/[0-9A-Za-z]/.test(next)) {
         literal.plain(next);
       } else {
-        // The letters and digits after \x, \u, \c or \p may belong to the escape.
-        while (/[0-9A-Za-z{}]/.test(source[i + 1] ?? '')) out += source[++i];
+        const tail = ESCAPE_TAILS[next]?.exec(source.slice(i + 1))?.[0] ?? '';
+        out += tail;
+        i += tail.length;
         literal.other();
       }
     } else if (inClass) {
