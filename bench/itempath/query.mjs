@@ -2,10 +2,10 @@
 //
 //   node bench/itempath/query.mjs [items=100000] [runs=20]
 //
-// Reads the deterministic outline of bench/outline/generate.mjs, then times three-step
-// queries, each after an edit of the outline (as when a filter stays on while the
-// user types) and on the unchanged outline: a few warm-up runs, then the medians
-// (wall-clock and CPU) and the slowest of `runs`.
+// Reads the deterministic outline of bench/outline/generate.mjs, then times queries (three
+// steps, and regular expressions tested on every item), each after an edit of the outline
+// (as when a filter stays on while the user types) and on the unchanged outline: a few
+// warm-up runs, then the medians (wall-clock and CPU) and the slowest of `runs`.
 
 import { Vetch } from '../../resources/vetcheditor/src/app/vetch.js';
 import { evaluateItemPath } from '../../resources/vetcheditor/src/itempath/itempath.js';
@@ -15,6 +15,10 @@ const QUERIES = [
   '/project//task not @done/*',
   '//project//task @due <[d] 2024-06-01//note',
   'project review//task[0]/ancestor::project',
+  // Regular expressions tested on every item's text; the second takes a backtracking engine
+  // minutes on a single line that does not match.
+  'matches "(review|report) \\w+ (plan|draft)"',
+  'matches "(\\w+\\s?)+$"',
 ];
 
 // Wall-clock and CPU milliseconds: on a busy machine the CPU time is the steadier.

@@ -1,6 +1,6 @@
 // Outlines inside the script engine, driven through the native handles: reading a generated
 // outline file into an outline and writing it back, against the floor of reading the same
-// file natively and splitting it into lines; three-step item-path queries over 100k items; and
+// file natively and splitting it into lines; item-path queries over 100k items; and
 // the script heap an item costs.
 //
 //   cmake --build build --target bench_vetch_outline && build/bin/bench_vetch_outline
@@ -159,12 +159,16 @@ const char* const queries[] = {
     "/project//task not @done/*",
     "//project//task @due <[d] 2024-06-01//note",
     "project review//task[0]/ancestor::project",
+    // Regular expressions tested on every item's text; the second takes a backtracking engine
+    // minutes on a single line that does not match.
+    "matches \"(review|report) \\w+ (plan|draft)\"",
+    "matches \"(\\w+\\s?)+$\"",
 };
 
-// Three-step queries over 100k items. range(1) = 1: an edit before each query, as when a
-// filter stays on while the user types. range(2) = 1: through Outline::evaluateItemPath, the
-// answer read into an item list (one handle a selected item); 0: the engine's own evaluation,
-// the script counting the answer, as the tag completion uses it.
+// Queries over 100k items (three steps, or a regular expression). range(1) = 1: an edit
+// before each query, as when a filter stays on while the user types. range(2) = 1: through
+// Outline::evaluateItemPath, the answer read into an item list (one handle a selected item);
+// 0: the engine's own evaluation, the script counting the answer, as the tag completion uses it.
 void BM_QueryThreeSteps(benchmark::State& state)
 {
     VetchScriptContext& context = benchContext();
@@ -233,7 +237,7 @@ BENCHMARK(BM_Floor_ReadAndSplitLines)->Apply(sizes);
 BENCHMARK(BM_ReadIntoOutline)->Apply(sizes);
 BENCHMARK(BM_WriteOutlineBack)->Apply(sizes);
 BENCHMARK(BM_ReadAndWriteBack)->Apply(sizes);
-BENCHMARK(BM_QueryThreeSteps)->ArgsProduct({{0, 1, 2}, {0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QueryThreeSteps)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScriptHeapPerItem)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,11 +1,13 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
+import { spawnSync } from 'node:child_process';
 import { Vetch } from '../src/app/vetch.js';
 import { ItemPath, evaluateItemPath } from '../src/itempath/itempath.js';
 import { Snapshot, itemText } from '../src/itempath/snapshot.js';
 import { axisList, axisSlice, slice } from '../src/itempath/axes.js';
 import { AXES } from '../src/itempath/parser.js';
+import { REGEX_BUDGET_MS } from '../src/itempath/predicate.js';
 
 const fixture = (name) => readFileSync(new URL(`fixtures/${name}`, import.meta.url), 'utf8');
 const NOW = new Date(2026, 11, 16, 10, 30);
@@ -176,11 +178,37 @@ test('slices of every axis from every item agree with slicing the whole axis', (
 test('"matches" tests share a time budget: a slow pattern fails the query instead of freezing it', () => {
   const outline = Vetch.makeOutline(undefined, 'one\ntwo\nthree\n');
   let now = 0;
-  const clock = () => (now += 100); // each regex test looks like 100 ms
+  const clock = () => (now += REGEX_BUDGET_MS / 2); // each regex test looks like half the budget
   const slow = outline.evaluateItemPath('//@text matches "o"', undefined, { clock });
   assert.deepEqual([...slow], []);
   assert.match(slow.error.message, /takes too long/);
   const quick = outline.evaluateItemPath('//@text matches "o"', undefined, { clock: () => 0 });
   assert.deepEqual(quick.map((i) => i.text), ['one', 'two']);
   assert.equal(quick.error, undefined);
+});
+
+// With a backtracking engine each of these queries tests one line of fifty characters for
+// minutes or more. They run in a child process so that such an engine fails this test
+// instead of hanging the suite.
+test('patterns that backtrack badly are tested in linear time', () => {
+  const lines = ['word word word word word word word word word word!', 'x'.repeat(50), 'call bob'];
+  const cases = [
+    ['matches "(\\w+\\s?)+$"', [lines[1], 'call bob']],
+    ['//note matches[s] "^(x+x+)+y"', []],
+    ['@text matches "^(\\w+|\\s)*$"', [lines[1], 'call bob']],
+  ];
+  const module = (path) => JSON.stringify(new URL(path, import.meta.url).href);
+  const script = `
+    import { Vetch } from ${module('../src/app/vetch.js')};
+    import { evaluateItemPath } from ${module('../src/itempath/itempath.js')};
+    const outline = Vetch.makeOutline(undefined, ${JSON.stringify(`${lines.join('\n')}\n`)});
+    const answers = ${JSON.stringify(cases.map(([query]) => query))}.map((query) => {
+      const items = evaluateItemPath(outline, query);
+      return items.error ? items.error.message : items.map((item) => item.text);
+    });
+    process.stdout.write(JSON.stringify(answers));`;
+  const child = spawnSync(process.execPath, ['--input-type=module', '-e', script], { encoding: 'utf8', timeout: 30000 });
+  assert.equal(child.signal, null, 'the queries did not finish');
+  assert.equal(child.status, 0, child.stderr);
+  assert.deepEqual(JSON.parse(child.stdout), cases.map(([, expected]) => expected));
 });

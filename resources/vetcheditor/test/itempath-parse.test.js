@@ -116,6 +116,31 @@ test('parse reports the offset of the first error and the spans before it', () =
   }
 });
 
+// "matches" runs its patterns on a linear-time engine: what needs backtracking is refused
+// by name, at the value, and the same characters elsewhere in a pattern are not.
+test('"matches" refuses, at its value, what only a backtracking engine can run', () => {
+  const refused = [
+    ['matches "(a)\\1"', 'rel(matches)0 str("(a)\\1")8 ! 8', /does not support backreferences \("\\1"\)/],
+    ['@text matches "(?<w>a+) \\k<w>"', 'attr(@text)0 rel(matches)6 str("(?<w>a+) \\k<w>")14 ! 14', /backreferences \("\\k<w>"\)/],
+    ['matches "x(?=y)"', 'rel(matches)0 str("x(?=y)")8 ! 8', /does not support lookahead \("\(\?="\)/],
+    ['task matches[s] "x(?!y)"', 'type(task)0 rel(matches)5 mod([s])12 str("x(?!y)")16 ! 16', /does not support negative lookahead/],
+    ['matches "(?<=\\$)\\d+"', 'rel(matches)0 str("(?<=\\$)\\d+")8 ! 8', /does not support lookbehind \("\(\?<="\)/],
+    ['matches "(?<!-)1"', 'rel(matches)0 str("(?<!-)1")8 ! 8', /does not support negative lookbehind/],
+    // Each element of a list is a pattern of its own.
+    ['@tags matches[l] "a, (b)\\1"', 'tag(@tags)0 rel(matches)6 mod([l])13 str("a, (b)\\1")17 ! 17', /backreferences/],
+    ['matches "a{1001}"', 'rel(matches)0 str("a{1001}")8 ! 8', /counts go up to 1000/],
+  ];
+  for (const [query, expected, message] of refused) {
+    const result = ItemPath.parse(query);
+    assert.equal(render(result), expected, query);
+    assert.match(result.error.message, message, query);
+  }
+  for (const query of ['matches "[(?=]"', 'matches "\\(?=x"', 'matches "\\\\\\\\1"', 'matches "(?<year>\\d{4})"', 'matches "a{1000}"']) {
+    const result = ItemPath.parse(query);
+    assert.equal(result.error, undefined, `${query}: ${result.error?.message}`);
+  }
+});
+
 test('parse answers an empty report for an empty query and never throws', () => {
   assert.deepEqual(ItemPath.parse(''), { keywords: [] });
   assert.deepEqual(ItemPath.parse('  \t'), { keywords: [] });

@@ -13,6 +13,7 @@
 
 import { tokenize } from './tokenizer.js';
 import { DateTime } from '../dates/datetime.js';
+import { compilePattern, PatternError } from './pattern.js';
 
 export const AXES = new Set(['ancestor-or-self', 'ancestor', 'parent', 'self', 'child', 'descendant-or-self',
   'descendant', 'following-sibling', 'preceding-sibling', 'following', 'preceding']);
@@ -304,8 +305,9 @@ class Parser {
     for (const part of parts) {
       if (relation === 'matches') {
         try {
-          new RegExp(part, 's' in modifiers ? '' : 'i');
+          compilePattern(part, 's' in modifiers);
         } catch (e) {
+          if (!(e instanceof PatternError)) throw e;
           throw new QuerySyntaxError(offset, e.message);
         }
       } else if ('n' in modifiers && !RELATION_WORDS.has(relation) && !isNumberText(part)) {

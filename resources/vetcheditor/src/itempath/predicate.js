@@ -5,6 +5,7 @@
 import { DateTime } from '../dates/datetime.js';
 import { startOfDay } from '../dates/calendar.js';
 import { isNumberText } from './parser.js';
+import { compilePattern } from './pattern.js';
 
 const ORDERING = new Set(['<', '<=', '>', '>=']);
 
@@ -44,10 +45,10 @@ function scalarTest(relation, modifiers, raw, env) {
     case 'beginswith': return (s) => fold(s).startsWith(value);
     case 'endswith': return (s) => fold(s).endsWith(value);
     case 'matches': {
-      const re = new RegExp(raw, sensitive ? '' : 'i');
+      const pattern = compilePattern(raw, sensitive);
       return (s) => {
         env.checkTime();
-        return re.test(s);
+        return pattern.test(s);
       };
     }
     default: break;
@@ -163,10 +164,12 @@ export function compilePredicate(expr, env) {
   }
 }
 
-// A pattern that backtracks badly can take a long time per item; the regular-expression
-// tests of one query share a time budget, after which the query fails instead of freezing
-// the editor.
-export const REGEX_BUDGET_MS = 250;
+// Each regular-expression test takes time in proportion to its text (see pattern.js), but a
+// heavy pattern over a very large outline still adds up: the tests of one query share a time
+// budget, after which the query fails instead of holding up the editor. It is wall-clock time,
+// so it leaves room for a busy machine and a garbage collection: an ordinary pattern over
+// 100,000 items takes a few tens of milliseconds, the heaviest about a hundred.
+export const REGEX_BUDGET_MS = 1000;
 
 export class QueryTooSlowError extends Error {}
 
