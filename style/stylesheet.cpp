@@ -9,7 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <algorithm>
+
+Q_LOGGING_CATEGORY(lcStyle, "quillet.style")
 
 namespace {
 
@@ -82,7 +85,7 @@ void StyleSheet::readError()
             found.file = baseStyleSheetURL();
     }
     m_error = found;
-    qWarning("Style sheet error: %s", qPrintable(found.toString()));
+    qCWarning(lcStyle, "Style sheet error: %s", qPrintable(found.toString()));
 }
 
 QString StyleSheet::computedStyleKeyPath(const ScriptValue& element) const

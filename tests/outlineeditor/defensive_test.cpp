@@ -49,23 +49,29 @@ TEST_F(DefensiveTest, StyleRecordArraysFillWhatTheyCan)
         const char* name;
         const char* answer; // the script's answer; a and b are the ids of the lines "- a @t" and "b"
         const char* filled;
+        const char* warning; // what the reading logs; nullptr: nothing
     } cases[] = {
-        {"two records in reverse order", "[b, 'note', 1, '', 0, a, 'task', 2, '', 1, '', null, 3]", "FF"},
-        {"a link that is no text", "[a, 'task', 1, '', 2, '', 7, 2, '', '', 99, b, 'note', 1, '', 0]", "FF"},
-        {"fields of the wrong kind", "[a, 5, 'deep', {}, 0, b, null, NaN, [], 0]", "FF"},
-        {"runs longer than their line", "[a, 'task', 1, '', 1, '', '', 1e15, b, 'note', 1, '', 1, '', '', -4]", "FF"},
-        {"the second record cut short", "[a, 'task', 1, '', 0, b, 'note']", "F-"},
-        {"runs past the array's end", "[a, 'task', 1, '', 0, b, 'note', 1, '', 3, '', '', 1]", "F-"},
-        {"a run count that is no count", "[a, 'task', 1, '', NaN, b, 'note', 1, '', 0]", "--"},
-        {"a negative run count", "[a, 'task', 1, '', -1, b, 'note', 1, '', 0]", "--"},
-        {"a run count given as text", "[a, 'task', 1, '', '0', b, 'note', 1, '', 0]", "--"},
-        {"an id that is no text", "[42, 'task', 1, '', 0, b, 'note', 1, '', 0]", "--"},
-        {"a record for another id only", "['elsewhere', 'task', 1, '', 0]", "--"},
-        {"no array", "({length: 5})", "--"},
-        {"undefined", "undefined", "--"},
-        {"an empty array", "[]", "--"},
+        {"two records in reverse order", "[b, 'note', 1, '', 0, a, 'task', 2, '', 1, '', null, 3]", "FF", nullptr},
+        {"a link that is no text", "[a, 'task', 1, '', 2, '', 7, 2, '', '', 99, b, 'note', 1, '', 0]", "FF", nullptr},
+        {"fields of the wrong kind", "[a, 5, 'deep', {}, 0, b, null, NaN, [], 0]", "FF", "is no (text|level)"},
+        {"runs longer than their line", "[a, 'task', 1, '', 1, '', '', 1e15, b, 'note', 1, '', 1, '', '', -4]", "FF",
+         "run length: -4 is no count"},
+        {"the second record cut short", "[a, 'task', 1, '', 0, b, 'note']", "F-", "ends inside a record"},
+        {"runs past the array's end", "[a, 'task', 1, '', 0, b, 'note', 1, '', 3, '', '', 1]", "F-", "do not fit the array"},
+        {"a run count that is no count", "[a, 'task', 1, '', NaN, b, 'note', 1, '', 0]", "--", "run count at 4 is no number"},
+        {"a negative run count", "[a, 'task', 1, '', -1, b, 'note', 1, '', 0]", "--", "run count: -1 is no count"},
+        {"a run count given as text", "[a, 'task', 1, '', '0', b, 'note', 1, '', 0]", "--", "run count at 4 is no number"},
+        {"an id that is no text", "[42, 'task', 1, '', 0, b, 'note', 1, '', 0]", "--", "the id at 0 is no text"},
+        {"a record for another id only", "['elsewhere', 'task', 1, '', 0]", "--", "no style record"},
+        {"no array", "({length: 5})", "--", "answered no array"},
+        {"undefined", "undefined", "--", "answered no array"},
+        {"an empty array", "[]", "--", "no style record"},
     };
     for (const auto& c : cases) {
+        // The case's own complaint, and the fill's about the records it did not get.
+        std::optional<ExpectWarning> warned;
+        if (c.warning)
+            warned.emplace(QRegularExpression(QLatin1String(c.warning) + QStringLiteral("|do not fit|fill: ")));
         eval(QStringLiteral("FakeOutlineEditor.recordsFor = (ids, e) => { const [a, b] = e.lines.map((l) => l.id); return %1; }")
                  .arg(QLatin1String(c.answer)));
         openFake(QStringLiteral("- a @t\nb\n"));
@@ -81,6 +87,7 @@ TEST_F(DefensiveTest, StyleRecordArraysFillWhatTheyCan)
     }
 
     // Fewer ids than paragraphs: no paragraph gets another one's record.
+    ExpectWarning mismatch(QRegularExpression(QStringLiteral("1 ids for 2 paragraphs")));
     eval(QStringLiteral("FakeOutlineEditor.recordsFor = null; FakeOutlineEditor.idsFor = (l, n, e) => [e.lines[1].id]"));
     openFake(QStringLiteral("- a\nb\n"));
     EXPECT_EQ(filled(), QStringLiteral("--"));
@@ -101,6 +108,7 @@ TEST_F(DefensiveTest, AnEmptyRunLeavesTheRunsAfterItInPlace)
 TEST_F(DefensiveTest, NumbersFromTheScriptAreCheckedBeforeUse)
 {
     openFake(QStringLiteral("one\ntwo\nthree\n"));
+    ExpectWarning refused(QRegularExpression(QStringLiteral("ignored|clamped")));
     ViewController controller(storage());
     editor->setOutlineEditorViewController(&controller);
     const ScriptValue proxy = eval(QStringLiteral("FakeOutlineEditor.instances.at(-1).proxy"));
@@ -166,6 +174,9 @@ TEST_F(DefensiveTest, UnusableRepliesGiveEmptyAnswers)
     };
     for (const auto& g : guides) {
         eval(QStringLiteral("FakeOutlineEditor.guideAnswer = %1").arg(QLatin1String(g.reply)));
+        std::optional<ExpectWarning> clamped;
+        if (g.reply == QLatin1String("[10, 1e9]"))
+            clamped.emplace(QRegularExpression(QStringLiteral("clamped to a text of")));
         EXPECT_EQ(editor->guideRangesForOverlappingRange(TextRange(0, 5)), g.ranges) << g.reply;
     }
 

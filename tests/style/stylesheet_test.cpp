@@ -154,6 +154,7 @@ TEST_F(StyleSheetTest, SheetWithAnErrorFallsBackAndTellsTheLineInTheUsersFile)
     };
     for (const auto& c : cases) {
         const QUrl source = writeSheet(QStringLiteral("Broken.less"), c.text);
+        ExpectWarning logged(QRegularExpression(QStringLiteral("Style sheet error: Broken.less:%1:").arg(c.line)));
         const StyleSheet sheet(source, *context);
         ASSERT_TRUE(sheet.error()) << c.name;
         EXPECT_EQ(sheet.error()->file, source) << c.name;

@@ -163,7 +163,8 @@ TEST_F(OutlineTest, ItemsThatAreNoItemsReadAsNothing)
     // reported and read as 0, never cast.
     for (const char* depth : {"NaN", "-1", "1e12", "2.5", "'3'"}) {
         const ItemType odd(eval(QStringLiteral("({ depth: %1 })").arg(QString::fromUtf8(depth))));
+        ExpectScriptError reported(QRegularExpression(QStringLiteral("depth is not a whole number")));
         EXPECT_EQ(odd.depth(), 0) << depth;
-        EXPECT_EQ(takeErrors().size(), 1) << depth;
+        EXPECT_EQ(reported.reports().size(), 1) << depth;
     }
 }
