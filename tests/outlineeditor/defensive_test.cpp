@@ -105,54 +105,78 @@ TEST_F(DefensiveTest, AnEmptyRunLeavesTheRunsAfterItInPlace)
     EXPECT_EQ(links, QStringLiteral("-LL-"));
 }
 
-TEST_F(DefensiveTest, NumbersFromTheScriptAreCheckedBeforeUse)
+TEST_F(DefensiveTest, BadArgumentsFromTheScriptThrowWhatTheScriptCanCatch)
 {
     openFake(QStringLiteral("one\ntwo\nthree\n"));
-    ExpectWarning refused(QRegularExpression(QStringLiteral("ignored|clamped")));
     ViewController controller(storage());
     editor->setOutlineEditorViewController(&controller);
     const ScriptValue proxy = eval(QStringLiteral("FakeOutlineEditor.instances.at(-1).proxy"));
+    // Runs the code as the script editor pushes its changes (its own edits, not native ones) and
+    // answers the name of what it threw, or "".
     auto call = [&](const QString& code) {
-        // As the script editor pushes its changes: its own edits, not native ones.
-        eval(QStringLiteral("(p) => { const e = FakeOutlineEditor.instances.at(-1); e.isUpdatingNativeBuffer = true;"
-                            " try { %1 } finally { e.isUpdatingNativeBuffer = false; } }")
-                 .arg(code))
-            .call({proxy});
-        return storageText();
+        return eval(QStringLiteral("(p) => { const e = FakeOutlineEditor.instances.at(-1); e.isUpdatingNativeBuffer = true;"
+                                   " try { %1; return ''; } catch (error) { return error.name; }"
+                                   " finally { e.isUpdatingNativeBuffer = false; } }")
+                        .arg(code))
+            .call({proxy})
+            .toString();
     };
     const QString text = storageText();
+    call(QStringLiteral("p.selectedRange = {location: 4, length: 2}"));
     const struct {
         const char* code;
-        QString text;
-    } replacements[] = {
-        {"p.replaceCharactersInRangeWithString({location: NaN, length: 1}, 'x')", text},
-        {"p.replaceCharactersInRangeWithString({location: 1, length: Infinity}, 'x')", text},
-        {"p.replaceCharactersInRangeWithString({location: -2, length: 1}, 'x')", text},
-        {"p.replaceCharactersInRangeWithString({location: 1}, 'x')", text},
-        {"p.replaceCharactersInRangeWithString({location: 0, length: 0}, 42)", text},
-        {"p.replaceCharactersInRangeWithString(null, 'x')", text},
-        {"p.invalidateRange({location: 0, length: -3})", text},
-        {"p.replaceCharactersInRangeWithString({location: 1e300, length: 1e300}, 'end\\n')", text + QStringLiteral("end\n")},
+        const char* thrown;
+    } calls[] = {
+        {"p.replaceCharactersInRangeWithString({location: NaN, length: 1}, 'x')", "RangeError"},
+        {"p.replaceCharactersInRangeWithString({location: 1, length: Infinity}, 'x')", "RangeError"},
+        {"p.replaceCharactersInRangeWithString({location: -2, length: 1}, 'x')", "RangeError"},
+        {"p.replaceCharactersInRangeWithString({location: 1}, 'x')", "TypeError"},
+        {"p.replaceCharactersInRangeWithString({location: '1', length: 0}, 'x')", "TypeError"},
+        {"p.replaceCharactersInRangeWithString({location: 0, length: 0}, 42)", "TypeError"},
+        {"p.replaceCharactersInRangeWithString({location: 0, length: 0})", "TypeError"},
+        {"p.replaceCharactersInRangeWithString(null, 'x')", "TypeError"},
+        {"p.invalidateRange({location: 0, length: -3})", "RangeError"},
+        {"p.invalidateRange()", "TypeError"},
+        {"p.selectedRange = {location: NaN, length: 0}", "RangeError"},
+        {"p.selectedRange = {location: 1, length: -1}", "RangeError"},
+        {"p.selectedRange = 7", "TypeError"},
+        {"p.scrollPoint = {x: Infinity, y: 0}", "RangeError"},
+        {"p.scrollPoint = {x: 1}", "TypeError"},
+        {"p.scrollRangeToVisible({location: NaN, length: 0})", "RangeError"},
+        {"p.getRectForRange('x')", "TypeError"},
+        {"p.getCharacterIndexForPoint({x: NaN, y: 3})", "RangeError"},
+        {"p.getItemAttributesFromUserCallback('Tag With', 5)", "TypeError"},
+        {"p.getItemAttributesFromUserCallback(undefined, () => {})", "TypeError"},
+        {"p.getDateFromUserDateStringTemplateCallback('Due', 7, () => {})", "TypeError"},
+        {"p.importRemindersWithCallback('no function')", "TypeError"},
     };
-    for (const auto& r : replacements)
-        EXPECT_EQ(call(QLatin1String(r.code)), r.text) << r.code;
-
-    call(QStringLiteral("p.selectedRange = {location: 4, length: 2}"));
+    for (const auto& c : calls)
+        EXPECT_EQ(call(QLatin1String(c.code)), QLatin1String(c.thrown)) << c.code;
+    // Nothing changed on the way.
+    EXPECT_EQ(storageText(), text);
     EXPECT_EQ(controller.view.selectedRange(), TextRange(4, 2));
-    for (const char* bad : {"p.selectedRange = {location: NaN, length: 0}", "p.selectedRange = {location: 1, length: -1}",
-                            "p.selectedRange = 7", "p.scrollPoint = {x: Infinity, y: 0}", "p.scrollRangeToVisible({location: NaN, length: 0})"})
-        call(QLatin1String(bad));
-    EXPECT_EQ(controller.view.selectedRange(), TextRange(4, 2));
-    call(QStringLiteral("p.selectedRange = {location: 2, length: 1e12}"));
-    EXPECT_EQ(controller.view.selectedRange(), TextRange(2, storage()->length() - 2));
-    call(QStringLiteral("p.scrollRangeToVisible({location: -1, length: 0})"));
-    EXPECT_EQ(eval(QStringLiteral("(p) => p.getCharacterIndexForPoint({x: NaN, y: 3})")).call({proxy}).toInt(), 0);
+    // Absent callbacks and templates are no error.
+    EXPECT_EQ(call(QStringLiteral("p.getDateFromUserDateStringTemplateCallback('Due', undefined, null)")), QString());
 
-    // The script's own selection, read back by the host.
-    eval(QStringLiteral("FakeOutlineEditor.instances.at(-1).selection = {location: -5, length: NaN}"));
-    EXPECT_EQ(editor->selectedRange(), TextRange(0, 0));
-    eval(QStringLiteral("FakeOutlineEditor.instances.at(-1).selection = {location: 3.7, length: 1e9}"));
-    EXPECT_EQ(editor->selectedRange(), TextRange(3, storage()->length() - 3));
+    // Ranges past the text are clamped into it, with a warning.
+    {
+        ExpectWarning clamped(QRegularExpression(QStringLiteral("clamped to a text of")));
+        EXPECT_EQ(call(QStringLiteral("p.replaceCharactersInRangeWithString({location: 1e300, length: 1e300}, 'end\\n')")), QString());
+        EXPECT_EQ(storageText(), text + QStringLiteral("end\n"));
+        call(QStringLiteral("p.selectedRange = {location: 2, length: 1e12}"));
+        EXPECT_EQ(controller.view.selectedRange(), TextRange(2, storage()->length() - 2));
+    }
+    // A negative location stands for the current selection.
+    EXPECT_EQ(call(QStringLiteral("p.scrollRangeToVisible({location: -1, length: 0})")), QString());
+
+    // The script's own selection, read back by the host, cannot throw back: it is logged.
+    {
+        ExpectWarning refused(QRegularExpression(QStringLiteral("selection (location|length): .* is no count")));
+        eval(QStringLiteral("FakeOutlineEditor.instances.at(-1).selection = {location: -5, length: NaN}"));
+        EXPECT_EQ(editor->selectedRange(), TextRange(0, 0));
+    }
+    eval(QStringLiteral("FakeOutlineEditor.instances.at(-1).selection = {location: 3.7, length: 1}"));
+    EXPECT_EQ(editor->selectedRange(), TextRange(3, 1));
     editor->setOutlineEditorViewController(nullptr);
 }
 
