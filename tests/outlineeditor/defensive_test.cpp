@@ -32,14 +32,22 @@ public:
 
 class DefensiveTest : public FakeEditorTest {
 protected:
+    // Per paragraph, after a read: F filled from its record, B kept at the base style (the fill
+    // failed), - unfilled.
     QString filled()
     {
         QString marks;
         storage()->enumerateParagraphRanges(TextRange(0, storage()->length()), [&](TextRange p, bool&) {
             storage()->attributesAt(p.location);
-            marks += storage()->backingStorage().attributeAt(TextAttribute::StorageItemID, p.location).isValid() ? u'F' : u'-';
+            marks += mark(p.location);
         });
         return marks;
+    }
+
+    QChar mark(qsizetype location) const
+    {
+        const QVariant id = storage()->backingStorage().attributeAt(TextAttribute::StorageItemID, location);
+        return !id.isValid() ? u'-' : id.toString().isEmpty() ? u'B' : u'F';
     }
 };
 
@@ -56,16 +64,16 @@ TEST_F(DefensiveTest, StyleRecordArraysFillWhatTheyCan)
         {"fields of the wrong kind", "[a, 5, 'deep', {}, 0, b, null, NaN, [], 0]", "FF", "is no (text|level)"},
         {"runs longer than their line", "[a, 'task', 1, '', 1, '', '', 1e15, b, 'note', 1, '', 1, '', '', -4]", "FF",
          "run length: -4 is no count"},
-        {"the second record cut short", "[a, 'task', 1, '', 0, b, 'note']", "F-", "ends inside a record"},
-        {"runs past the array's end", "[a, 'task', 1, '', 0, b, 'note', 1, '', 3, '', '', 1]", "F-", "do not fit the array"},
-        {"a run count that is no count", "[a, 'task', 1, '', NaN, b, 'note', 1, '', 0]", "--", "run count at 4 is no number"},
-        {"a negative run count", "[a, 'task', 1, '', -1, b, 'note', 1, '', 0]", "--", "run count: -1 is no count"},
-        {"a run count given as text", "[a, 'task', 1, '', '0', b, 'note', 1, '', 0]", "--", "run count at 4 is no number"},
-        {"an id that is no text", "[42, 'task', 1, '', 0, b, 'note', 1, '', 0]", "--", "the id at 0 is no text"},
-        {"a record for another id only", "['elsewhere', 'task', 1, '', 0]", "--", "no style record"},
-        {"no array", "({length: 5})", "--", "answered no array"},
-        {"undefined", "undefined", "--", "answered no array"},
-        {"an empty array", "[]", "--", "no style record"},
+        {"the second record cut short", "[a, 'task', 1, '', 0, b, 'note']", "FB", "ends inside a record"},
+        {"runs past the array's end", "[a, 'task', 1, '', 0, b, 'note', 1, '', 3, '', '', 1]", "FB", "do not fit the array"},
+        {"a run count that is no count", "[a, 'task', 1, '', NaN, b, 'note', 1, '', 0]", "BB", "run count at 4 is no number"},
+        {"a negative run count", "[a, 'task', 1, '', -1, b, 'note', 1, '', 0]", "BB", "run count: -1 is no count"},
+        {"a run count given as text", "[a, 'task', 1, '', '0', b, 'note', 1, '', 0]", "BB", "run count at 4 is no number"},
+        {"an id that is no text", "[42, 'task', 1, '', 0, b, 'note', 1, '', 0]", "BB", "the id at 0 is no text"},
+        {"a record for another id only", "['elsewhere', 'task', 1, '', 0]", "BB", "no style record"},
+        {"no array", "({length: 5})", "BB", "answered no array"},
+        {"undefined", "undefined", "BB", "answered no array"},
+        {"an empty array", "[]", "BB", "no style record"},
     };
     for (const auto& c : cases) {
         // The case's own complaint, and the fill's about the records it did not get.
@@ -90,7 +98,52 @@ TEST_F(DefensiveTest, StyleRecordArraysFillWhatTheyCan)
     ExpectWarning mismatch(QRegularExpression(QStringLiteral("1 ids for 2 paragraphs")));
     eval(QStringLiteral("FakeOutlineEditor.recordsFor = null; FakeOutlineEditor.idsFor = (l, n, e) => [e.lines[1].id]"));
     openFake(QStringLiteral("- a\nb\n"));
-    EXPECT_EQ(filled(), QStringLiteral("--"));
+    EXPECT_EQ(filled(), QStringLiteral("BB"));
+}
+
+TEST_F(DefensiveTest, AFailedFillKeepsTheBaseStyleLogsOnceAndTriesAgainAfterAnEdit)
+{
+    const struct {
+        const char* name;
+        const char* hook; // breaks the answers for the first line, "- a"
+        const char* warning;
+        const char* marks;
+        const char* afterEdit; // only the edited line is tried again
+        bool baseStyle;
+    } cases[] = {
+        {"ids that do not pair with the paragraphs", "FakeOutlineEditor.idsFor = (l, n, e) => [e.lines[1].id]",
+         "1 ids for 2 paragraphs", "BB", "FB", true},
+        {"a missing record", "FakeOutlineEditor.recordsFor = (ids, e) => e.record(e.lines[1], 1)", "no style record", "BF", "FF", true},
+        {"a missing record before a base style is set", "FakeOutlineEditor.recordsFor = (ids, e) => e.record(e.lines[1], 1)",
+         "no style record", "BF", "FF", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        eval(QStringLiteral("FakeOutlineEditor.idsFor = null; FakeOutlineEditor.recordsFor = null; %1").arg(QLatin1String(c.hook)));
+        openFake(QStringLiteral("- a\nb\n"), c.baseStyle);
+        const TextAttributes base = c.baseStyle ? editor->computedStyle()->inheritedAttributedStringValues() : TextAttributes();
+        {
+            ExpectWarning failed(QRegularExpression(QLatin1String(c.warning)));
+            for (int read = 0; read < 3; ++read) {
+                TextAttributes attributes = storage()->attributesAt(0);
+                attributes.remove(TextAttribute::StorageItemID);
+                EXPECT_EQ(attributes, base);
+                EXPECT_FALSE(storage()->storageItemAt(0));
+            }
+            storage()->attributesAt(4);
+            EXPECT_EQ(failed.reports().size(), 1);
+        }
+        EXPECT_EQ(QString(mark(0)) + mark(4), QLatin1String(c.marks));
+        // One question to the script, not one per read.
+        EXPECT_EQ(log(QStringLiteral("getItemIDsInRange")).size(), 1);
+
+        // Once the script answers well, an edit of the line makes the next read try again.
+        eval(QStringLiteral("FakeOutlineEditor.idsFor = null; FakeOutlineEditor.recordsFor = null;"
+                            "{ const e = FakeOutlineEditor.instances.at(-1);"
+                            "  e.push(() => e.proxy.replaceCharactersInRangeWithString({location: 2, length: 1}, 'z')); }"));
+        EXPECT_EQ(mark(0), u'-');
+        EXPECT_EQ(filled(), QLatin1String(c.afterEdit));
+    }
 }
 
 TEST_F(DefensiveTest, AnEmptyRunLeavesTheRunsAfterItInPlace)
