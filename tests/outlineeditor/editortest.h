@@ -57,9 +57,16 @@ protected:
     void open(const QString& text)
     {
         outline.emplace(context->makeOutline(QStringLiteral("org.quillet.text"), text));
-        editor = OutlineEditor::create(*outline, styleSheet, *context);
+        editor = made(OutlineEditor::create(*outline, styleSheet, *context));
         editor->setStyleSheet(styleSheet);
         storage()->setOutlineEditorComputedStyle(editor->computedStyle());
+    }
+
+    // The editor made; a creation that failed fails the test.
+    static std::shared_ptr<OutlineEditor> made(const OutlineEditorCreation& creation)
+    {
+        EXPECT_TRUE(creation.ok()) << creation.error->toString().toStdString();
+        return creation.editor;
     }
 
     OutlineEditorTextStorage* storage() const { return editor->textStorage(); }
@@ -95,7 +102,7 @@ protected:
     {
         fake.setProperty(QStringLiteral("initialText"), context->string(lines));
         outline.emplace(context->makeOutline(QStringLiteral("org.quillet.text"), QString()));
-        editor = OutlineEditor::create(*outline, styleSheet, *context);
+        editor = made(OutlineEditor::create(*outline, styleSheet, *context));
         if (withStyleSheet)
             editor->setStyleSheet(styleSheet);
         storage()->setOutlineEditorComputedStyle(editor->computedStyle());

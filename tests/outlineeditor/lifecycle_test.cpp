@@ -137,6 +137,47 @@ TEST_F(LifecycleTest, TheStyleUpdateFollowsEveryStyleSheetAssignment)
     }
 }
 
+class ConstructionTest : public FakeEditorTest { };
+
+// A script editor that cannot be made leaves no native editor behind: its storage would take
+// typing that never reaches the outline.
+TEST_F(ConstructionTest, AScriptEditorThatCannotBeMadeMakesNoEditorAndNamesTheCause)
+{
+    const struct {
+        const char* name;
+        const char* editorClass; // the export "OutlineEditor"
+        const char* cause;
+    } cases[] = {
+        {"the constructor throws",
+         "class { constructor(outline, sheet, proxy) { globalThis.keptProxy = proxy; proxy.beginEditing();"
+         "  proxy.replaceCharactersInRangeWithString({location: 0, length: 0}, 'half\\n'); proxy.endEditing();"
+         "  throw new Error('no room'); } }",
+         "Error: no room"},
+        {"no class", "undefined", "no class \"OutlineEditor\""},
+        {"no constructor", "() => ({})", "not a constructor"},
+        {"the registration throws",
+         "class { static addOutlineEditor() { throw new Error('registry full'); } destroy() { globalThis.destroyed = true; } }",
+         "Error: registry full"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        eval(QStringLiteral("globalThis.destroyed = false; globalThis.vetcheditor = Object.assign({}, globalThis.vetcheditor, "
+                            "{OutlineEditor: %1})").arg(QLatin1String(c.editorClass)));
+        const Outline made = context->makeOutline(QStringLiteral("org.quillet.text"), QStringLiteral("one\n"));
+        const OutlineEditorCreation creation = OutlineEditor::create(made, styleSheet, *context);
+        EXPECT_FALSE(creation.ok());
+        ASSERT_TRUE(creation.error);
+        EXPECT_TRUE(creation.error->message.startsWith(QStringLiteral("the script editor could not be made: ")))
+            << creation.error->message;
+        EXPECT_TRUE(creation.error->message.contains(QLatin1String(c.cause))) << creation.error->message;
+    }
+    // The half-made script editor was ended, and a proxy it kept reaches nothing.
+    EXPECT_TRUE(eval(QStringLiteral("destroyed")).toBool());
+    EXPECT_EQ(eval(QStringLiteral("keptProxy.replaceCharactersInRangeWithString({location: 0, length: 0}, 'late');"
+                                  "JSON.stringify(keptProxy.selectedRange)")).toString(),
+              QStringLiteral("{\"location\":0,\"length\":0}"));
+}
+
 class ReleaseDuringEditTest : public FakeEditorTest { };
 
 // The last holder may let go of the editor while the script editor handles a native edit (a
