@@ -68,7 +68,7 @@ public:
     void moveSelectionToRange(qsizetype head, std::optional<qsizetype> anchor = std::nullopt) override;
     void focus() override;
 
-    ItemType hoistedItem() const override;
+    std::optional<ItemType> hoistedItem() const override;
     void setHoistedItem(const ItemType& item) override;
     std::optional<ItemType> focusedItem() const override;
     void setFocusedItem(const std::optional<ItemType>& item) override;

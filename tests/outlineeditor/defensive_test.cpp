@@ -233,6 +233,18 @@ TEST_F(DefensiveTest, BadArgumentsFromTheScriptThrowWhatTheScriptCanCatch)
     editor->setOutlineEditorViewController(nullptr);
 }
 
+TEST_F(DefensiveTest, AHoistedItemTheScriptDoesNotAnswerIsAbsent)
+{
+    openFake(QStringLiteral("one\n"));
+    EXPECT_EQ(editor->hoistedItem(), outline->root());
+    for (const char* none : {"undefined", "null"}) {
+        eval(QStringLiteral("FakeOutlineEditor.instances.at(-1).hoistedItem = %1").arg(QLatin1String(none)));
+        ExpectWarning logged(QRegularExpression(QStringLiteral("answered no hoisted item")));
+        EXPECT_EQ(editor->hoistedItem(), std::nullopt) << none;
+        EXPECT_EQ(editor->editorState().hoistedItem, std::nullopt) << none;
+    }
+}
+
 TEST_F(DefensiveTest, UnusableRepliesGiveEmptyAnswers)
 {
     openFake(QStringLiteral("one\ntwo\nthree\nfour\n"));
