@@ -19,8 +19,8 @@
 // hold their wrappers weakly; each wrapper holds a small shared handle to its native object,
 // which the native object clears when it is destroyed, so a script that kept the wrapper gets
 // a catchable Error instead of a call into freed memory. (The context keeps each exported
-// class's prototype: the engine drops it while no instance is alive, and wrappers made after
-// that would have no methods.)
+// class's prototype from its registration on: the engine holds it only weakly while no instance
+// is alive, and a collection then leaves the class pointing at a freed prototype.)
 //
 // Errors. JavaScriptCore leaves an exception pending in the context after any API call that
 // ran script and threw. Every call made through ScriptValue or this class takes it at once and

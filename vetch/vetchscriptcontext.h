@@ -92,7 +92,8 @@ public:
     QString callerStack() const;
 
     // The classes registered for exported native objects, one per export table. The engine
-    // drops a class's prototype when no instance is alive, so the context holds it.
+    // holds a class's prototype only weakly while no instance is alive, so the context holds
+    // it, from the registration on (exportedobject.cpp).
     struct ExportedClass {
         JSCClass* jsClass = nullptr;
         ScriptValue prototype;

@@ -229,3 +229,36 @@ TEST_F(ScriptTest, AMemberCalledOnAnotherClassesWrapperIsATypeError)
     EXPECT_EQ(counter.count, 0);
     EXPECT_EQ(tag.name, QStringLiteral("tag"));
 }
+
+namespace {
+
+// A class with many members: adding them allocates enough for the engine to collect meanwhile,
+// which must not cost the class its prototype (the engine holds it only weakly at first).
+class Wide : public ExportedObject {
+protected:
+    const ExportTable& exportTable() const override
+    {
+        static const ExportTable table = [] {
+            ExportTable wide{QStringLiteral("Wide"), {}, {}};
+            for (int i = 0; i < 20000; ++i) {
+                wide.methods.append(ExportTable::method<Wide>(QStringLiteral("member%1").arg(i),
+                                                              [i](Wide&, const QList<ScriptValue>&, VetchScriptContext& context) {
+                                                                  return context.number(i);
+                                                              }));
+            }
+            return wide;
+        }();
+        return table;
+    }
+};
+
+TEST(ExportedClass, AClassKeepsItsMembersWhateverTheEngineCollectsMeanwhile)
+{
+    VetchScriptContext context(std::nullopt);
+    Wide wide;
+    const ScriptValue use = context.evaluate(QStringLiteral("(w) => [typeof w.member0, w.member19999(), [1, 2].map((n) => n * 2).join()]"));
+    EXPECT_EQ(use.call({wide.scriptObject(context)}).toVariant(),
+              QVariant(QVariantList{QStringLiteral("function"), qint64(19999), QStringLiteral("2,4")}));
+}
+
+} // namespace
