@@ -135,6 +135,15 @@ TEST(Preferences, UnstorableValuesFailWithAScriptErrorAndStoreNothing)
         EXPECT_EQ(script.run(code).toString(), QStringLiteral("refused")) << qPrintable(value);
         EXPECT_FALSE(defaults.hasUserValue(QStringLiteral("BValue"))) << qPrintable(value);
     }
+    // Keys are texts.
+    for (const char* call : {"prefs.nativePreferences.getPreference()", "prefs.nativePreferences.getPreference(7)",
+                             "prefs.nativePreferences.storePreference({}, true)"}) {
+        EXPECT_EQ(script.run(QStringLiteral("(() => { try { %1; return 'taken'; } catch (e) { return e.name; } })()")
+                                 .arg(QLatin1String(call)))
+                      .toString(),
+                  QStringLiteral("TypeError"))
+            << call;
+    }
     // Scripts change only the application's own preferences.
     EXPECT_EQ(script.run(QStringLiteral("(() => { try { prefs.set('ShowPreviewBadge', false); return 'stored'; } "
                                         "catch (e) { return e.name; } })()"))
