@@ -17,12 +17,15 @@ namespace {
 constexpr int MaximumItemIndent = 1000;
 } // namespace
 
-std::shared_ptr<OutlineEditor> OutlineEditor::create(const Outline& outline, const std::shared_ptr<StyleSheet>& styleSheet,
-                                                     VetchScriptContext& context)
+OutlineEditorCreation OutlineEditor::create(const Outline& outline, const std::shared_ptr<StyleSheet>& styleSheet,
+                                            VetchScriptContext& context)
 {
     std::shared_ptr<OutlineEditor> editor(new OutlineEditor(outline, context));
-    editor->construct(styleSheet);
-    return editor;
+    if (std::optional<ScriptError> error = editor->construct(styleSheet)) {
+        error->message = QStringLiteral("the script editor could not be made: ") + error->message;
+        return {nullptr, error};
+    }
+    return {editor, std::nullopt};
 }
 
 OutlineEditor::OutlineEditor(const Outline& outline, VetchScriptContext& context)
@@ -30,7 +33,7 @@ OutlineEditor::OutlineEditor(const Outline& outline, VetchScriptContext& context
 {
 }
 
-void OutlineEditor::construct(const std::shared_ptr<StyleSheet>& styleSheet)
+std::optional<ScriptError> OutlineEditor::construct(const std::shared_ptr<StyleSheet>& styleSheet)
 {
     if (!m_outline.jsOutline().isObject())
         qFatal("OutlineEditor: the outline has no script outline object");
@@ -40,15 +43,26 @@ void OutlineEditor::construct(const std::shared_ptr<StyleSheet>& styleSheet)
     if (exports.isAbsent())
         qFatal("OutlineEditor: the script context has no exports");
     const ScriptValue editorClass = exports.property(QStringLiteral("OutlineEditor"));
+    if (!editorClass.isFunction())
+        return ScriptError{QStringLiteral("the editor script's exports have no class \"OutlineEditor\"")};
     // The proxy already refers to this editor and the storage to it, so text the script editor
     // pushes while it is being constructed reaches the storage (as a script edit: there is no
     // script editor object yet).
     const ScriptValue proxy = OutlineEditorWeakProxy::create(weak_from_this(), *m_context);
-    m_jsOutlineEditor = editorClass.construct(
+    ScriptResult made = editorClass.tryConstruct(
         {m_outline.jsOutline(), styleSheet ? styleSheet->jsStyleSheet() : m_context->undefined(), proxy});
-    editorClass.invoke(QStringLiteral("addOutlineEditor"), {m_jsOutlineEditor});
+    if (made.error)
+        return made.error;
+    if (!made.value.isObject())
+        return ScriptError{QStringLiteral("\"OutlineEditor\" answered %1, not an editor").arg(made.value.toString())};
+    m_jsOutlineEditor = made.value;
+    // Unregistered, the editor would miss the other editors' refreshes: no editor either. The
+    // release then ends the script editor.
+    if (std::optional<ScriptError> error = editorClass.tryInvoke(QStringLiteral("addOutlineEditor"), {m_jsOutlineEditor}).error)
+        return error;
     // The script sidebar is made from the script editor, so it comes last.
     m_outlineSidebar = std::make_unique<OutlineSidebar>(shared_from_this(), *m_context);
+    return std::nullopt;
 }
 
 OutlineEditor::~OutlineEditor()

@@ -22,18 +22,29 @@
 #include <memory>
 #include <vector>
 
+class OutlineEditor;
 class OutlineEditorTextStorage;
 class OutlineSidebar;
 class StyleSheet;
 class VetchScriptContext;
+
+// What OutlineEditor::create answers: the editor, or why none was made.
+struct OutlineEditorCreation {
+    std::shared_ptr<OutlineEditor> editor;
+    std::optional<ScriptError> error; // "the script editor could not be made: <cause>", with the script's stack
+    bool ok() const { return editor != nullptr; }
+};
 
 class OutlineEditor : public OutlineEditorType, public std::enable_shared_from_this<OutlineEditor> {
 public:
     // Makes the text storage, constructs the script editor with the outline, the style sheet's
     // script object and a new proxy, registers it with the class's "addOutlineEditor" and makes
     // the sidebar. The style sheet is not kept: styleSheet() stays none until a holder sets one.
-    static std::shared_ptr<OutlineEditor> create(const Outline& outline, const std::shared_ptr<StyleSheet>& styleSheet,
-                                                 VetchScriptContext& context);
+    // When the script editor cannot be made (no class, the constructor or the registration
+    // throws, or answers no object) no editor is made: a native editor without its script side
+    // would take typing that never reaches the outline. The error is the caller's to report.
+    static OutlineEditorCreation create(const Outline& outline, const std::shared_ptr<StyleSheet>& styleSheet,
+                                        VetchScriptContext& context);
     ~OutlineEditor() override;
 
     const ScriptValue& jsOutlineEditor() const { return m_jsOutlineEditor; }
@@ -57,7 +68,7 @@ public:
     void moveSelectionToRange(qsizetype head, std::optional<qsizetype> anchor = std::nullopt) override;
     void focus() override;
 
-    ItemType hoistedItem() const override;
+    std::optional<ItemType> hoistedItem() const override;
     void setHoistedItem(const ItemType& item) override;
     std::optional<ItemType> focusedItem() const override;
     void setFocusedItem(const std::optional<ItemType>& item) override;
@@ -111,7 +122,7 @@ public:
 
 private:
     OutlineEditor(const Outline& outline, VetchScriptContext& context);
-    void construct(const std::shared_ptr<StyleSheet>& styleSheet);
+    std::optional<ScriptError> construct(const std::shared_ptr<StyleSheet>& styleSheet);
 
     ScriptValue call(const QString& method, const QList<ScriptValue>& args = {}) const;
     ScriptValue read(const QString& property) const;

@@ -58,9 +58,12 @@ void OutlineEditor::focus()
 
 // --- what is displayed
 
-ItemType OutlineEditor::hoistedItem() const
+std::optional<ItemType> OutlineEditor::hoistedItem() const
 {
-    return ItemType(read(QStringLiteral("hoistedItem")));
+    const std::optional<ItemType> item = optionalItem(QStringLiteral("hoistedItem"));
+    if (!item)
+        qCWarning(lcOutlineEditor, "the script editor answered no hoisted item");
+    return item;
 }
 
 void OutlineEditor::setHoistedItem(const ItemType& item)

@@ -120,10 +120,24 @@ void OutlineEditorTextStorage::invalidateItemsInRange(TextRange range)
 
 void OutlineEditorTextStorage::resetParagraphs(TextRange paragraphRange)
 {
-    if (!m_outlineEditorComputedStyle)
+    QList<TextRange> resets;
+    if (m_outlineEditorComputedStyle) {
+        resets.append(paragraphRange);
+    } else {
+        // Without a base style paragraphs keep their attributes; only a failed fill is undone,
+        // so that the next read tries again.
+        enumerateParagraphRanges(paragraphRange, [&](TextRange paragraph, bool&) {
+            if (!paragraph.isEmpty() && isFilledWithoutRecord(paragraph.location))
+                resets.append(paragraph);
+        });
+    }
+    if (resets.isEmpty())
         return;
+    const TextAttributes base = m_outlineEditorComputedStyle ? m_outlineEditorComputedStyle->inheritedAttributedStringValues()
+                                                             : TextAttributes();
     beginEditing();
-    setAttributes(m_outlineEditorComputedStyle->inheritedAttributedStringValues(), paragraphRange);
+    for (const TextRange range : resets)
+        setAttributes(base, range);
     endEditing();
 }
 

@@ -89,6 +89,10 @@ public:
 private:
     void didProcessEditing(int editedMask, TextRange editedRange, qsizetype changeInLength);
     void resetParagraphs(TextRange paragraphRange);
+    // A paragraph whose fill failed: the base style and an empty "StorageItemID", in the backing
+    // store only (outlineeditortextstoragefill.cpp).
+    void markFilledWithoutRecord(TextRange paragraph);
+    bool isFilledWithoutRecord(qsizetype location) const;
 
     std::weak_ptr<OutlineEditor> m_outlineEditor;
     unsigned m_isEditingCount = 0;

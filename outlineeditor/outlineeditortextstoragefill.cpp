@@ -4,11 +4,17 @@
 // A fill asks the script editor at most twice for a whole run of unfilled paragraphs: once for
 // their ids, once for the records not yet cached. It writes to the backing store only, inside
 // the backing store's own batch, so it reports no edit and starts no processing.
+//
+// A fill that fails (the ids do not pair with the paragraphs, or a record is missing) logs once
+// and marks the paragraphs it could not style filled with the base style and the empty id, so
+// that later reads ask the script nothing more; the next edit of such a paragraph resets it and
+// the read after that tries again.
 #include "outlineeditor/outlineeditortextstorage.h"
 
 #include "outlineeditor/outlineeditor.h"
 #include "outlineeditor/scriptgeometry.h"
 #include "outlineeditor/storageitemrecords.h"
+#include "outlineeditor/textstorageperformance.h"
 #include "vetch/vetchscriptcontext.h"
 
 #include <QSet>
@@ -72,6 +78,8 @@ QList<OutlineEditorTextStorageItem> OutlineEditorTextStorage::storageItemsInRang
 
 std::optional<OutlineEditorTextStorageItem> OutlineEditorTextStorage::storageItemForID(const QString& id)
 {
+    if (id.isEmpty()) // a paragraph whose fill failed
+        return std::nullopt;
     auto found = m_idsToStorageItems.constFind(id);
     if (found == m_idsToStorageItems.constEnd()) {
         fillStorageItemCache({id});
@@ -104,26 +112,52 @@ void OutlineEditorTextStorage::fillBackingStoreAttributesInRange(TextRange run)
     });
     if (paragraphs.isEmpty())
         return;
+    // Without a script editor there is nobody to ask (yet): the paragraphs stay unfilled.
+    const std::shared_ptr<OutlineEditor> editor = outlineEditor();
+    if (!editor || editor->jsOutlineEditor().isAbsent())
+        return;
     const TextRange span = TextRange::fromBounds(paragraphs.first().location, paragraphs.last().end());
     const QStringList ids = itemIDsInRange(span);
+    TextStorage& backing = backingStorage();
     if (ids.size() != paragraphs.size()) {
-        // Pairing by position would give paragraphs other items' styles; they stay unfilled.
-        if (outlineEditor())
-            qCWarning(lcOutlineEditor, "fill: %lld ids for %lld paragraphs; left unfilled", qlonglong(ids.size()),
-                      qlonglong(paragraphs.size()));
+        // Pairing by position would give paragraphs other items' styles.
+        qCWarning(lcOutlineEditor, "fill: %lld ids for %lld paragraphs; they keep the base style", qlonglong(ids.size()),
+                  qlonglong(paragraphs.size()));
+        backing.beginEditing();
+        for (const TextRange paragraph : paragraphs)
+            markFilledWithoutRecord(paragraph);
+        backing.endEditing();
         return;
     }
     fillStorageItemCache(ids);
 
-    TextStorage& backing = backingStorage();
+    QStringList missing;
     backing.beginEditing();
     for (qsizetype i = 0; i < paragraphs.size(); ++i) {
         const auto record = m_idsToStorageItems.constFind(ids.at(i));
-        if (record == m_idsToStorageItems.constEnd()) {
-            qCWarning(lcOutlineEditor, "fill: no style record for item \"%s\"", qPrintable(ids.at(i)));
-            continue;
+        if (record != m_idsToStorageItems.constEnd()) {
+            record->addAttributes(backing, paragraphs.at(i));
+        } else {
+            missing.append(ids.at(i));
+            markFilledWithoutRecord(paragraphs.at(i));
         }
-        record->addAttributes(backing, paragraphs.at(i));
     }
     backing.endEditing();
+    if (!missing.isEmpty())
+        qCWarning(lcOutlineEditor, "fill: no style record for the items \"%s\"; they keep the base style",
+                  qPrintable(missing.join(QStringLiteral("\", \""))));
+}
+
+void OutlineEditorTextStorage::markFilledWithoutRecord(TextRange paragraph)
+{
+    TextAttributes attributes = m_outlineEditorComputedStyle ? m_outlineEditorComputedStyle->inheritedAttributedStringValues()
+                                                             : TextAttributes();
+    attributes.insert(TextAttribute::StorageItemID, QString());
+    Performance::noConversionAddAttributes(backingStorage(), attributes, paragraph);
+}
+
+bool OutlineEditorTextStorage::isFilledWithoutRecord(qsizetype location) const
+{
+    const QVariant id = backingStorage().attributeAt(TextAttribute::StorageItemID, location);
+    return id.typeId() == QMetaType::QString && id.toString().isEmpty();
 }

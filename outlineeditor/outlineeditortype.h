@@ -54,7 +54,9 @@ public:
     virtual void focus() = 0;
 
     // --- what is displayed
-    virtual ItemType hoistedItem() const = 0;
+    // The root when nothing is hoisted; none only when the script editor answers none, which is
+    // its fault (logged), never a made-up item.
+    virtual std::optional<ItemType> hoistedItem() const = 0;
     virtual void setHoistedItem(const ItemType& item) = 0;
     virtual std::optional<ItemType> focusedItem() const = 0;
     virtual void setFocusedItem(const std::optional<ItemType>& item) = 0;

@@ -5,8 +5,9 @@
 // never touching a released editor. Only the script holds it; it goes when the script's
 // wrapper is collected.
 //
-// Numbers from scripts are checked first: a range, point or location that is NaN, infinite or
-// negative is refused, and a range past the text is clamped.
+// Arguments from scripts are checked first: a missing one or one of the wrong type throws a
+// TypeError, a range, point or location that is NaN, infinite or negative a RangeError; a range
+// past the text is clamped (and logged).
 //
 // The tag chooser, the date picker and the reminders exchange are not built yet: each answers
 // the script's callback once with its own cancel (no arguments; false for reminders).

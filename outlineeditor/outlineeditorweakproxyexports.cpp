@@ -1,11 +1,14 @@
 // What scripts see of OutlineEditorWeakProxy: the members of NativeOutlineEditor under the
-// names made from their selectors. Arguments are checked here before they reach the proxy.
+// names made from their selectors. Arguments are checked here before they reach the proxy: one
+// that is missing or of the wrong type throws a TypeError, a number out of its range a
+// RangeError, also once the editor is gone (see scriptgeometry.h).
 #include "outlineeditor/outlineeditor.h"
 #include "outlineeditor/outlineeditortextstorage.h"
 #include "outlineeditor/outlineeditorweakproxy.h"
 #include "outlineeditor/scriptgeometry.h"
 #include "platform/text/textstorage.h"
 #include "platform/text/textview.h"
+#include "vetch/scriptexception.h"
 #include "vetch/vetchscriptcontext.h"
 
 #include <cmath>
@@ -29,11 +32,24 @@ qsizetype viewLength(const Proxy& proxy)
     return view && view->textStorage() ? view->textStorage()->length() : 0;
 }
 
-std::optional<QString> optionalText(const ScriptValue& value)
+QString textArgument(const ScriptValue& value, const char* what)
+{
+    if (!value.isString())
+        throw ScriptException{ScriptException::TypeError, QStringLiteral("%1 takes a text, not %2")
+                                                              .arg(QLatin1String(what), value.isUndefined() ? QStringLiteral("nothing") : value.toString())};
+    return value.toString();
+}
+
+std::optional<QString> optionalTextArgument(const ScriptValue& value, const char* what)
 {
     if (value.isAbsent())
         return std::nullopt;
-    return value.toString();
+    return textArgument(value, what);
+}
+
+ScriptCallback callbackArgument(const ScriptValue& value, const char* what)
+{
+    return ScriptCallback::fromArgument(value, QLatin1String(what));
 }
 
 ScriptValue none() { return ScriptValue(); }
@@ -62,25 +78,25 @@ const ExportTable& OutlineEditorWeakProxy::exportTable() const
                 return none();
             }),
             ExportTable::method<Proxy>(QStringLiteral("getRectForRange:"), [](Proxy& self, const Args& args, VetchScriptContext& context) {
+                const TextRange range = ScriptGeometry::rangeArgument(args.value(0), "getRectForRange");
                 if (!self.outlineEditorView())
                     return ScriptGeometry::rectToScript(QRectF(), context);
-                const auto range = ScriptGeometry::rangeFromScript(args.value(0), viewLength(self), "getRectForRange");
-                return ScriptGeometry::rectToScript(range ? self.getRectForRange(*range) : QRectF(), context);
+                return ScriptGeometry::rectToScript(
+                    self.getRectForRange(ScriptGeometry::clampedRange(range, viewLength(self), "getRectForRange")), context);
             }),
             ExportTable::method<Proxy>(QStringLiteral("getCharacterIndexForPoint:"),
                                        [](Proxy& self, const Args& args, VetchScriptContext& context) {
-                                           const auto point = ScriptGeometry::pointFromScript(args.value(0), "getCharacterIndexForPoint");
-                                           return context.number(point ? double(self.getCharacterIndexForPoint(*point)) : 0.0);
+                                           const QPointF point = ScriptGeometry::pointArgument(args.value(0), "getCharacterIndexForPoint");
+                                           return context.number(double(self.getCharacterIndexForPoint(point)));
                                        }),
             ExportTable::method<Proxy>(QStringLiteral("scrollRangeToVisible:"), [](Proxy& self, const Args& args, VetchScriptContext&) {
+                // A negative location stands for "not found": the current selection.
+                const ScriptValue location = args.value(0).property(QStringLiteral("location"));
+                const bool notFound = location.isNumber() && std::isfinite(location.toNumber()) && location.toNumber() < 0;
+                const TextRange range = notFound ? TextRange::notFound() : ScriptGeometry::rangeArgument(args.value(0), "scrollRangeToVisible");
                 if (!self.outlineEditorView())
                     return none();
-                // A negative location stands for "not found": the current selection.
-                const double location = args.value(0).property(QStringLiteral("location")).toNumber();
-                if (std::isfinite(location) && location < 0)
-                    self.scrollRangeToVisible(TextRange::notFound());
-                else if (const auto range = ScriptGeometry::rangeFromScript(args.value(0), viewLength(self), "scrollRangeToVisible"))
-                    self.scrollRangeToVisible(*range);
+                self.scrollRangeToVisible(notFound ? range : ScriptGeometry::clampedRange(range, viewLength(self), "scrollRangeToVisible"));
                 return none();
             }),
             ExportTable::method<Proxy>(QStringLiteral("invalidateRestorableState"), [](Proxy& self, const Args&, VetchScriptContext&) {
@@ -93,22 +109,17 @@ const ExportTable& OutlineEditorWeakProxy::exportTable() const
             }),
             ExportTable::method<Proxy>(QStringLiteral("replaceCharactersInRange:withString:"),
                                        [](Proxy& self, const Args& args, VetchScriptContext&) {
-                                           if (!self.outlineEditor())
-                                               return none();
-                                           if (!args.value(1).isString()) {
-                                               qCWarning(lcOutlineEditor, "replaceCharactersInRangeWithString: no text given; ignored");
-                                               return none();
-                                           }
-                                           if (const auto range = ScriptGeometry::rangeFromScript(args.value(0), storageLength(self),
-                                                                                                  "replaceCharactersInRangeWithString"))
-                                               self.replaceCharactersInRange(*range, args.value(1).toString());
+                                           const char* what = "replaceCharactersInRangeWithString";
+                                           const TextRange range = ScriptGeometry::rangeArgument(args.value(0), what);
+                                           const QString text = textArgument(args.value(1), what);
+                                           if (self.outlineEditor())
+                                               self.replaceCharactersInRange(ScriptGeometry::clampedRange(range, storageLength(self), what), text);
                                            return none();
                                        }),
             ExportTable::method<Proxy>(QStringLiteral("invalidateRange:"), [](Proxy& self, const Args& args, VetchScriptContext&) {
-                if (!self.outlineEditor())
-                    return none();
-                if (const auto range = ScriptGeometry::rangeFromScript(args.value(0), storageLength(self), "invalidateRange"))
-                    self.invalidateRange(*range);
+                const TextRange range = ScriptGeometry::rangeArgument(args.value(0), "invalidateRange");
+                if (self.outlineEditor())
+                    self.invalidateRange(ScriptGeometry::clampedRange(range, storageLength(self), "invalidateRange"));
                 return none();
             }),
             ExportTable::method<Proxy>(QStringLiteral("endEditing"), [](Proxy& self, const Args&, VetchScriptContext&) {
@@ -121,28 +132,33 @@ const ExportTable& OutlineEditorWeakProxy::exportTable() const
             }),
             ExportTable::method<Proxy>(QStringLiteral("importRemindersWithCallback:"),
                                        [](Proxy& self, const Args& args, VetchScriptContext& context) {
-                                           self.importRemindersWithCallback(ScriptCallback(args.value(0)), context);
+                                           self.importRemindersWithCallback(callbackArgument(args.value(0), "importRemindersWithCallback"), context);
                                            return none();
                                        }),
             ExportTable::method<Proxy>(QStringLiteral("exportToRemindersWithCallback:"),
                                        [](Proxy& self, const Args& args, VetchScriptContext& context) {
-                                           self.exportToRemindersWithCallback(ScriptCallback(args.value(0)), context);
+                                           self.exportToRemindersWithCallback(callbackArgument(args.value(0), "exportToRemindersWithCallback"), context);
                                            return none();
                                        }),
             ExportTable::method<Proxy>(QStringLiteral("exportCopyToRemindersWithCallback:"),
                                        [](Proxy& self, const Args& args, VetchScriptContext& context) {
-                                           self.exportCopyToRemindersWithCallback(ScriptCallback(args.value(0)), context);
+                                           self.exportCopyToRemindersWithCallback(callbackArgument(args.value(0), "exportCopyToRemindersWithCallback"),
+                                                                                  context);
                                            return none();
                                        }),
             ExportTable::method<Proxy>(QStringLiteral("getItemAttributesFromUser:callback:"),
                                        [](Proxy& self, const Args& args, VetchScriptContext&) {
-                                           self.getItemAttributesFromUser(args.value(0).toString(), ScriptCallback(args.value(1)));
+                                           const char* what = "getItemAttributesFromUserCallback";
+                                           const QString placeholder = textArgument(args.value(0), what);
+                                           self.getItemAttributesFromUser(placeholder, callbackArgument(args.value(1), what));
                                            return none();
                                        }),
             ExportTable::method<Proxy>(QStringLiteral("getDateFromUser:dateStringTemplate:callback:"),
                                        [](Proxy& self, const Args& args, VetchScriptContext&) {
-                                           self.getDateFromUser(args.value(0).toString(), optionalText(args.value(1)),
-                                                                ScriptCallback(args.value(2)));
+                                           const char* what = "getDateFromUserDateStringTemplateCallback";
+                                           const QString placeholder = textArgument(args.value(0), what);
+                                           const std::optional<QString> dateTemplate = optionalTextArgument(args.value(1), what);
+                                           self.getDateFromUser(placeholder, dateTemplate, callbackArgument(args.value(2), what));
                                            return none();
                                        }),
         },
@@ -157,17 +173,15 @@ const ExportTable& OutlineEditorWeakProxy::exportTable() const
                 QStringLiteral("scrollPoint"),
                 [](Proxy& self, VetchScriptContext& context) { return ScriptGeometry::pointToScript(self.scrollPoint(), context); },
                 [](Proxy& self, const ScriptValue& value, VetchScriptContext&) {
-                    if (const auto point = ScriptGeometry::pointFromScript(value, "scrollPoint"))
-                        self.setScrollPoint(*point);
+                    self.setScrollPoint(ScriptGeometry::pointArgument(value, "scrollPoint"));
                 }),
             ExportTable::readWrite<Proxy>(
                 QStringLiteral("selectedRange"),
                 [](Proxy& self, VetchScriptContext& context) { return ScriptGeometry::rangeToScript(self.selectedRange(), context); },
                 [](Proxy& self, const ScriptValue& value, VetchScriptContext&) {
-                    if (!self.outlineEditorView())
-                        return;
-                    if (const auto range = ScriptGeometry::rangeFromScript(value, viewLength(self), "selectedRange"))
-                        self.setSelectedRange(*range);
+                    const TextRange range = ScriptGeometry::rangeArgument(value, "selectedRange");
+                    if (self.outlineEditorView())
+                        self.setSelectedRange(ScriptGeometry::clampedRange(range, viewLength(self), "selectedRange"));
                 }),
         },
     };

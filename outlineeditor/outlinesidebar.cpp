@@ -2,6 +2,7 @@
 
 #include "outlineeditor/outlineeditor.h"
 #include "outlineeditor/outlinesidebaritem.h"
+#include "outlineeditor/scriptgeometry.h"
 #include "vetch/vetchscriptcontext.h"
 
 OutlineSidebar::OutlineSidebar(const std::shared_ptr<OutlineEditor>& editor, VetchScriptContext& context)
@@ -21,12 +22,19 @@ void OutlineSidebar::reload() const
     const ScriptValue root = m_jsOutlineSidebar.property(QStringLiteral("rootItem"));
     if (root.isAbsent())
         qFatal("OutlineSidebar: the script sidebar has no root item");
+    m_idsOfThisReload.clear();
     m_rootItem = vend(root);
+    m_idsOfThisReload.clear();
 }
 
 std::shared_ptr<OutlineSidebarItem> OutlineSidebar::vend(const ScriptValue& jsItem) const
 {
     const QString id = jsItem.property(QStringLiteral("id")).toString();
+    if (m_idsOfThisReload.contains(id)) {
+        qCWarning(lcOutlineEditor, "sidebar: the id \"%s\" comes again in the script's tree; the entry is skipped", qPrintable(id));
+        return nullptr;
+    }
+    m_idsOfThisReload.insert(id);
     const OutlineSidebarItem::Factory factory = [this](const ScriptValue& child) { return vend(child); };
     if (std::shared_ptr<OutlineSidebarItem> known = m_idsToItems.value(id)) {
         known->update(jsItem, factory);

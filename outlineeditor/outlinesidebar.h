@@ -11,6 +11,7 @@
 #include "vetch/scriptvalue.h"
 
 #include <QHash>
+#include <QSet>
 #include <memory>
 
 class OutlineEditor;
@@ -38,7 +39,9 @@ public:
     std::shared_ptr<OutlineSidebarItem> itemForID(const QString& id) const { return m_idsToItems.value(id); }
     // The titles of the tags group's children, in order.
     QStringList getTagAttributeNames() const;
-    // Brings the mirror up to date with the script tree (only changed branches are read).
+    // Brings the mirror up to date with the script tree (only changed branches are read). An id
+    // met a second time in one reload (a repeated id, or an item below itself) is logged and its
+    // entry skipped: following it would rebuild a branch inside its own rebuild, or never end.
     void reload() const;
 
 private:
@@ -49,4 +52,5 @@ private:
     ScriptValue m_jsOutlineSidebar;
     mutable std::shared_ptr<OutlineSidebarItem> m_rootItem;
     mutable QHash<QString, std::shared_ptr<OutlineSidebarItem>> m_idsToItems;
+    mutable QSet<QString> m_idsOfThisReload;
 };

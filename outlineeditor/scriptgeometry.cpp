@@ -1,5 +1,6 @@
 #include "outlineeditor/scriptgeometry.h"
 
+#include "vetch/scriptexception.h"
 #include "vetch/vetchscriptcontext.h"
 
 #include <QJsonDocument>
@@ -12,7 +13,65 @@ namespace ScriptGeometry {
 namespace {
 // No text comes near this; keeps sums of locations and lengths far from overflow.
 constexpr double MaximumCount = double(std::numeric_limits<qint32>::max());
+
+double numberMember(const ScriptValue& object, const char* name, const char* what)
+{
+    const ScriptValue value = object.property(QLatin1String(name));
+    if (!value.isNumber())
+        throw ScriptException{ScriptException::TypeError,
+                              QStringLiteral("%1: \"%2\" is %3, not a number")
+                                  .arg(QLatin1String(what), QLatin1String(name),
+                                       value.isUndefined() ? QStringLiteral("missing") : value.toString())};
+    return value.toNumber();
+}
+
+qsizetype countMember(const ScriptValue& object, const char* name, const char* what)
+{
+    const double value = numberMember(object, name, what);
+    if (!std::isfinite(value) || value < 0)
+        throw ScriptException{ScriptException::RangeError, QStringLiteral("%1: \"%2\" is %3, not a count of characters")
+                                                               .arg(QLatin1String(what), QLatin1String(name))
+                                                               .arg(value)};
+    return qsizetype(std::min(std::trunc(value), MaximumCount));
+}
+
+void requireObject(const ScriptValue& value, const char* form, const char* what)
+{
+    if (!value.isObject())
+        throw ScriptException{ScriptException::TypeError,
+                              QStringLiteral("%1 takes %2, not %3")
+                                  .arg(QLatin1String(what), QLatin1String(form),
+                                       value.isUndefined() ? QStringLiteral("nothing") : value.toString())};
+}
+
 } // namespace
+
+TextRange rangeArgument(const ScriptValue& value, const char* what)
+{
+    requireObject(value, "{location, length}", what);
+    const qsizetype location = countMember(value, "location", what);
+    return TextRange(location, countMember(value, "length", what));
+}
+
+QPointF pointArgument(const ScriptValue& value, const char* what)
+{
+    requireObject(value, "{x, y}", what);
+    const double x = numberMember(value, "x", what);
+    const double y = numberMember(value, "y", what);
+    if (!std::isfinite(x) || !std::isfinite(y))
+        throw ScriptException{ScriptException::RangeError,
+                              QStringLiteral("%1: {%2, %3} is no point").arg(QLatin1String(what)).arg(x).arg(y)};
+    return QPointF(x, y);
+}
+
+TextRange clampedRange(TextRange range, qsizetype textLength, const char* what)
+{
+    const TextRange clamped = range.clamped(textLength);
+    if (!(clamped == range))
+        qCWarning(lcOutlineEditor, "%s: range {%lld, %lld} clamped to a text of %lld", what, qlonglong(range.location),
+                  qlonglong(range.length), qlonglong(textLength));
+    return clamped;
+}
 
 std::optional<qsizetype> checkedCount(double value, const char* what)
 {
@@ -23,27 +82,13 @@ std::optional<qsizetype> checkedCount(double value, const char* what)
     return qsizetype(std::min(std::trunc(value), MaximumCount));
 }
 
-std::optional<qreal> checkedCoordinate(double value, const char* what)
-{
-    if (!std::isfinite(value)) {
-        qCWarning(lcOutlineEditor, "%s: %g is no coordinate; ignored", what, value);
-        return std::nullopt;
-    }
-    return qreal(value);
-}
-
 std::optional<TextRange> rangeFromNumbers(double location, double length, qsizetype textLength, const char* what)
 {
     const std::optional<qsizetype> loc = checkedCount(location, what);
     const std::optional<qsizetype> len = checkedCount(length, what);
     if (!loc || !len)
         return std::nullopt;
-    const TextRange range(*loc, *len);
-    const TextRange clamped = range.clamped(textLength);
-    if (!(clamped == range))
-        qCWarning(lcOutlineEditor, "%s: range {%lld, %lld} clamped to a text of %lld", what, qlonglong(*loc),
-                  qlonglong(*len), qlonglong(textLength));
-    return clamped;
+    return clampedRange(TextRange(*loc, *len), textLength, what);
 }
 
 std::optional<TextRange> rangeFromScript(const ScriptValue& value, qsizetype textLength, const char* what)
@@ -54,19 +99,6 @@ std::optional<TextRange> rangeFromScript(const ScriptValue& value, qsizetype tex
     }
     return rangeFromNumbers(value.property(QStringLiteral("location")).toNumber(),
                             value.property(QStringLiteral("length")).toNumber(), textLength, what);
-}
-
-std::optional<QPointF> pointFromScript(const ScriptValue& value, const char* what)
-{
-    if (!value.isObject()) {
-        qCWarning(lcOutlineEditor, "%s: no {x, y} given; ignored", what);
-        return std::nullopt;
-    }
-    const std::optional<qreal> x = checkedCoordinate(value.property(QStringLiteral("x")).toNumber(), what);
-    const std::optional<qreal> y = checkedCoordinate(value.property(QStringLiteral("y")).toNumber(), what);
-    if (!x || !y)
-        return std::nullopt;
-    return QPointF(*x, *y);
 }
 
 ScriptValue rangeToScript(TextRange range, VetchScriptContext& context)

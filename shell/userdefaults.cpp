@@ -153,6 +153,19 @@ QString unstorableReason(const ScriptValue& value, int depth = 0)
 
 } // namespace
 
+namespace {
+
+// Preference keys are texts; anything else is the calling script's error.
+QString keyArgument(const ScriptValue& value, const char* member)
+{
+    if (!value.isString())
+        throw ScriptException{ScriptException::TypeError, QStringLiteral("%1: the key is %2, not a text")
+                                                              .arg(QLatin1String(member), value.isUndefined() ? QStringLiteral("missing") : value.toString())};
+    return value.toString();
+}
+
+} // namespace
+
 const ExportTable& UserDefaults::exportTable() const
 {
     static const ExportTable table{
@@ -160,13 +173,13 @@ const ExportTable& UserDefaults::exportTable() const
         {
             {QStringLiteral("getPreference:"),
              [](ExportedObject& self, const QList<ScriptValue>& args, VetchScriptContext& context) {
-                 const QString key = args.value(0).toString();
+                 const QString key = keyArgument(args.value(0), "getPreference");
                  return context.fromVariant(static_cast<UserDefaults&>(self).object(key));
              }},
             {QStringLiteral("storePreference::"),
              [](ExportedObject& self, const QList<ScriptValue>& args, VetchScriptContext& context) {
                  auto& defaults = static_cast<UserDefaults&>(self);
-                 const QString key = args.value(0).toString();
+                 const QString key = keyArgument(args.value(0), "storePreference");
                  // Scripts change the application's own preferences only, never other settings.
                  if (!key.startsWith(QLatin1Char('B')))
                      throw ScriptException{ScriptException::TypeError,

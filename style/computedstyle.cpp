@@ -159,8 +159,11 @@ std::optional<QVariantMap> propertiesOf(const ScriptValue& value)
     if (!context)
         return std::nullopt;
     const ScriptResult json = jsonMaker(*context).tryCall({value});
-    if (!json.ok()) // a getter that throws, a cycle: read what can be read
+    if (!json.ok()) {
+        // A getter that throws, a cycle: the script's fault is reported, and what can be read is.
+        context->reportError(*json.error);
         return value.isArray() || value.isFunction() || value.isDate() ? std::nullopt : std::optional(value.toDictionary());
+    }
     if (!json.value.isString())
         return std::nullopt;
     const QJsonDocument document = QJsonDocument::fromJson(json.value.toString().toUtf8());

@@ -9,18 +9,32 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <algorithm>
+
+Q_LOGGING_CATEGORY(lcStyle, "quillet.style")
 
 namespace {
 
-QString readUtf8(const QUrl& url)
+// The file's text, or why it cannot be read.
+struct FileText {
+    QString text;
+    QString error;
+};
+
+FileText readUtf8(const QUrl& url)
 {
     if (!url.isLocalFile())
-        return {};
+        return {{}, QStringLiteral("only local files can be read")};
     QFile file(url.toLocalFile());
     if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll());
+        return {{}, QStringLiteral("the file cannot be read: %1").arg(file.errorString())};
+    return {QString::fromUtf8(file.readAll()), {}};
+}
+
+void logError(const StyleSheetError& error)
+{
+    qCWarning(lcStyle, "Style sheet error: %s", qPrintable(error.toString()));
 }
 
 bool sameFile(const QUrl& a, const QUrl& b)
@@ -46,8 +60,15 @@ StyleSheet::StyleSheet(const std::optional<QUrl>& source, VetchScriptContext& co
 {
     m_lessText = baseStyleSheetSource();
     if (!sameFile(m_source, baseStyleSheetURL())) {
-        m_userTextFirstLine = int(m_lessText.count(u'\n')) + 3;
-        m_lessText += QStringLiteral("\n\n") + readUtf8(m_source);
+        const FileText chosen = readUtf8(m_source);
+        if (chosen.error.isEmpty()) {
+            m_userTextFirstLine = int(m_lessText.count(u'\n')) + 3;
+            m_lessText += QStringLiteral("\n\n") + chosen.text;
+        } else {
+            // The base sheet stands in, and the user learns why theirs does not.
+            m_error = StyleSheetError{chosen.error, m_source};
+            logError(*m_error);
+        }
     }
     m_lessText.replace(UserFontSizePlaceholder, QString::number(userFontSize()));
 
@@ -82,7 +103,7 @@ void StyleSheet::readError()
             found.file = baseStyleSheetURL();
     }
     m_error = found;
-    qWarning("Style sheet error: %s", qPrintable(found.toString()));
+    logError(found);
 }
 
 QString StyleSheet::computedStyleKeyPath(const ScriptValue& element) const
@@ -155,7 +176,7 @@ const QUrl& StyleSheet::baseStyleSheetURL()
 
 const QString& StyleSheet::baseStyleSheetSource()
 {
-    static const QString text = readUtf8(baseStyleSheetURL());
+    static const QString text = readUtf8(baseStyleSheetURL()).text;
     return text;
 }
 

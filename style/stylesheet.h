@@ -6,7 +6,8 @@
 // (stylesheetholder.h).
 //
 // A sheet that does not compile still works: the script answers with its own copy of the base
-// sheet, and error() tells what went wrong and where, in the user's file.
+// sheet, and error() tells what went wrong and where, in the user's file. A file that cannot be
+// read is an error too: the base sheet alone is compiled, and error() names the file.
 //
 // Main thread only, like every script call.
 #pragma once
@@ -40,8 +41,8 @@ public:
     static constexpr int MinimumUserFontSize = 8;
 
     // Builds the sheet for `source` (the default sheet when none is given) in `context`, whose
-    // exports must hold "StyleSheet". Never fails for a bad or unreadable file: an unreadable one
-    // stands as empty text, one that does not compile leaves error() set.
+    // exports must hold "StyleSheet". Never fails for a bad or unreadable file: either leaves
+    // error() set (and logged) and the sheet answers with the base sheet.
     StyleSheet(const std::optional<QUrl>& source, VetchScriptContext& context);
     static std::shared_ptr<StyleSheet> create(const std::optional<QUrl>& source, VetchScriptContext& context);
 
@@ -54,8 +55,8 @@ public:
     const QUrl& source() const { return m_source; }
     // The text handed to the compiler.
     const QString& lessText() const { return m_lessText; }
-    // The compile error of the sheet's text, when it had one; the sheet then answers with the
-    // script's own base sheet.
+    // Why the chosen file could not be read, or the compile error of the sheet's text, when it
+    // had one; the sheet then answers with the base sheet.
     const std::optional<StyleSheetError>& error() const { return m_error; }
 
     // The key path of an element: "window", "sidebar", "searchbar" or a script element (the

@@ -91,14 +91,26 @@ void deleteInstance(gpointer instance) { delete static_cast<HandleRef*>(instance
 void deleteMethodData(gpointer data) { delete static_cast<MethodData*>(data); }
 void deletePropertyData(gpointer data) { delete static_cast<PropertyData*>(data); }
 
+// The engine holds a class's prototype only weakly until an instance refers to it, and a
+// collection in between leaves the class pointing at a freed prototype (its instances without
+// methods, the engine's state corrupt). So the heap is collected just before the registration,
+// which keeps the next few allocations from starting a collection, and a first instance made at
+// once takes the prototype into the context's strong hold before anything else is allocated for
+// the class.
 VetchScriptContext::ExportedClass& classFor(VetchScriptContext& context, const ExportTable& table)
 {
     auto& classes = context.exportedClasses();
     auto known = classes.find(&table);
     if (known != classes.end())
         return *known;
-    JSCClass* jsClass = jsc_context_register_class(context.jsContext(), table.className.toUtf8().constData(),
-                                                   nullptr, nullptr, deleteInstance);
+    context.collectGarbage();
+    JSCClass* jsClass = jsc_context_register_class(context.jsContext(), table.className.toUtf8().constData(), nullptr,
+                                                   nullptr, deleteInstance);
+    // An instance needs native data; this one's handle names no object, so its members throw.
+    const ScriptValue first = ScriptValue::adopt(
+        jsc_value_new_object(context.jsContext(), new HandleRef(std::make_shared<ExportHandle>()), jsClass));
+    const ScriptValue prototype =
+        context.globalObject().property(QStringLiteral("Object")).invoke(QStringLiteral("getPrototypeOf"), {first});
     for (const ExportTable::Method& method : table.methods) {
         jsc_class_add_method_variadic(jsClass, scriptNameForSelector(method.selector).toUtf8().constData(),
                                       G_CALLBACK(callMethod), new MethodData{&table, table.className, method.fn},
@@ -110,7 +122,7 @@ VetchScriptContext::ExportedClass& classFor(VetchScriptContext& context, const E
                                new PropertyData{&table, table.className, property.name, property.get, property.set},
                                deletePropertyData);
     }
-    return *classes.insert(&table, {jsClass, ScriptValue()});
+    return *classes.insert(&table, {jsClass, prototype});
 }
 
 } // namespace
@@ -153,12 +165,6 @@ ScriptValue ExportedObject::scriptObject(VetchScriptContext& context)
     d->handle->table = &table;
     JSCClass* jsClass = classFor(context, table).jsClass;
     ScriptValue wrapper = ScriptValue::adopt(jsc_value_new_object(context.jsContext(), new HandleRef(d->handle), jsClass));
-    if (context.exportedClasses().value(&table).prototype.isEmpty()) {
-        // A script call: it may register other classes, so the class entry is looked up again after it.
-        const ScriptValue prototype = context.globalObject().property(QStringLiteral("Object")).invoke(
-            QStringLiteral("getPrototypeOf"), {wrapper});
-        context.exportedClasses()[&table].prototype = prototype;
-    }
     wrappers.push_back({&context, jscglue::ObjectRef<JSCWeakValue>::adopt(jsc_weak_value_new(wrapper.get()))});
     return wrapper;
 }

@@ -1,6 +1,7 @@
 #include "vetch/hostglobals.h"
 
 #include "vetch/jscglue.h"
+#include "vetch/logging.h"
 #include "vetch/scriptexception.h"
 #include "vetch/vetchscriptcontext.h"
 
@@ -9,17 +10,37 @@
 #include <cmath>
 #include <cstdio>
 
+Q_LOGGING_CATEGORY(lcVetch, "quillet.vetch")
+
 namespace {
 
-void printLine(std::FILE* stream, const QList<ScriptValue>& args)
+QString lineOf(const QList<ScriptValue>& args)
 {
     QStringList parts;
     parts.reserve(args.size());
     for (const ScriptValue& arg : args)
         parts.append(HostGlobals::consoleText(arg));
-    const QByteArray line = parts.join(QLatin1Char(' ')).toUtf8() + '\n';
-    std::fwrite(line.constData(), 1, size_t(line.size()), stream);
-    std::fflush(stream);
+    return parts.join(QLatin1Char(' '));
+}
+
+// A console report as one script error: its first line is the message; the lines after it (the
+// stack that reportError in the editor script appends) are the stack, else the stack of the
+// script that called console.
+ScriptError consoleReport(const QList<ScriptValue>& args, const VetchScriptContext& context)
+{
+    QString text = lineOf(args);
+    // An Error passed alone keeps its stack.
+    if (args.size() == 1 && args.first().isObject()) {
+        const ScriptValue stack = args.first().property(QStringLiteral("stack"));
+        if (stack.isString() && !stack.toString().isEmpty() && !text.contains(QLatin1Char('\n')))
+            text += QLatin1Char('\n') + stack.toString();
+    }
+    ScriptError error;
+    const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'));
+    error.message = lineEnd < 0 ? text : text.left(lineEnd);
+    error.stack = lineEnd < 0 ? context.callerStack() : text.mid(lineEnd + 1);
+    error.locateAtFirstFrame();
+    return error;
 }
 
 } // namespace
@@ -29,13 +50,18 @@ HostGlobals::HostGlobals(VetchScriptContext& context)
 {
     const ScriptValue console = context.object();
     console.setProperty(QStringLiteral("log"), context.function(QStringLiteral("log"), [](const QList<ScriptValue>& args) {
-        printLine(stdout, args);
+        const QByteArray line = lineOf(args).toUtf8() + '\n';
+        std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+        std::fflush(stdout);
         return ScriptValue();
     }));
-    console.setProperty(QStringLiteral("error"), context.function(QStringLiteral("error"), [](const QList<ScriptValue>& args) {
-        printLine(stderr, args);
-        return ScriptValue();
-    }));
+    // Errors and warnings of scripts are the host's error reports, not lines on stderr.
+    for (const char* name : {"error", "warn"}) {
+        console.setProperty(QLatin1String(name), context.function(QLatin1String(name), [this](const QList<ScriptValue>& args) {
+            m_context.reportError(consoleReport(args, m_context));
+            return ScriptValue();
+        }));
+    }
     const ScriptValue global = context.globalObject();
     global.setProperty(QStringLiteral("console"), console);
     global.setProperty(QStringLiteral("setTimeout"),
@@ -101,7 +127,8 @@ void HostGlobals::fire(int id)
     try {
         timer.function.call(timer.args); // an exception in it reaches the error handler
     } catch (...) {
-        // An error handler that throws must not unwind through the event loop.
-        std::fputs("script timer: the error handler threw\n", stderr);
+        // An error handler that throws must not unwind through the event loop; reporting
+        // through it again would throw again.
+        qCCritical(lcVetch, "script timer: the error handler threw");
     }
 }

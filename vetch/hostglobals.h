@@ -1,5 +1,6 @@
-// The globals the host gives every script context before its script runs: console.log and
-// console.error (one line each to stdout and stderr), and setTimeout / clearTimeout on the Qt
+// The globals the host gives every script context before its script runs: console.log (one
+// line to stdout), console.error and console.warn (one error report each, through the
+// context's reportError, with the script's stack), and setTimeout / clearTimeout on the Qt
 // event loop. A timer's function and arguments are held only until it fires or is cleared.
 #pragma once
 

@@ -10,6 +10,9 @@
 class ScriptCallback {
 public:
     explicit ScriptCallback(ScriptValue fn);
+    // An argument of a native member: a function, undefined or null; anything else throws a
+    // TypeError (a ScriptException) naming `what`.
+    static ScriptCallback fromArgument(const ScriptValue& value, const QString& what);
 
     // Calls the function with the arguments the first time; the answer is ignored and an
     // exception is reported through the context. Later calls do nothing.

@@ -1,5 +1,6 @@
 #include "vetch/scriptconverter.h"
 
+#include "vetch/item.h"
 #include "vetch/jscglue.h"
 #include "vetch/vetchscriptcontext.h"
 
@@ -107,6 +108,13 @@ ScriptValue ScriptConverter::fromVariant(VetchScriptContext& context, const QVar
     const int type = value.metaType().id();
     if (type == qMetaTypeId<ScriptValue>())
         return value.value<ScriptValue>();
+    // Items are their script objects: an item in an options map reaches the script as itself.
+    if (type == qMetaTypeId<ItemType>()) {
+        const ItemType item = value.value<ItemType>();
+        return item.isEmpty() ? context.undefined() : item.jsItem();
+    }
+    if (type == qMetaTypeId<QList<ItemType>>())
+        return fromItemTypeArray(value.value<QList<ItemType>>(), context);
     switch (type) {
     case QMetaType::Nullptr:
         return context.null();

@@ -10,6 +10,8 @@
 //   other objects               QVariantMap of their enumerable properties, nested
 //   functions, symbols          invalid QVariant
 //   any value                   QVariant::fromValue(ScriptValue) passes through unchanged
+//   item (its object)           ItemType -> the item's script object (an empty one: undefined),
+//                               QList<ItemType> -> an array of them; in maps and lists too
 //
 // An object met again inside itself (a cycle) converts to an invalid QVariant at that point.
 #pragma once

@@ -13,6 +13,10 @@ struct ScriptError {
 
     // "message (uri:line:column)"; the location part shrinks to what is known.
     QString toString() const;
+
+    // Takes the location from the stack's first frame ("name@uri:line:column"); false, and
+    // nothing changed, when that frame names no location.
+    bool locateAtFirstFrame();
 };
 
 Q_DECLARE_METATYPE(ScriptError)

@@ -19,15 +19,17 @@
 // hold their wrappers weakly; each wrapper holds a small shared handle to its native object,
 // which the native object clears when it is destroyed, so a script that kept the wrapper gets
 // a catchable Error instead of a call into freed memory. (The context keeps each exported
-// class's prototype: the engine drops it while no instance is alive, and wrappers made after
-// that would have no methods.)
+// class's prototype from its registration on: the engine holds it only weakly while no instance
+// is alive, and a collection then leaves the class pointing at a freed prototype.)
 //
 // Errors. JavaScriptCore leaves an exception pending in the context after any API call that
 // ran script and threw. Every call made through ScriptValue or this class takes it at once and
 // turns it into a ScriptError (message, line, column, source, backtrace). The plain forms
 // (evaluate, invoke, call, construct, property reads) report it through the error handler and
 // answer undefined; the try forms hand it to the caller. Nothing is swallowed and nothing
-// crashes. The other way, native code called by a script fails the call by throwing a
+// crashes. A script's console.error (and console.warn) is a report too, with the script's stack,
+// and so is every failure the host catches while it runs script code: one route, which the
+// test mains turn into a failing test unless the test expects the report. The other way, native code called by a script fails the call by throwing a
 // ScriptException; the trampoline catches it (and any other C++ exception) and throws the
 // matching JavaScript error, so no C++ exception reaches the engine or the Qt event loop.
 // Programming errors that the application cannot go on after (a required export missing, the
@@ -71,6 +73,7 @@ VetchScriptContext::VetchScriptContext(const std::optional<QString>& scriptPath)
         m_errorConstructors.append(global.property(QString::fromLatin1(name)));
     m_rethrow = evaluate(QStringLiteral("(error) => { throw error; }"), QStringLiteral("vetch:host"));
     m_plainCall = evaluate(QStringLiteral("(f, ...args) => f(...args)"), QStringLiteral("vetch:host"));
+    m_callerStack = evaluate(QStringLiteral("() => new Error().stack"), QStringLiteral("vetch:host"));
     m_hostGlobals = std::make_unique<HostGlobals>(*this);
 
     if (scriptPath)
@@ -86,6 +89,7 @@ VetchScriptContext::~VetchScriptContext()
     m_errorConstructors.clear();
     m_rethrow = {};
     m_plainCall = {};
+    m_callerStack = {};
     g_object_set_data(G_OBJECT(m_context), hostKey, nullptr);
     g_object_unref(m_context);
 }
@@ -257,9 +261,32 @@ void VetchScriptContext::throwError(int scriptExceptionKind, const QString& mess
     const ScriptValue ignored = ScriptValue::adopt(jsc_value_function_callv(m_rethrow.get(), 1, &raw));
 }
 
-void VetchScriptContext::setErrorHandler(std::function<void(const ScriptError&)> handler)
+QString VetchScriptContext::callerStack() const
+{
+    if (m_callerStack.isEmpty())
+        return {};
+    // The helper's own frame and the native frames between it and the script are not the
+    // caller's.
+    QStringList frames;
+    for (const QString& frame : m_callerStack.call().toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (!frame.contains(QLatin1String("vetch:host")) && !frame.contains(QLatin1String("[native code]")))
+            frames.append(frame);
+    }
+    return frames.join(QLatin1Char('\n'));
+}
+
+namespace {
+VetchScriptContext::ErrorHandler processErrorHandler;
+} // namespace
+
+void VetchScriptContext::setErrorHandler(ErrorHandler handler)
 {
     m_errorHandler = std::move(handler);
+}
+
+void VetchScriptContext::setProcessErrorHandler(ErrorHandler handler)
+{
+    processErrorHandler = std::move(handler);
 }
 
 void VetchScriptContext::reportError(const ScriptError& error)
@@ -273,7 +300,18 @@ void VetchScriptContext::reportError(const ScriptError& error)
 
 void VetchScriptContext::reportWithoutContext(const ScriptError& error)
 {
-    std::fprintf(stderr, "script error: %s\n", qPrintable(error.toString()));
+    if (processErrorHandler)
+        processErrorHandler(error);
+    else
+        printError(error);
+}
+
+void VetchScriptContext::printError(const ScriptError& error)
+{
+    QString text = QStringLiteral("script error: ") + error.toString() + QLatin1Char('\n');
+    for (const QString& frame : error.stack.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        text += QStringLiteral("    ") + frame + QLatin1Char('\n');
+    std::fputs(text.toUtf8().constData(), stderr);
     std::fflush(stderr);
 }
 

@@ -65,10 +65,19 @@ public:
     using NativeFunction = std::function<ScriptValue(const QList<ScriptValue>& args)>;
     ScriptValue function(const QString& name, NativeFunction fn);
 
-    // Every script error the host meets goes here. The default prints one line to stderr.
-    void setErrorHandler(std::function<void(const ScriptError&)> handler);
+    // Every script error the host meets goes here: script exceptions, console.error and the
+    // failures the host catches while it runs script code. It reaches the context's own handler,
+    // else the process's handler, else printError.
+    using ErrorHandler = std::function<void(const ScriptError&)>;
+    void setErrorHandler(ErrorHandler handler);
     void reportError(const ScriptError& error);
-    static void reportWithoutContext(const ScriptError& error); // for values with no context
+    // For values with no context: the process's handler, else printError.
+    static void reportWithoutContext(const ScriptError& error);
+    // The handler of every context without one of its own (the test mains install one that
+    // fails the running test). Main thread only, like every script call.
+    static void setProcessErrorHandler(ErrorHandler handler);
+    // "script error: <message> (<where>)", then the stack one indented frame a line, to stderr.
+    static void printError(const ScriptError& error);
 
     void collectGarbage();
     int pendingTimerCount() const; // setTimeout calls that have neither fired nor been cleared
@@ -78,9 +87,13 @@ public:
     // Throws a JavaScript error of the kind into the script that called native code; the
     // trampolines use it after catching a ScriptException.
     void throwError(int scriptExceptionKind, const QString& message);
+    // The stack of the script that called the native code running now, one frame a line,
+    // innermost first; empty when no script is running.
+    QString callerStack() const;
 
     // The classes registered for exported native objects, one per export table. The engine
-    // drops a class's prototype when no instance is alive, so the context holds it.
+    // holds a class's prototype only weakly while no instance is alive, so the context holds
+    // it, from the registration on (exportedobject.cpp).
     struct ExportedClass {
         JSCClass* jsClass = nullptr;
         ScriptValue prototype;
@@ -97,13 +110,14 @@ private:
     JSCContext* m_context = nullptr; // owned reference
     std::optional<QString> m_scriptPath;
     std::optional<ScriptError> m_loadError;
-    std::function<void(const ScriptError&)> m_errorHandler;
+    ErrorHandler m_errorHandler;
     QHash<const void*, ExportedClass> m_exportedClasses;
     std::unique_ptr<HostGlobals> m_hostGlobals;
     ScriptValue m_dateConstructor;
     QList<ScriptValue> m_errorConstructors; // indexed by ScriptException::Kind
     ScriptValue m_rethrow;
     ScriptValue m_plainCall; // calls a function as f(...args) does: this is undefined
+    ScriptValue m_callerStack; // the stack of the script that called native code
 };
 
 // The application's one script context, set once at launch and kept until the process ends.

@@ -34,7 +34,10 @@ std::shared_ptr<OutlineEditor> openEditor(int items)
 {
     VetchScriptContext& context = benchContext();
     const Outline outline = context.makeOutline(QStringLiteral("org.quillet.text"), OutlineGenerator(7).generate(items));
-    std::shared_ptr<OutlineEditor> editor = OutlineEditor::create(outline, benchStyleSheet(), context);
+    const OutlineEditorCreation creation = OutlineEditor::create(outline, benchStyleSheet(), context);
+    if (!creation.ok())
+        qFatal("bench: %s", qPrintable(creation.error->toString()));
+    std::shared_ptr<OutlineEditor> editor = creation.editor;
     editor->setStyleSheet(benchStyleSheet());
     editor->textStorage()->setOutlineEditorComputedStyle(editor->computedStyle());
     return editor;

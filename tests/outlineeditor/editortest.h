@@ -1,9 +1,11 @@
 // Fixtures over a real script context running the real editor script bundle, with the base
 // style sheet. EditorTest opens outlines in OutlineEditors over the real script editor;
 // FakeEditorTest puts the stand-in of fakescripteditor.js in its place, for tests that steer
-// what the script answers. Every script error fails the test unless the test takes it.
+// what the script answers. A script error or warning the test does not expect fails it
+// (expectreports.h).
 #pragma once
 
+#include "expectreports.h"
 #include "outlineeditor/outlineeditor.h"
 #include "outlineeditor/outlineeditortextstorage.h"
 #include "style/stylesheet.h"
@@ -34,16 +36,12 @@ protected:
         ASSERT_FALSE(bundle.isEmpty()) << "the editor script bundle was not built";
         context = std::make_unique<VetchScriptContext>(bundle);
         ASSERT_FALSE(context->loadError()) << context->loadError()->toString().toStdString();
-        context->setErrorHandler([this](const ScriptError& error) { errors.append(error); });
         styleSheet = StyleSheet::create(std::nullopt, *context);
     }
 
     void TearDown() override
     {
         editor.reset();
-        for (const ScriptError& error : errors)
-            ADD_FAILURE() << "unexpected script error: " << error.toString().toStdString();
-        errors.clear();
         outline.reset();
         styleSheet.reset();
         fake = ScriptValue();
@@ -52,7 +50,6 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    QList<ScriptError> takeErrors() { return std::exchange(errors, {}); }
     ScriptValue eval(const QString& code) { return context->evaluate(code, QStringLiteral("test.js")); }
 
     // Opens the outline text in a new editor with the style sheet set, as a window does, and the
@@ -60,9 +57,16 @@ protected:
     void open(const QString& text)
     {
         outline.emplace(context->makeOutline(QStringLiteral("org.quillet.text"), text));
-        editor = OutlineEditor::create(*outline, styleSheet, *context);
+        editor = made(OutlineEditor::create(*outline, styleSheet, *context));
         editor->setStyleSheet(styleSheet);
         storage()->setOutlineEditorComputedStyle(editor->computedStyle());
+    }
+
+    // The editor made; a creation that failed fails the test.
+    static std::shared_ptr<OutlineEditor> made(const OutlineEditorCreation& creation)
+    {
+        EXPECT_TRUE(creation.ok()) << creation.error->toString().toStdString();
+        return creation.editor;
     }
 
     OutlineEditorTextStorage* storage() const { return editor->textStorage(); }
@@ -77,7 +81,6 @@ protected:
     std::shared_ptr<StyleSheet> styleSheet;
     std::optional<Outline> outline;
     std::shared_ptr<OutlineEditor> editor;
-    QList<ScriptError> errors;
     ScriptValue fake; // the stand-in script editor class, when a test uses it
 };
 
@@ -99,7 +102,7 @@ protected:
     {
         fake.setProperty(QStringLiteral("initialText"), context->string(lines));
         outline.emplace(context->makeOutline(QStringLiteral("org.quillet.text"), QString()));
-        editor = OutlineEditor::create(*outline, styleSheet, *context);
+        editor = made(OutlineEditor::create(*outline, styleSheet, *context));
         if (withStyleSheet)
             editor->setStyleSheet(styleSheet);
         storage()->setOutlineEditorComputedStyle(editor->computedStyle());

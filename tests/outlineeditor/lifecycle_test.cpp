@@ -137,6 +137,96 @@ TEST_F(LifecycleTest, TheStyleUpdateFollowsEveryStyleSheetAssignment)
     }
 }
 
+class ConstructionTest : public FakeEditorTest { };
+
+// A script editor that cannot be made leaves no native editor behind: its storage would take
+// typing that never reaches the outline.
+TEST_F(ConstructionTest, AScriptEditorThatCannotBeMadeMakesNoEditorAndNamesTheCause)
+{
+    const struct {
+        const char* name;
+        const char* editorClass; // the export "OutlineEditor"
+        const char* cause;
+    } cases[] = {
+        {"the constructor throws",
+         "class { constructor(outline, sheet, proxy) { globalThis.keptProxy = proxy; proxy.beginEditing();"
+         "  proxy.replaceCharactersInRangeWithString({location: 0, length: 0}, 'half\\n'); proxy.endEditing();"
+         "  throw new Error('no room'); } }",
+         "Error: no room"},
+        {"no class", "undefined", "no class \"OutlineEditor\""},
+        {"no constructor", "() => ({})", "not a constructor"},
+        {"the registration throws",
+         "class { static addOutlineEditor() { throw new Error('registry full'); } destroy() { globalThis.destroyed = true; } }",
+         "Error: registry full"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        eval(QStringLiteral("globalThis.destroyed = false; globalThis.vetcheditor = Object.assign({}, globalThis.vetcheditor, "
+                            "{OutlineEditor: %1})").arg(QLatin1String(c.editorClass)));
+        const Outline made = context->makeOutline(QStringLiteral("org.quillet.text"), QStringLiteral("one\n"));
+        const OutlineEditorCreation creation = OutlineEditor::create(made, styleSheet, *context);
+        EXPECT_FALSE(creation.ok());
+        ASSERT_TRUE(creation.error);
+        EXPECT_TRUE(creation.error->message.startsWith(QStringLiteral("the script editor could not be made: ")))
+            << creation.error->message;
+        EXPECT_TRUE(creation.error->message.contains(QLatin1String(c.cause))) << creation.error->message;
+    }
+    // The half-made script editor was ended, and a proxy it kept reaches nothing.
+    EXPECT_TRUE(eval(QStringLiteral("destroyed")).toBool());
+    EXPECT_EQ(eval(QStringLiteral("keptProxy.replaceCharactersInRangeWithString({location: 0, length: 0}, 'late');"
+                                  "JSON.stringify(keptProxy.selectedRange)")).toString(),
+              QStringLiteral("{\"location\":0,\"length\":0}"));
+}
+
+// The native sidebar mirror over a stand-in script sidebar whose tree the test writes.
+class SidebarMirrorTest : public FakeEditorTest {
+protected:
+    void SetUp() override
+    {
+        FakeEditorTest::SetUp();
+        eval(QStringLiteral(
+            "globalThis.node = (id, children = [], hash = 1) => ({id, type: 'group', title: id, attributesHash: 1,"
+            "  childrenHash: hash, branchHash: hash, children});"
+            "globalThis.FakeSidebar = class { constructor() {} get rootItem() { return FakeSidebar.root; } destroy() {} };"
+            "FakeSidebar.root = node('root');"
+            "globalThis.vetcheditor = Object.assign({}, globalThis.vetcheditor, {OutlineSidebar: FakeSidebar});"));
+        openFake(QStringLiteral("one\n"));
+    }
+
+    // The native tree as "id(child child)".
+    static QString tree(const std::shared_ptr<OutlineSidebarItem>& item)
+    {
+        QStringList children;
+        for (const auto& child : item->children())
+            children.append(tree(child));
+        return children.isEmpty() ? item->id() : item->id() + QLatin1Char('(') + children.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+};
+
+TEST_F(SidebarMirrorTest, ARepeatedIdOrACycleIsSkippedNeverFollowed)
+{
+    auto* sidebar = static_cast<OutlineSidebar*>(editor->outlineSidebar());
+    const struct {
+        const char* name;
+        const char* root; // the script's tree; hash 2 and more mark a changed branch
+        const char* mirrored;
+    } cases[] = {
+        {"a repeated sibling", "node('root', [node('a'), node('a')], 2)", "root(a)"},
+        {"a child with its parent's id", "node('root', [node('b', [node('b')])], 3)", "root(b)"},
+        {"an item holding itself", "(() => { const c = node('c'); c.children.push(c); return node('root', [c], 4); })()", "root(c)"},
+        // The root's own branch is being rebuilt when its id comes again below it.
+        {"the root's id below the root", "node('root', [node('d', [node('root', [node('e')], 6)], 5)], 7)", "root(d)"},
+        {"an id known from before, twice", "node('root', [node('a', [node('d')], 8), node('d')], 9)", "root(a(d))"},
+    };
+    for (const auto& c : cases) {
+        eval(QStringLiteral("FakeSidebar.root = %1").arg(QLatin1String(c.root)));
+        ExpectWarning skipped(QRegularExpression(QStringLiteral("sidebar: the id \"\\w+\" comes again")));
+        sidebar->reload();
+        EXPECT_EQ(tree(sidebar->rootItem()), QLatin1String(c.mirrored)) << c.name;
+        EXPECT_EQ(skipped.reports().size(), 1) << c.name;
+    }
+}
+
 class ReleaseDuringEditTest : public FakeEditorTest { };
 
 // The last holder may let go of the editor while the script editor handles a native edit (a

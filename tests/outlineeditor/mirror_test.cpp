@@ -106,4 +106,22 @@ TEST_F(MirrorTest, ScriptCommandsReachTheStorageWithoutEcho)
     }
 }
 
+// Options built natively carry items (and lists of them) to the script as the items themselves,
+// so a command acts on them rather than on the selection.
+TEST_F(MirrorTest, CommandOptionsCarryItems)
+{
+    const ItemType work = *outline->root().lastChild();
+    editor->setSelectedRange(TextRange(0, 0)); // on "Inbox"
+    editor->performCommand(QStringLiteral("outline-editor:focus-in"), QVariantMap{{QStringLiteral("item"), QVariant::fromValue(work)}});
+    EXPECT_EQ(editor->focusedItem(), work);
+    EXPECT_TRUE(storageText().startsWith(QStringLiteral("Work:"))) << storageText();
+    editor->setFocusedItem(std::nullopt);
+
+    const QList<ItemType> inbox = outline->root().firstChild()->children();
+    editor->performCommand(QStringLiteral("outline-editor:delete-branches"),
+                           QVariantMap{{QStringLiteral("items"), QVariant::fromValue(QList<ItemType>{inbox.at(0), inbox.at(1)})}});
+    EXPECT_EQ(outline->root().firstChild()->children().size(), 0);
+    EXPECT_EQ(storageText(), displayedText());
+}
+
 } // namespace

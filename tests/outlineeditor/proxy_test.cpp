@@ -51,6 +51,7 @@ TEST_F(ProxyTest, InvalidationsReachTheStorageExceptWhileANativeEditIsForwarded)
 
 TEST_F(ProxyTest, BracketsCountOnBothSides)
 {
+    ExpectWarning unbalanced(QRegularExpression(QStringLiteral("endEditing from the script editor without beginEditing")));
     const QString answers = onProxy(QStringLiteral(
         "const r = []; p.beginEditing(); p.beginEditing(); p.endEditing(); r.push(p.isEditing);"
         "p.endEditing(); r.push(p.isEditing); p.endEditing(); r.push(p.isEditing); return r.join(' ');")).toString();

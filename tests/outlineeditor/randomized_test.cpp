@@ -78,7 +78,8 @@ TEST_F(RandomizedTest, StorageAndScriptTextStayEqual)
         ASSERT_EQ(paragraphs, script(QStringLiteral("(editor) => editor.lines.count")).toInt())
             << "seed " << seed << ", step " << step << ": " << what;
         ASSERT_TRUE(storageText().isEmpty() || storageText().endsWith(QLatin1Char('\n'))) << "seed " << seed << ", step " << step;
-        ASSERT_TRUE(errors.isEmpty()) << "seed " << seed << ", step " << step << ": " << what;
+        // An unexpected script error or warning of this step has failed the test already.
+        ASSERT_FALSE(HasFailure()) << "seed " << seed << ", step " << step << ": " << what;
         // Every bracket the step opened is closed again, so its edits were processed.
         ASSERT_EQ(storage()->isEditingCount(), 0u) << "seed " << seed << ", step " << step << ": " << what;
         ASSERT_FALSE(storage()->isEditing()) << "seed " << seed << ", step " << step << ": " << what;

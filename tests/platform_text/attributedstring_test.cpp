@@ -1,3 +1,4 @@
+#include "expectreports.h"
 #include "platform/text/attributedstring.h"
 
 #include <QColor>
@@ -167,6 +168,7 @@ TEST(AttributedString, EveryAttributeReadPassesTheFunnelAndStringQueriesNone)
 
 TEST(AttributedString, OutOfRangeArgumentsAreClampedNotFatal)
 {
+    ExpectWarning outside(QRegularExpression(QStringLiteral("outside text of length")));
     AttributedString s(QStringLiteral("abc"));
     s.replaceCharacters(TextRange(2, 10), QStringLiteral("Z"));
     EXPECT_EQ(s.string(), QStringLiteral("abZ"));
@@ -179,6 +181,7 @@ TEST(AttributedString, OutOfRangeArgumentsAreClampedNotFatal)
     TextRange r(7, 7);
     EXPECT_TRUE(empty.attributesAt(0, &r).isEmpty());
     EXPECT_EQ(r, TextRange(0, 0));
+    EXPECT_EQ(outside.reports().size(), 5);
 }
 
 TEST(AttributedString, RandomEditsKeepRunsConsistentWithAPlainOracle)

@@ -174,7 +174,8 @@ TEST(Layout, ParagraphSpacingLineSeparatorsAndTheExtraLineFragment)
     // A paragraph ending in U+2028 ends on an empty line: the caret after the break is there,
     // and the spacing after comes once, below it.
     TextSystem trailing(QStringLiteral("one\u2028\ntwo"));
-    trailing.storage.addAttribute(TextAttribute::ParagraphStyle, QVariant::fromValue(style), TextRange(0, 9));
+    trailing.storage.addAttribute(TextAttribute::ParagraphStyle, QVariant::fromValue(style),
+                                  TextRange(0, trailing.storage.length()));
     EXPECT_DOUBLE_EQ(trailing.lm.boundingRectForGlyphRange(TextRange(3, 0)).y(), 0);
     EXPECT_DOUBLE_EQ(trailing.lm.boundingRectForGlyphRange(TextRange(4, 0)).y(), h);
     EXPECT_DOUBLE_EQ(trailing.lm.lineFragmentRectForGlyphAtIndex(0).height(), h);

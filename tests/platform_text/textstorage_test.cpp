@@ -1,3 +1,4 @@
+#include "expectreports.h"
 #include "platform/text/layoutmanager.h"
 #include "platform/text/textcontainer.h"
 #include "platform/text/textstorage.h"
@@ -48,6 +49,7 @@ TEST(TextStorage, NestedBatchesProcessOnceWhenTheOutermostCloses)
     // An edit outside a batch processes at once; an unbalanced end is refused, not fatal.
     storage.replaceCharacters(TextRange(0, 0), QStringLiteral("x"));
     EXPECT_EQ(log.size(), 2u);
+    ExpectWarning unbalanced(QRegularExpression(QStringLiteral("endEditing without beginEditing")));
     storage.endEditing();
     EXPECT_EQ(storage.editingDepth(), 0);
 }

@@ -18,12 +18,12 @@ std::unique_ptr<QSettings> settingsIn(const QTemporaryDir& dir)
     return std::make_unique<QSettings>(dir.filePath(QStringLiteral("settings.json")), jsonSettingsFormat());
 }
 
-// A context with the real editor script whose preferences object talks to `defaults`.
+// A context with the real editor script whose preferences object talks to `defaults`. A script
+// error fails the test (the test main's report policy).
 struct ScriptPreferences {
     explicit ScriptPreferences(UserDefaults& defaults)
         : context(resourcePath(QStringLiteral("vetcheditor"), QStringLiteral("js")))
     {
-        context.setErrorHandler([this](const ScriptError& error) { errors << error.toString(); });
         preferences = context.jsVetchMember(QStringLiteral("preferences"));
         preferences.setProperty(QStringLiteral("nativePreferences"), defaults.scriptObject(context));
         context.globalObject().setProperty(QStringLiteral("prefs"), preferences);
@@ -32,7 +32,6 @@ struct ScriptPreferences {
 
     VetchScriptContext context;
     ScriptValue preferences;
-    QStringList errors;
 };
 
 } // namespace
@@ -53,7 +52,6 @@ TEST(Preferences, RegisteredDefaultsReadNativelyAndFromScripts)
     EXPECT_EQ(defaults.object(DefaultsKeys::UserFontSize).typeId(), QMetaType::Int);
     EXPECT_TRUE(script.run(QStringLiteral("typeof prefs.get('BShowWelcomeText') === 'boolean'")).toBool());
     EXPECT_TRUE(script.run(QStringLiteral("prefs.get('NeverSet') === undefined")).toBool());
-    EXPECT_TRUE(script.errors.isEmpty()) << qPrintable(script.errors.join('\n'));
 }
 
 TEST(Preferences, TypedValuesSurviveARoundTripThroughTheSettingsFile)
@@ -115,7 +113,6 @@ TEST(Preferences, ScriptAndNativeWritesReachEachOther)
     EXPECT_FALSE(defaults.hasUserValue(DefaultsKeys::UserFontSize));
     EXPECT_EQ(script.run(QStringLiteral("prefs.get('BUserFontSizeDefaultsKey')")).toInt(), 14);
     EXPECT_TRUE(script.run(QStringLiteral("prefs.get('BShowWelcomeText')")).toBool());
-    EXPECT_TRUE(script.errors.isEmpty()) << qPrintable(script.errors.join('\n'));
 }
 
 TEST(Preferences, UnstorableValuesFailWithAScriptErrorAndStoreNothing)
@@ -138,12 +135,20 @@ TEST(Preferences, UnstorableValuesFailWithAScriptErrorAndStoreNothing)
         EXPECT_EQ(script.run(code).toString(), QStringLiteral("refused")) << qPrintable(value);
         EXPECT_FALSE(defaults.hasUserValue(QStringLiteral("BValue"))) << qPrintable(value);
     }
+    // Keys are texts.
+    for (const char* call : {"prefs.nativePreferences.getPreference()", "prefs.nativePreferences.getPreference(7)",
+                             "prefs.nativePreferences.storePreference({}, true)"}) {
+        EXPECT_EQ(script.run(QStringLiteral("(() => { try { %1; return 'taken'; } catch (e) { return e.name; } })()")
+                                 .arg(QLatin1String(call)))
+                      .toString(),
+                  QStringLiteral("TypeError"))
+            << call;
+    }
     // Scripts change only the application's own preferences.
     EXPECT_EQ(script.run(QStringLiteral("(() => { try { prefs.set('ShowPreviewBadge', false); return 'stored'; } "
                                         "catch (e) { return e.name; } })()"))
                   .toString(),
               QStringLiteral("TypeError"));
-    EXPECT_TRUE(script.errors.isEmpty()) << qPrintable(script.errors.join('\n'));
 }
 
 TEST(Preferences, AnUnreadableSettingsFileIsKeptBeforeItIsWrittenOver)

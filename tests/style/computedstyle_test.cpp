@@ -102,6 +102,14 @@ TEST_F(ComputedStyleTest, NoUsableObjectGivesTheEmptyStyle)
     EXPECT_TRUE(ComputedStyle::fromScriptValue(std::nullopt).isEmpty());
 }
 
+TEST_F(ComputedStyleTest, AnObjectJSONCannotWriteIsReportedAndReadAsFarAsItGoes)
+{
+    ExpectScriptError cycle(QRegularExpression(QStringLiteral("cyclic|circular|JSON")));
+    const ComputedStyle style = convert("(() => { const o = {'item-indent': 20}; o.self = o; return o; })()");
+    EXPECT_EQ(style.integer(QStringLiteral("item-indent")), 20);
+    EXPECT_EQ(cycle.reports().size(), 1);
+}
+
 TEST_F(ComputedStyleTest, EmptyObjectGivesTheUserFontAndTheDefaultParagraphStyle)
 {
     const ComputedStyle style = convert("{}");

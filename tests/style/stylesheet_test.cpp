@@ -71,15 +71,34 @@ TEST_F(StyleSheetTest, AssemblesBaseAndChosenSheetWithTheUserFontSize)
     }
 }
 
-TEST_F(StyleSheetTest, BaseSheetStandsAloneAndAnUnreadableSheetAddsNothing)
+TEST_F(StyleSheetTest, BaseSheetStandsAloneAndAnUnreadableSheetIsAnErrorNamingTheFile)
 {
     userDefaults().setInteger(14, DefaultsKeys::UserFontSize);
     const StyleSheet base(StyleSheet::baseStyleSheetURL(), *context);
     EXPECT_EQ(base.lessText(), withFontSize(StyleSheet::baseStyleSheetSource(), 14));
+    EXPECT_FALSE(base.error());
 
-    const StyleSheet missing(QUrl::fromLocalFile(scratch.filePath(QStringLiteral("gone.less"))), *context);
-    EXPECT_EQ(missing.lessText(), withFontSize(StyleSheet::baseStyleSheetSource(), 14) + QStringLiteral("\n\n"));
-    EXPECT_FALSE(missing.error());
+    QDir().mkpath(scratch.filePath(QStringLiteral("Folder.less")));
+    const struct {
+        QUrl source;
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        {QUrl::fromLocalFile(scratch.filePath(QStringLiteral("Gone.less"))), "Gone.less", "cannot be read"},
+        {QUrl::fromLocalFile(scratch.filePath(QStringLiteral("Folder.less"))), "Folder.less", "cannot be read"},
+        {QUrl(QStringLiteral("https://example.com/Remote.less")), "https://example.com/Remote.less", "only local files"},
+    };
+    for (const auto& c : cases) {
+        ExpectWarning logged(QRegularExpression(QStringLiteral("Style sheet error: ") + QLatin1String(c.name)));
+        const StyleSheet unreadable(c.source, *context);
+        ASSERT_TRUE(unreadable.error()) << c.name;
+        EXPECT_EQ(unreadable.error()->file, c.source);
+        EXPECT_TRUE(unreadable.error()->toString().startsWith(QLatin1String(c.name) + QStringLiteral(": "))) << unreadable.error()->toString().toStdString();
+        EXPECT_TRUE(unreadable.error()->message.contains(QLatin1String(c.reason))) << unreadable.error()->message.toStdString();
+        // The base sheet alone answers.
+        EXPECT_EQ(unreadable.lessText(), withFontSize(StyleSheet::baseStyleSheetSource(), 14)) << c.name;
+        EXPECT_TRUE(unreadable.computedStyle(unreadable.computedStyleKeyPath(QStringLiteral("editor"))).integer(QStringLiteral("item-indent")));
+    }
 }
 
 TEST_F(StyleSheetTest, LightSheetConvertsIntoEditorItemAndRunStyles)
@@ -154,6 +173,7 @@ TEST_F(StyleSheetTest, SheetWithAnErrorFallsBackAndTellsTheLineInTheUsersFile)
     };
     for (const auto& c : cases) {
         const QUrl source = writeSheet(QStringLiteral("Broken.less"), c.text);
+        ExpectWarning logged(QRegularExpression(QStringLiteral("Style sheet error: Broken.less:%1:").arg(c.line)));
         const StyleSheet sheet(source, *context);
         ASSERT_TRUE(sheet.error()) << c.name;
         EXPECT_EQ(sheet.error()->file, source) << c.name;

@@ -1,8 +1,10 @@
 // A fixture over a real script context running the real editor script bundle, with a scratch
 // data folder (so the "StyleSheets" folder is the test's own) and the user defaults the sheets
-// read cleared before and after. Every script error fails the test.
+// read cleared before and after. Every script error or warning the test does not expect fails
+// it (expectreports.h).
 #pragma once
 
+#include "expectreports.h"
 #include "shell/defaultskeys.h"
 #include "shell/userdefaults.h"
 #include "vetch/resources.h"
@@ -28,9 +30,6 @@ protected:
         ASSERT_FALSE(bundle.isEmpty()) << "the editor script bundle was not built";
         context = std::make_unique<VetchScriptContext>(bundle);
         ASSERT_FALSE(context->loadError());
-        context->setErrorHandler([](const ScriptError& error) {
-            ADD_FAILURE() << "unexpected script error: " << error.toString().toStdString();
-        });
     }
 
     void TearDown() override

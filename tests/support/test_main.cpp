@@ -1,3 +1,5 @@
+#include "expectreports.h"
+
 #include <QApplication>
 #include <QByteArray>
 #include <QDir>
@@ -5,7 +7,8 @@
 #include <gtest/gtest.h>
 
 // Every test binary runs inside a QApplication so timers, sockets and widgets work, with its
-// settings and data folders in a scratch folder so no test touches the user's own files.
+// settings and data folders in a scratch folder so no test touches the user's own files. A
+// script error or "quillet." warning that a test did not expect fails it (expectreports.h).
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
@@ -17,8 +20,10 @@ int main(int argc, char** argv)
         qputenv(name, path.toUtf8());
     }
     qputenv("QUILLET_NO_DESKTOP_REFRESH", "1");
+    ReportPolicy::install();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Quillet"));
     QCoreApplication::setOrganizationName(QStringLiteral("Quillet"));
-    return RUN_ALL_TESTS();
+    const int failed = RUN_ALL_TESTS();
+    return failed != 0 || ReportPolicy::reportedOutsideTests() ? 1 : 0;
 }

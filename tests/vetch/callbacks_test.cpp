@@ -27,16 +27,14 @@ TEST_F(ScriptTest, AbsentScriptCallbackIsSkipped)
         callback({context->number(1)});
         EXPECT_TRUE(callback.wasCalled());
     }
-    EXPECT_TRUE(takeErrors().isEmpty());
 }
 
 TEST_F(ScriptTest, ThrowingScriptCallbackIsReported)
 {
     ScriptCallback callback(eval(QStringLiteral("() => { throw new Error('callback failed'); }")));
+    ExpectScriptError reported(QRegularExpression(QStringLiteral("^Error: callback failed")));
     callback();
-    const QList<ScriptError> reported = takeErrors();
-    ASSERT_EQ(reported.size(), 1);
-    EXPECT_EQ(reported[0].message, QStringLiteral("Error: callback failed"));
+    EXPECT_EQ(reported.reports().size(), 1);
 }
 
 TEST_F(ScriptTest, DisposeEndsExactlyThatRegistrationOnce)

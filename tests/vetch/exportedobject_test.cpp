@@ -120,7 +120,6 @@ TEST_F(ScriptTest, ScriptsCallNativeMembersUnderTheirDerivedNames)
     EXPECT_EQ(counter.scriptObject(*context).property(QStringLiteral("label")).toString(), QStringLiteral("counter"));
     const ScriptValue doubled = eval(QStringLiteral("(c) => c.callBack((n) => n * 2)")).call({counter.scriptObject(*context)});
     EXPECT_EQ(doubled.toInt(), 226);
-    EXPECT_TRUE(takeErrors().isEmpty());
 }
 
 TEST_F(ScriptTest, NativeFailuresBecomeCatchableScriptErrors)
@@ -136,11 +135,11 @@ TEST_F(ScriptTest, NativeFailuresBecomeCatchableScriptErrors)
     EXPECT_EQ(probe.call({counter.scriptObject(*context)}).toVariant().toList(),
               (QVariantList{true, QStringLiteral("refused this"), true, QStringLiteral("count takes a number"), true}));
     // Uncaught, the same failure reaches the error handler with the script's line.
+    ExpectScriptError reported(QRegularExpression(QStringLiteral("refused again")));
     eval(QStringLiteral("(c) => {\n  c.refuse('again');\n}")).call({counter.scriptObject(*context)});
-    const QList<ScriptError> reported = takeErrors();
-    ASSERT_EQ(reported.size(), 1);
-    EXPECT_EQ(reported[0].message, QStringLiteral("TypeError: refused again"));
-    EXPECT_EQ(reported[0].line, 2);
+    ASSERT_EQ(reported.reports().size(), 1);
+    EXPECT_EQ(reported.reports()[0].message, QStringLiteral("TypeError: refused again"));
+    EXPECT_EQ(reported.reports()[0].line, 2);
 }
 
 TEST_F(ScriptTest, OneWrapperPerObjectAndContext)
@@ -177,10 +176,11 @@ TEST_F(ScriptTest, WrapperOfADestroyedObjectThrowsAndNeverCrashes)
     const QString gone = QStringLiteral("Counter is gone");
     EXPECT_EQ(outcome.toStringList(), (QStringList{gone, gone, gone, gone}));
     // From C++ too: the call fails as a reported script error.
-    EXPECT_TRUE(context->globalObject().property(QStringLiteral("orphan")).invoke(QStringLiteral("reset")).isUndefined());
-    const QList<ScriptError> reported = takeErrors();
-    ASSERT_EQ(reported.size(), 1);
-    EXPECT_TRUE(reported[0].message.contains(gone)) << reported[0].message;
+    {
+        ExpectScriptError reported{QRegularExpression(gone)};
+        EXPECT_TRUE(context->globalObject().property(QStringLiteral("orphan")).invoke(QStringLiteral("reset")).isUndefined());
+        EXPECT_EQ(reported.reports().size(), 1);
+    }
     // Collecting the wrapper later frees only the handle.
     eval(QStringLiteral("delete globalThis.orphan"));
     context->collectGarbage();
@@ -229,3 +229,36 @@ TEST_F(ScriptTest, AMemberCalledOnAnotherClassesWrapperIsATypeError)
     EXPECT_EQ(counter.count, 0);
     EXPECT_EQ(tag.name, QStringLiteral("tag"));
 }
+
+namespace {
+
+// A class with many members: adding them allocates enough for the engine to collect meanwhile,
+// which must not cost the class its prototype (the engine holds it only weakly at first).
+class Wide : public ExportedObject {
+protected:
+    const ExportTable& exportTable() const override
+    {
+        static const ExportTable table = [] {
+            ExportTable wide{QStringLiteral("Wide"), {}, {}};
+            for (int i = 0; i < 20000; ++i) {
+                wide.methods.append(ExportTable::method<Wide>(QStringLiteral("member%1").arg(i),
+                                                              [i](Wide&, const QList<ScriptValue>&, VetchScriptContext& context) {
+                                                                  return context.number(i);
+                                                              }));
+            }
+            return wide;
+        }();
+        return table;
+    }
+};
+
+TEST(ExportedClass, AClassKeepsItsMembersWhateverTheEngineCollectsMeanwhile)
+{
+    VetchScriptContext context(std::nullopt);
+    Wide wide;
+    const ScriptValue use = context.evaluate(QStringLiteral("(w) => [typeof w.member0, w.member19999(), [1, 2].map((n) => n * 2).join()]"));
+    EXPECT_EQ(use.call({wide.scriptObject(context)}).toVariant(),
+              QVariant(QVariantList{QStringLiteral("function"), qint64(19999), QStringLiteral("2,4")}));
+}
+
+} // namespace

@@ -53,12 +53,14 @@ TEST_F(ScriptTest, ClearTimeoutCancels)
 
 TEST_F(ScriptTest, TimerExceptionsReachTheErrorHandler)
 {
-    eval(QStringLiteral("setTimeout(() => {\n  throw new Error('late failure');\n}, 0);"));
-    ASSERT_TRUE(processEventsUntil([&] { return !errors.isEmpty(); }));
-    const QList<ScriptError> reported = takeErrors();
-    ASSERT_EQ(reported.size(), 1);
-    EXPECT_EQ(reported[0].message, QStringLiteral("Error: late failure"));
-    EXPECT_EQ(reported[0].line, 2);
+    {
+        ExpectScriptError reported(QRegularExpression(QStringLiteral("late failure")));
+        eval(QStringLiteral("setTimeout(() => {\n  throw new Error('late failure');\n}, 0);"));
+        ASSERT_TRUE(processEventsUntil([&] { return !reported.reports().isEmpty(); }));
+        ASSERT_EQ(reported.reports().size(), 1);
+        EXPECT_EQ(reported.reports()[0].message, QStringLiteral("Error: late failure"));
+        EXPECT_EQ(reported.reports()[0].line, 2);
+    }
 
     const ScriptValue refused = eval(QStringLiteral("(() => { try { setTimeout('code', 1); } catch (e) { return e instanceof TypeError; } })()"));
     EXPECT_TRUE(refused.toBool());
@@ -67,12 +69,11 @@ TEST_F(ScriptTest, TimerExceptionsReachTheErrorHandler)
 
 TEST_F(ScriptTest, PendingTimersDieWithTheirContext)
 {
+    // Had the timer run, its report would fail the test.
     eval(QStringLiteral("setTimeout(() => console.error('must not run'), 0);"));
     context.reset();
-    testing::internal::CaptureStderr();
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST_F(ScriptTest, ConsoleWritesOneLinePerCall)
@@ -82,7 +83,34 @@ TEST_F(ScriptTest, ConsoleWritesOneLinePerCall)
                         "(() => { const o = {}; o.o = o; return o; })())"));
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "text 1.5 {\"list\":[1,\"a\"]} [null] null undefined true Error: oops [object Object]\n");
-    testing::internal::CaptureStderr();
-    eval(QStringLiteral("console.error('failed:', 'é')"));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "failed: é\n");
+}
+
+TEST_F(ScriptTest, ConsoleErrorsAreErrorReportsWithTheScriptsStack)
+{
+    ExpectScriptError reported(QRegularExpression(QStringLiteral("failed|warned|oops|report:")));
+    const auto last = [&] { return reported.reports().last(); };
+    context->evaluate(QStringLiteral("function inner() {\n  console.error('failed:', 'é');\n}\nfunction outer() { inner(); }\nouter();"),
+                      QStringLiteral("calls.js"));
+    // The message, where console.error was called, and the callers.
+    EXPECT_EQ(last().toString(), QStringLiteral("failed: é (calls.js:2:16)"));
+    EXPECT_TRUE(last().stack.contains(QStringLiteral("inner@calls.js:2"))) << last().stack;
+    EXPECT_TRUE(last().stack.contains(QStringLiteral("outer@calls.js:4"))) << last().stack;
+
+    eval(QStringLiteral("console.warn('warned')"));
+    EXPECT_EQ(last().message, QStringLiteral("warned"));
+
+    // The editor script's reportError hands over one text: the message line, then the error's
+    // stack, which is the report's stack (no second one).
+    context->evaluate(QStringLiteral("function thrower() {\n  throw new Error('oops');\n}\n"
+                                     "try { thrower(); } catch (e) { console.error('report: ' + e + '\\n' + e.stack); }"),
+                      QStringLiteral("report.js"));
+    EXPECT_EQ(last().message, QStringLiteral("report: Error: oops"));
+    EXPECT_TRUE(last().stack.startsWith(QStringLiteral("thrower@report.js:2"))) << last().stack;
+    EXPECT_EQ(last().line, 2);
+    // An Error given alone keeps its own stack.
+    context->evaluate(QStringLiteral("function made() { return new Error('oops alone'); }\nconsole.error(made());"),
+                      QStringLiteral("alone.js"));
+    EXPECT_EQ(last().message, QStringLiteral("Error: oops alone"));
+    EXPECT_TRUE(last().stack.startsWith(QStringLiteral("made@alone.js:1"))) << last().stack;
+    EXPECT_EQ(reported.reports().size(), 4);
 }

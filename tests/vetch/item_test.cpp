@@ -140,6 +140,29 @@ TEST_F(OutlineTest, ItemListsKeepIdentityBothWays)
     EXPECT_TRUE(outline->evaluateItemPath(QStringLiteral("//task[")).isEmpty()); // a malformed query selects nothing
 }
 
+TEST_F(OutlineTest, ItemsInsideQtValuesReachScriptsAsThemselves)
+{
+    const ItemType milk = item({0, 0});
+    const ItemType call = item({0, 1});
+    context->globalObject().setProperty(QStringLiteral("milk"), milk.jsItem());
+    context->globalObject().setProperty(QStringLiteral("call"), call.jsItem());
+    const struct {
+        const char* name;
+        QVariant value;
+        const char* check; // about the converted value v
+    } cases[] = {
+        {"an item", QVariant::fromValue(milk), "v === milk"},
+        {"an item in an options map", QVariantMap{{QStringLiteral("item"), QVariant::fromValue(milk)}}, "v.item === milk"},
+        {"a list of items", QVariant::fromValue(QList<ItemType>{call, milk}), "v.length === 2 && v[0] === call && v[1] === milk"},
+        {"items in a nested list", QVariantMap{{QStringLiteral("items"), QVariantList{QVariant::fromValue(call)}}},
+         "v.items[0] === call"},
+        {"an empty item", QVariant::fromValue(ItemType()), "v === undefined"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(check(QStringLiteral("(v) => %1").arg(QLatin1String(c.check)), {context->fromVariant(c.value)})) << c.name;
+    }
+}
+
 TEST_F(OutlineTest, CommonAncestorsAreTheTopMostInInputOrder)
 {
     const ItemType home = item({0}), milk = item({0, 0}), note = item({0, 0, 0}), review = item({1, 0});
@@ -163,7 +186,8 @@ TEST_F(OutlineTest, ItemsThatAreNoItemsReadAsNothing)
     // reported and read as 0, never cast.
     for (const char* depth : {"NaN", "-1", "1e12", "2.5", "'3'"}) {
         const ItemType odd(eval(QStringLiteral("({ depth: %1 })").arg(QString::fromUtf8(depth))));
+        ExpectScriptError reported(QRegularExpression(QStringLiteral("depth is not a whole number")));
         EXPECT_EQ(odd.depth(), 0) << depth;
-        EXPECT_EQ(takeErrors().size(), 1) << depth;
+        EXPECT_EQ(reported.reports().size(), 1) << depth;
     }
 }

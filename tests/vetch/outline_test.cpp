@@ -105,13 +105,14 @@ TEST_F(OutlineTest, GroupsRunAtOnceAndNest)
 
 TEST_F(OutlineTest, FailuresInsideGroupsAreReportedAndCloseTheGroup)
 {
-    outline->groupUndo([&] {
-        item({0}).setBody(QStringLiteral("House"));
-        throw ScriptException{ScriptException::RangeError, QStringLiteral("stopped halfway")};
-    });
-    const QList<ScriptError> reported = takeErrors();
-    ASSERT_EQ(reported.size(), 1);
-    EXPECT_EQ(reported[0].message, QStringLiteral("RangeError: stopped halfway"));
+    {
+        ExpectScriptError reported(QRegularExpression(QStringLiteral("^RangeError: stopped halfway")));
+        outline->groupUndo([&] {
+            item({0}).setBody(QStringLiteral("House"));
+            throw ScriptException{ScriptException::RangeError, QStringLiteral("stopped halfway")};
+        });
+        EXPECT_EQ(reported.reports().size(), 1);
+    }
     // The group was closed: the change is one undo step like any other.
     EXPECT_TRUE(outline->jsOutline().property(QStringLiteral("canUndo")).toBool());
     outline->jsOutline().invoke(QStringLiteral("undo"));
@@ -124,18 +125,23 @@ TEST_F(OutlineTest, ScriptFailuresNeverBecomeText)
     const Outline broken(eval(QStringLiteral("({ serialize() { throw new Error('disk full'); }, serializeItems() { return 42; },"
                                              "  replaceContentsWithSerialization() { throw new TypeError('bad'); },"
                                              "  deserializeItems() { return null; } })")));
-    EXPECT_FALSE(broken.serialize());
-    EXPECT_FALSE(broken.serializeItems({item({0})}));
-    EXPECT_FALSE(broken.replaceContentsWithSerialization(QStringLiteral("x")));
-    EXPECT_FALSE(broken.deserializeItems(QStringLiteral("x")));
-    EXPECT_EQ(takeErrors().size(), 3);
+    {
+        ExpectScriptError reported(QRegularExpression(QStringLiteral("disk full|answered no text|TypeError: bad")));
+        EXPECT_FALSE(broken.serialize());
+        EXPECT_FALSE(broken.serializeItems({item({0})}));
+        EXPECT_FALSE(broken.replaceContentsWithSerialization(QStringLiteral("x")));
+        EXPECT_FALSE(broken.deserializeItems(QStringLiteral("x")));
+        EXPECT_EQ(reported.reports().size(), 3);
+    }
 
-    // A handle on nothing has no context to call into (nor to report to: the uses that need
-    // one are reported on stderr).
+    // A handle on nothing has no context to call into; the uses that need one are reported
+    // without a context.
     const Outline none{ScriptValue()};
+    ExpectScriptError noContext(QRegularExpression(QStringLiteral("used without a script context")));
     EXPECT_FALSE(none.serialize());
     EXPECT_TRUE(none.root().isEmpty());
     EXPECT_FALSE(none.itemForID(QStringLiteral("Vetch")));
+    EXPECT_EQ(noContext.reports().size(), 2);
 }
 
 TEST_F(OutlineTest, CleanUpKeepsOutlinesThatAreStillHeld)

@@ -89,10 +89,11 @@ TEST(ScriptContextLoad, LoadErrorsNameThePathAndTheError)
 
 TEST_F(ScriptTest, EvaluateReportsExceptionWithItsLine)
 {
+    ExpectScriptError guard(QRegularExpression(QStringLiteral("^TypeError")));
     const ScriptValue answer = context->evaluate(QStringLiteral("let a = 1;\nlet b = 2;\nnull.member;\n"),
                                                  QStringLiteral("snippet.js"), 10);
     EXPECT_TRUE(answer.isUndefined());
-    const QList<ScriptError> reported = takeErrors();
+    const QList<ScriptError>& reported = guard.reports();
     ASSERT_EQ(reported.size(), 1);
     EXPECT_TRUE(reported[0].message.startsWith(QStringLiteral("TypeError"))) << reported[0].message;
     EXPECT_EQ(reported[0].line, 12);
@@ -110,19 +111,21 @@ TEST_F(ScriptTest, InvokeReportsExceptionThrownInsideTheMethod)
                                                    "    throw new RangeError('cannot: ' + reason);\n"
                                                    "  },\n"
                                                    "})"));
-    EXPECT_TRUE(object.invoke(QStringLiteral("fail"), {context->string(QStringLiteral("why"))}).isUndefined());
-    QList<ScriptError> reported = takeErrors();
-    ASSERT_EQ(reported.size(), 1);
-    EXPECT_EQ(reported[0].message, QStringLiteral("RangeError: cannot: why"));
-    EXPECT_EQ(reported[0].line, 4);
-    EXPECT_TRUE(reported[0].stack.contains(QStringLiteral("fail"))) << reported[0].stack;
+    {
+        ExpectScriptError guard(QRegularExpression(QStringLiteral("cannot: why")));
+        EXPECT_TRUE(object.invoke(QStringLiteral("fail"), {context->string(QStringLiteral("why"))}).isUndefined());
+        const QList<ScriptError>& reported = guard.reports();
+        ASSERT_EQ(reported.size(), 1);
+        EXPECT_EQ(reported[0].message, QStringLiteral("RangeError: cannot: why"));
+        EXPECT_EQ(reported[0].line, 4);
+        EXPECT_TRUE(reported[0].stack.contains(QStringLiteral("fail"))) << reported[0].stack;
+    }
 
     // The try form hands the error over instead of reporting it.
     const ScriptResult result = object.tryInvoke(QStringLiteral("fail"), {context->string(QStringLiteral("x"))});
     EXPECT_FALSE(result.ok());
     EXPECT_EQ(result.error->line, 4);
     EXPECT_TRUE(result.value.isUndefined());
-    EXPECT_TRUE(takeErrors().isEmpty());
     EXPECT_EQ(object.invoke(QStringLiteral("ok")).toString(), QStringLiteral("fine"));
 }
 
@@ -148,21 +151,29 @@ TEST_F(ScriptTest, FailedCallsAreReportedNeverSwallowed)
         EXPECT_TRUE(result.error->message.contains(c.expected)) << c.what << ": " << result.error->message;
     }
     // The plain forms report the same failures to the handler.
+    ExpectScriptError guard(QRegularExpression(QStringLiteral("\"nothing\"|not a function")));
     object.invoke(QStringLiteral("nothing"));
     object.call();
-    EXPECT_EQ(takeErrors().size(), 2);
+    EXPECT_EQ(guard.reports().size(), 2);
 }
 
-TEST_F(ScriptTest, DefaultHandlerPrintsOneLineAndSignalFires)
+TEST_F(ScriptTest, ContextsWithoutAHandlerReportToTheProcessAndSignal)
 {
     VetchScriptContext plain(std::nullopt);
     int signalled = 0;
     QObject::connect(&plain, &VetchScriptContext::scriptErrorReported, [&](const ScriptError&) { ++signalled; });
-    testing::internal::CaptureStderr();
+    ExpectScriptError reported(QRegularExpression(QStringLiteral("undefinedName")));
     plain.evaluate(QStringLiteral("\nundefinedName + 1"), QStringLiteral("stray.js"));
-    const std::string printed = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(printed, "script error: ReferenceError: Can't find variable: undefinedName (stray.js:2:14)\n");
+    ASSERT_EQ(reported.reports().size(), 1);
+    EXPECT_EQ(reported.reports()[0].toString(), QStringLiteral("ReferenceError: Can't find variable: undefinedName (stray.js:2:14)"));
     EXPECT_EQ(signalled, 1);
+
+    // Without a process handler a report is printed: one line, then the stack indented.
+    testing::internal::CaptureStderr();
+    VetchScriptContext::printError(ScriptError{QStringLiteral("Error: lost"), 3, 1, QStringLiteral("a.js"),
+                                               QStringLiteral("inner@a.js:3:1\nouter@a.js:9:2")});
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "script error: Error: lost (a.js:3:1)\n    inner@a.js:3:1\n    outer@a.js:9:2\n");
 }
 
 TEST(Resources, ResourcePathLooksInTheOverrideFolderFirst)

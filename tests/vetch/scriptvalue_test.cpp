@@ -196,11 +196,11 @@ TEST_F(ScriptTest, MembersAreReadAndWrittenByName)
     // Reading a member of an absent value is no error; a throwing getter is, also when a
     // conversion reads it.
     EXPECT_TRUE(context->null().property(QStringLiteral("x")).isUndefined());
-    EXPECT_TRUE(takeErrors().isEmpty());
     const ScriptValue broken = eval(QStringLiteral("({ fine: 1, get broken() { throw new Error('getter'); } })"));
+    ExpectScriptError getter(QRegularExpression(QStringLiteral("^Error: getter")));
     EXPECT_TRUE(broken.property(QStringLiteral("broken")).isUndefined());
     EXPECT_EQ(broken.toDictionary().value(QStringLiteral("fine")), QVariant::fromValue(qint64(1)));
-    EXPECT_EQ(takeErrors().size(), 2);
+    EXPECT_EQ(getter.reports().size(), 2);
 }
 
 TEST_F(ScriptTest, ConstructAndCallPassArgumentsInOrder)
