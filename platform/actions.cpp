@@ -1,4 +1,5 @@
 #include "platform/actions.h"
+#include "platform/logging.h"
 
 #include <QAction>
 #include <QApplication>
@@ -69,10 +70,10 @@ bool validate(QObject* target, QAction* action)
     try {
         method.invoke(target, Qt::DirectConnection, Q_RETURN_ARG(bool, enabled), Q_ARG(QAction*, action));
     } catch (const std::exception& e) {
-        qWarning("validateMenuItem for \"%s\" failed: %s", qPrintable(actionSelector(action)), e.what());
+        qCWarning(lcPlatform, "validateMenuItem for \"%s\" failed: %s", qPrintable(actionSelector(action)), e.what());
         return false;
     } catch (...) {
-        qWarning("validateMenuItem for \"%s\" failed", qPrintable(actionSelector(action)));
+        qCWarning(lcPlatform, "validateMenuItem for \"%s\" failed", qPrintable(actionSelector(action)));
         return false;
     }
     return enabled;
@@ -219,9 +220,9 @@ bool sendAction(const QString& selector, QObject* sender, QWidget* start)
     try {
         actionMethod(target, selector).invoke(target, Qt::DirectConnection, Q_ARG(QObject*, sender));
     } catch (const std::exception& e) {
-        qWarning("action \"%s\" failed: %s", qPrintable(selector), e.what());
+        qCWarning(lcPlatform, "action \"%s\" failed: %s", qPrintable(selector), e.what());
     } catch (...) {
-        qWarning("action \"%s\" failed", qPrintable(selector));
+        qCWarning(lcPlatform, "action \"%s\" failed", qPrintable(selector));
     }
     return true;
 }

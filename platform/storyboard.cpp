@@ -1,4 +1,5 @@
 #include "platform/storyboard.h"
+#include "platform/logging.h"
 
 #include <QHash>
 #include <QPair>
@@ -38,10 +39,10 @@ QObject* Storyboard::instantiate(const QString& storyboard, const QString& ident
     try {
         return (*it)();
     } catch (const std::exception& e) {
-        qWarning("storyboard \"%s\": making \"%s\" failed: %s", qPrintable(storyboard), qPrintable(identifier),
+        qCWarning(lcPlatform, "storyboard \"%s\": making \"%s\" failed: %s", qPrintable(storyboard), qPrintable(identifier),
             e.what());
     } catch (...) {
-        qWarning("storyboard \"%s\": making \"%s\" failed", qPrintable(storyboard), qPrintable(identifier));
+        qCWarning(lcPlatform, "storyboard \"%s\": making \"%s\" failed", qPrintable(storyboard), qPrintable(identifier));
     }
     return nullptr;
 }

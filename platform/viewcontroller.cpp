@@ -1,4 +1,5 @@
 #include "platform/viewcontroller.h"
+#include "platform/logging.h"
 
 #include "platform/actions.h"
 
@@ -57,7 +58,7 @@ void ViewController::insertChildViewController(ViewController* child, qsizetype 
         return;
     for (const ViewController* c = this; c; c = c->m_parent) {
         if (c == child) {
-            qWarning("ViewController: adding a controller below itself would make a cycle; ignored");
+            qCWarning(lcPlatform, "ViewController: adding a controller below itself would make a cycle; ignored");
             return;
         }
     }

@@ -1,4 +1,5 @@
 #include "debouncer.h"
+#include "shell/logging.h"
 
 #include <QDebug>
 
@@ -29,9 +30,9 @@ Debouncer::Debouncer(double delaySeconds, Callback callback)
         try {
             fire();
         } catch (const std::exception& e) {
-            qWarning() << "Debounced callback failed:" << e.what();
+            qCWarning(lcShell) << "Debounced callback failed:" << e.what();
         } catch (...) {
-            qWarning() << "Debounced callback failed with an unknown exception";
+            qCWarning(lcShell) << "Debounced callback failed with an unknown exception";
         }
     });
 }

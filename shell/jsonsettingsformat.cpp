@@ -1,4 +1,5 @@
 #include "shell/jsonsettingsformat.h"
+#include "shell/logging.h"
 
 #include <QBuffer>
 #include <QDataStream>
@@ -40,9 +41,8 @@ void keepUnreadableCopy(const QIODevice& device, const QByteArray& data, const Q
                          + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-hhmmss"));
     QSaveFile out(copy);
     const bool kept = out.open(QIODevice::WriteOnly) && out.write(data) == data.size() && out.commit();
-    std::fprintf(stderr, "settings: %s cannot be read (%s); %s\n", qPrintable(file->fileName()), qPrintable(reason),
-                 kept ? qPrintable(QStringLiteral("its contents were kept in ") + copy) : "no copy could be kept");
-    std::fflush(stderr);
+    qCWarning(lcShell, "settings: %s cannot be read (%s); %s", qPrintable(file->fileName()), qPrintable(reason),
+              kept ? qPrintable(QStringLiteral("its contents were kept in ") + copy) : "no copy could be kept");
 }
 
 bool readJson(QIODevice& device, QSettings::SettingsMap& map)

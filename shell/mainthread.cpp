@@ -1,4 +1,5 @@
 #include "mainthread.h"
+#include "shell/logging.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -13,9 +14,9 @@ void runGuarded(const std::function<void()>& task)
     try {
         task();
     } catch (const std::exception& e) {
-        qWarning() << "Task on the main thread failed:" << e.what();
+        qCWarning(lcShell) << "Task on the main thread failed:" << e.what();
     } catch (...) {
-        qWarning() << "Task on the main thread failed with an unknown exception";
+        qCWarning(lcShell) << "Task on the main thread failed with an unknown exception";
     }
 }
 

@@ -1,4 +1,5 @@
 #include "pathmonitor.h"
+#include "shell/logging.h"
 
 #include <QDebug>
 #include <QFile>
@@ -281,9 +282,9 @@ void PathMonitor::State::invokeCallback(State& state)
     try {
         state.callback();
     } catch (const std::exception& e) {
-        qWarning() << "PathMonitor callback failed:" << e.what();
+        qCWarning(lcShell) << "PathMonitor callback failed:" << e.what();
     } catch (...) {
-        qWarning() << "PathMonitor callback failed with an unknown exception";
+        qCWarning(lcShell) << "PathMonitor callback failed with an unknown exception";
     }
 }
 

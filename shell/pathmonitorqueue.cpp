@@ -1,4 +1,5 @@
 #include "pathmonitorqueue.h"
+#include "shell/logging.h"
 
 #include "quillet_config.h"
 
@@ -30,9 +31,9 @@ void runGuarded(const QString& label, const std::function<void()>& task)
     try {
         task();
     } catch (const std::exception& e) {
-        qWarning().noquote() << label << "task failed:" << e.what();
+        qCWarning(lcShell).noquote() << label << "task failed:" << e.what();
     } catch (...) {
-        qWarning().noquote() << label << "task failed with an unknown exception";
+        qCWarning(lcShell).noquote() << label << "task failed with an unknown exception";
     }
 }
 
@@ -62,7 +63,7 @@ struct PathMonitorQueue::Core {
         , inotifyFd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
     {
         if (inotifyFd < 0)
-            qWarning().noquote() << label << "cannot watch files:" << qt_error_string(errno);
+            qCWarning(lcShell).noquote() << label << "cannot watch files:" << qt_error_string(errno);
     }
 
     ~Core()
@@ -208,7 +209,7 @@ struct PathMonitorQueue::Core {
             struct pollfd fds[2] = {{wakeFd, POLLIN, 0}, {inotifyFd, POLLIN, 0}};
             const int result = ::poll(fds, 2, pollTimeoutMs());
             if (result < 0 && errno != EINTR) {
-                qWarning().noquote() << label << "poll failed:" << qt_error_string(errno);
+                qCWarning(lcShell).noquote() << label << "poll failed:" << qt_error_string(errno);
                 break;
             }
             if (result > 0 && (fds[0].revents & POLLIN)) {

@@ -12,7 +12,10 @@ TEST_F(ScriptEditorTest, EvaluateScriptRunsEachScriptOnce)
 {
     open(QStringLiteral("A\nB\n"));
     eval(QStringLiteral("globalThis.runs = 0"));
-    EXPECT_EQ(editor->evaluateScript(QStringLiteral("(globalThis.runs++, JSON.parse('{bad'))")), std::nullopt);
+    {
+        ExpectScriptError failed(QRegularExpression(QStringLiteral("the script failed: SyntaxError")));
+        EXPECT_EQ(editor->evaluateScript(QStringLiteral("(globalThis.runs++, JSON.parse('{bad'))")), std::nullopt);
+    }
     EXPECT_EQ(eval(QStringLiteral("globalThis.runs")).toInt(), 1);
     EXPECT_EQ(editor->evaluateScript(QStringLiteral("globalThis.runs++; 7")).value_or(QVariant()).toInt(), 7);
     EXPECT_EQ(eval(QStringLiteral("globalThis.runs")).toInt(), 2);

@@ -1,4 +1,5 @@
 #include "platform/actions.h"
+#include "expectreports.h"
 
 #include "platform/viewcontroller.h"
 
@@ -125,6 +126,7 @@ TEST_F(ActionChain, SendsToTheFirstObjectThatResponds)
 
 TEST_F(ActionChain, AThrowingActionStopsAtTheRouter)
 {
+    ExpectWarning failed(QRegularExpression(QStringLiteral("action \"explode:\" failed: boom")));
     EXPECT_TRUE(sendAction("explode:", &sender));
 }
 

@@ -1,4 +1,5 @@
 #include "platform/storyboard.h"
+#include "expectreports.h"
 
 #include <QLabel>
 #include <QTimer>
@@ -35,7 +36,10 @@ TEST(Storyboard, AnswersNothingWhenNothingCanBeMade)
     Storyboard::registerFactory("Broken", "empty", {});
     EXPECT_EQ(Storyboard::instantiate("Main", "unknown"), nullptr);
     EXPECT_EQ(Storyboard::instantiate("Nowhere", "label"), nullptr);
-    EXPECT_EQ(Storyboard::instantiate("Broken", "throws"), nullptr);
+    {
+        ExpectWarning failed(QRegularExpression(QStringLiteral("making \"throws\" failed: no")));
+        EXPECT_EQ(Storyboard::instantiate("Broken", "throws"), nullptr);
+    }
     EXPECT_EQ(Storyboard::instantiate("Broken", "empty"), nullptr);
     EXPECT_FALSE(Storyboard::hasFactory("Broken", "empty"));
     EXPECT_TRUE(Storyboard::hasFactory("Broken", "throws"));

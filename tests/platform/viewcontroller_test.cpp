@@ -1,4 +1,5 @@
 #include "platform/viewcontroller.h"
+#include "expectreports.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -71,10 +72,14 @@ TEST(ViewControllerTree, MovingRemovingAndDestroyingKeepTheTreeConsistent)
     EXPECT_EQ(b->childViewControllers(), (List{first, c}));
 
     // A cycle is refused and leaves the tree as it was.
-    c->addChildViewController(&a);
-    EXPECT_EQ(a.parentViewController(), nullptr);
-    c->addChildViewController(c);
-    EXPECT_TRUE(c->childViewControllers().isEmpty());
+    {
+        ExpectWarning refused(QRegularExpression(QStringLiteral("would make a cycle")));
+        c->addChildViewController(&a);
+        EXPECT_EQ(a.parentViewController(), nullptr);
+        c->addChildViewController(c);
+        EXPECT_TRUE(c->childViewControllers().isEmpty());
+        EXPECT_EQ(refused.reports().size(), 2);
+    }
 
     // A destroyed child leaves its parent's list.
     delete first;

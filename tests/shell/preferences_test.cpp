@@ -1,4 +1,5 @@
 #include "shell/defaultskeys.h"
+#include "expectreports.h"
 #include "shell/jsonsettingsformat.h"
 #include "shell/userdefaults.h"
 #include "vetch/resources.h"
@@ -161,6 +162,7 @@ TEST(Preferences, AnUnreadableSettingsFileIsKeptBeforeItIsWrittenOver)
         file.write(broken);
     }
     {
+        ExpectWarning kept(QRegularExpression(QStringLiteral("cannot be read .* its contents were kept in")));
         UserDefaults defaults(settingsIn(dir));
         EXPECT_FALSE(defaults.hasUserValue(DefaultsKeys::UserFontSize));
         defaults.setBool(true, DefaultsKeys::SmartQuotes);
