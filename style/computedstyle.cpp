@@ -135,7 +135,9 @@ QVariant fromJson(const QJsonValue& value)
 // than reading its properties and array elements one engine call at a time.
 ScriptValue jsonMaker(VetchScriptContext& context)
 {
-    static QHash<VetchScriptContext*, ScriptValue> makers;
+    // Never destroyed: a context may outlive the statics of this file at exit, and its
+    // destruction still removes its entry.
+    static auto& makers = *new QHash<VetchScriptContext*, ScriptValue>;
     auto found = makers.find(&context);
     if (found == makers.end()) {
         const ScriptValue maker = context.evaluate(
