@@ -49,7 +49,7 @@ void PreferencesWindowController::showPreferences()
 
 ScriptValue PreferencesWindowController::jsVetchPreferences()
 {
-    static const ScriptValue preferences = VetchOutline::sharedContext()->jsVetchMember(QStringLiteral("preferences"));
+    static const ScriptValue preferences = VetchOutline::sharedContext()->jsVetchMember(ScriptMember::preferences);
     return preferences;
 }
 
@@ -57,7 +57,7 @@ void PreferencesWindowController::setupPreferencesStore()
 {
     UserDefaults& defaults = userDefaults();
     defaults.registerDefaults(DefaultsKeys::registeredDefaults());
-    jsVetchPreferences().setProperty(QStringLiteral("nativePreferences"),
+    jsVetchPreferences().setProperty(ScriptMember::nativePreferences,
                                      defaults.scriptObject(*VetchOutline::sharedContext()));
 }
 

@@ -7,8 +7,8 @@ std::optional<QDateTime> DateTime::parse(const QString& text, VetchScriptContext
 
 std::optional<QDateTime> DateTime::parse(const QString& text, const QDateTime& now, VetchScriptContext& context)
 {
-    const ScriptValue answer = context.jsVetchMember(QStringLiteral("DateTime"))
-                                   .invoke(QStringLiteral("parse"),
+    const ScriptValue answer = context.jsVetchMember(ScriptMember::DateTime)
+                                   .invoke(ScriptMember::parse,
                                            {context.string(text), now.isValid() ? context.date(now) : context.undefined()});
     const QDateTime date = answer.toDateTime(); // invalid for null, a non-date or an invalid Date
     if (!date.isValid())
@@ -18,8 +18,8 @@ std::optional<QDateTime> DateTime::parse(const QString& text, const QDateTime& n
 
 QString DateTime::format(const QDateTime& date, Granularity granularity, Style style, VetchScriptContext& context)
 {
-    const ScriptValue answer = context.jsVetchMember(QStringLiteral("DateTime"))
-                                   .invoke(QStringLiteral("format"),
+    const ScriptValue answer = context.jsVetchMember(ScriptMember::DateTime)
+                                   .invoke(ScriptMember::format,
                                            {context.date(date), context.number(double(granularity)),
                                             context.boolean(style == Style::Relative)});
     return answer.isString() ? answer.toString() : QString();

@@ -11,6 +11,14 @@
 
 class DateTime {
 public:
+    // The names of the script's date object (a member of "Vetch") and of its two functions.
+    // The contract tests check each on the live exports.
+    struct ScriptMember {
+        static inline const QString DateTime = QStringLiteral("DateTime");
+        static inline const QString parse = QStringLiteral("parse");
+        static inline const QString format = QStringLiteral("format");
+    };
+
     enum class Granularity { Automatic = 0, Day = 1, Minute = 2 }; // Automatic: minutes when not at midnight
     enum class Style { Absolute, Relative }; // Relative says "today", "tomorrow" and "yesterday"
 

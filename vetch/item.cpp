@@ -49,13 +49,13 @@ QString ItemType::stringMember(const QString& name) const
     return value.isAbsent() ? QString() : value.toString();
 }
 
-ScriptValue ItemType::jsOutline() const { return m_item.property(QStringLiteral("outline")); }
-QString ItemType::id() const { return stringMember(QStringLiteral("id")); }
+ScriptValue ItemType::jsOutline() const { return m_item.property(ScriptMember::outline); }
+QString ItemType::id() const { return stringMember(ScriptMember::id); }
 QString ItemType::type() const { return getAttribute(QStringLiteral("data-type")).value_or(QString()); }
 
 int ItemType::depth() const
 {
-    const ScriptValue value = m_item.property(QStringLiteral("depth"));
+    const ScriptValue value = m_item.property(ScriptMember::depth);
     const double depth = value.isNumber() ? value.toNumber() : std::nan("");
     if (std::isfinite(depth) && depth >= 0 && depth <= double(INT_MAX) && depth == std::floor(depth))
         return int(depth);
@@ -64,22 +64,22 @@ int ItemType::depth() const
     return 0;
 }
 
-std::optional<ItemType> ItemType::parent() const { return itemMember(QStringLiteral("parent")); }
-std::optional<ItemType> ItemType::firstChild() const { return itemMember(QStringLiteral("firstChild")); }
-std::optional<ItemType> ItemType::lastChild() const { return itemMember(QStringLiteral("lastChild")); }
-std::optional<ItemType> ItemType::previousSibling() const { return itemMember(QStringLiteral("previousSibling")); }
-std::optional<ItemType> ItemType::nextSibling() const { return itemMember(QStringLiteral("nextSibling")); }
+std::optional<ItemType> ItemType::parent() const { return itemMember(ScriptMember::parent); }
+std::optional<ItemType> ItemType::firstChild() const { return itemMember(ScriptMember::firstChild); }
+std::optional<ItemType> ItemType::lastChild() const { return itemMember(ScriptMember::lastChild); }
+std::optional<ItemType> ItemType::previousSibling() const { return itemMember(ScriptMember::previousSibling); }
+std::optional<ItemType> ItemType::nextSibling() const { return itemMember(ScriptMember::nextSibling); }
 
 QList<ItemType> ItemType::children() const
 {
-    return toItemTypeArray(m_item.property(QStringLiteral("children")));
+    return toItemTypeArray(m_item.property(ScriptMember::children));
 }
 
 bool ItemType::isAncestorOf(const ItemType& item) const
 {
     if (isEmpty() || item.isEmpty())
         return false;
-    return m_item.invoke(QStringLiteral("isAncestorOf"), {item.m_item}).toBool();
+    return m_item.invoke(ScriptMember::isAncestorOf, {item.m_item}).toBool();
 }
 
 void ItemType::insertChildren(const QList<ItemType>& items, const std::optional<ItemType>& beforeSibling) const
@@ -87,26 +87,26 @@ void ItemType::insertChildren(const QList<ItemType>& items, const std::optional<
     VetchScriptContext* host = context();
     if (!host)
         return;
-    m_item.invoke(QStringLiteral("insertChildren"),
+    m_item.invoke(ScriptMember::insertChildren,
                   {fromItemTypeArray(items, *host), beforeSibling ? beforeSibling->m_item : host->undefined()});
 }
 
 void ItemType::appendChildren(const QList<ItemType>& items) const
 {
     if (VetchScriptContext* host = context())
-        m_item.invoke(QStringLiteral("appendChildren"), {fromItemTypeArray(items, *host)});
+        m_item.invoke(ScriptMember::appendChildren, {fromItemTypeArray(items, *host)});
 }
 
 void ItemType::removeFromParent() const
 {
     if (!isEmpty())
-        m_item.invoke(QStringLiteral("removeFromParent"));
+        m_item.invoke(ScriptMember::removeFromParent);
 }
 
 bool ItemType::hasAttribute(const QString& name) const
 {
     VetchScriptContext* host = context();
-    return host && m_item.invoke(QStringLiteral("hasAttribute"), {host->string(name)}).toBool();
+    return host && m_item.invoke(ScriptMember::hasAttribute, {host->string(name)}).toBool();
 }
 
 std::optional<QString> ItemType::getAttribute(const QString& name) const
@@ -114,7 +114,7 @@ std::optional<QString> ItemType::getAttribute(const QString& name) const
     VetchScriptContext* host = context();
     if (!host)
         return std::nullopt;
-    const ScriptValue value = m_item.invoke(QStringLiteral("getAttribute"), {host->string(name)});
+    const ScriptValue value = m_item.invoke(ScriptMember::getAttribute, {host->string(name)});
     if (value.isAbsent())
         return std::nullopt;
     return value.toString();
@@ -125,7 +125,7 @@ std::optional<ScriptValue> ItemType::getAttribute(const QString& name, const QSt
     VetchScriptContext* host = context();
     if (!host)
         return std::nullopt;
-    return m_item.invoke(QStringLiteral("getAttribute"), {host->string(name), host->string(className)}).selfOrNil();
+    return m_item.invoke(ScriptMember::getAttribute, {host->string(name), host->string(className)}).selfOrNil();
 }
 
 std::optional<QDateTime> ItemType::getDateAttribute(const QString& name) const
@@ -148,7 +148,7 @@ std::optional<double> ItemType::getNumberAttribute(const QString& name) const
 void ItemType::setAttribute(const QString& name, const QString& value) const
 {
     if (VetchScriptContext* host = context())
-        m_item.invoke(QStringLiteral("setAttribute"), {host->string(name), host->string(value)});
+        m_item.invoke(ScriptMember::setAttribute, {host->string(name), host->string(value)});
 }
 
 void ItemType::setAttribute(const QString& name, qint64 value) const
@@ -158,23 +158,23 @@ void ItemType::setAttribute(const QString& name, qint64 value) const
         return;
     // Past 2^53 a script number is no longer exact; the decimal text is, and reads the same.
     const bool exact = value >= -maxExactInteger && value <= maxExactInteger;
-    m_item.invoke(QStringLiteral("setAttribute"),
+    m_item.invoke(ScriptMember::setAttribute,
                   {host->string(name), exact ? host->number(double(value)) : host->string(QString::number(value))});
 }
 
 void ItemType::removeAttribute(const QString& name) const
 {
     if (VetchScriptContext* host = context())
-        m_item.invoke(QStringLiteral("removeAttribute"), {host->string(name)});
+        m_item.invoke(ScriptMember::removeAttribute, {host->string(name)});
 }
 
-QString ItemType::plainText() const { return stringMember(QStringLiteral("plainText")); }
-QString ItemType::body() const { return stringMember(QStringLiteral("body")); }
+QString ItemType::plainText() const { return stringMember(ScriptMember::plainText); }
+QString ItemType::body() const { return stringMember(ScriptMember::body); }
 
 void ItemType::setBody(const QString& body) const
 {
     if (VetchScriptContext* host = context())
-        m_item.setProperty(QStringLiteral("body"), host->string(body));
+        m_item.setProperty(ScriptMember::body, host->string(body));
 }
 
 QList<ItemType> ItemType::getCommonAncestors(const QList<ItemType>& items)
@@ -188,7 +188,7 @@ QList<ItemType> ItemType::getCommonAncestors(const QList<ItemType>& items)
     }
     if (!host)
         return {};
-    return toItemTypeArray(host->jsVetchMember(QStringLiteral("getCommonAncestors")).call({fromItemTypeArray(items, *host)}));
+    return toItemTypeArray(host->jsVetchMember(ScriptMember::getCommonAncestors).call({fromItemTypeArray(items, *host)}));
 }
 
 QList<ItemType> toItemTypeArray(const ScriptValue& array)

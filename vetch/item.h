@@ -24,6 +24,31 @@ public:
     bool isEmpty() const { return m_item.isAbsent(); }
     ScriptValue jsOutline() const; // the script object of the outline the item belongs to
 
+    // The names the members below call on the script item (and getCommonAncestors on the
+    // script's "Vetch" object). The contract tests check each on a live item.
+    struct ScriptMember {
+        static inline const QString outline = QStringLiteral("outline");
+        static inline const QString id = QStringLiteral("id");
+        static inline const QString depth = QStringLiteral("depth");
+        static inline const QString parent = QStringLiteral("parent");
+        static inline const QString firstChild = QStringLiteral("firstChild");
+        static inline const QString lastChild = QStringLiteral("lastChild");
+        static inline const QString previousSibling = QStringLiteral("previousSibling");
+        static inline const QString nextSibling = QStringLiteral("nextSibling");
+        static inline const QString children = QStringLiteral("children");
+        static inline const QString isAncestorOf = QStringLiteral("isAncestorOf");
+        static inline const QString insertChildren = QStringLiteral("insertChildren");
+        static inline const QString appendChildren = QStringLiteral("appendChildren");
+        static inline const QString removeFromParent = QStringLiteral("removeFromParent");
+        static inline const QString hasAttribute = QStringLiteral("hasAttribute");
+        static inline const QString getAttribute = QStringLiteral("getAttribute");
+        static inline const QString setAttribute = QStringLiteral("setAttribute");
+        static inline const QString removeAttribute = QStringLiteral("removeAttribute");
+        static inline const QString plainText = QStringLiteral("plainText");
+        static inline const QString body = QStringLiteral("body");
+        static inline const QString getCommonAncestors = QStringLiteral("getCommonAncestors");
+    };
+
     // Identity: the same script object.
     bool operator==(const ItemType& other) const { return m_item.strictEquals(other.m_item); }
     bool operator!=(const ItemType& other) const { return !(*this == other); }

@@ -62,7 +62,7 @@ bool Outline::contains(const ItemType& item) const
 
 ItemType Outline::root() const
 {
-    return ItemType(m_outline.property(QStringLiteral("root")));
+    return ItemType(m_outline.property(ScriptMember::root));
 }
 
 std::optional<ItemType> Outline::itemForID(const QString& id) const
@@ -70,7 +70,7 @@ std::optional<ItemType> Outline::itemForID(const QString& id) const
     VetchScriptContext* host = context();
     if (!host)
         return std::nullopt;
-    const ScriptValue item = m_outline.invoke(QStringLiteral("getItemForID"), {host->string(id)});
+    const ScriptValue item = m_outline.invoke(ScriptMember::getItemForID, {host->string(id)});
     if (item.isAbsent())
         return std::nullopt;
     return ItemType(item);
@@ -81,7 +81,7 @@ QList<ItemType> Outline::evaluateItemPath(const QString& path) const
     VetchScriptContext* host = context();
     if (!host)
         return {};
-    return toItemTypeArray(m_outline.invoke(QStringLiteral("evaluateItemPath"), {host->string(path)}));
+    return toItemTypeArray(m_outline.invoke(ScriptMember::evaluateItemPath, {host->string(path)}));
 }
 
 ItemType Outline::createItem(const QString& text) const
@@ -89,7 +89,7 @@ ItemType Outline::createItem(const QString& text) const
     VetchScriptContext* host = context();
     if (!host)
         return {};
-    return ItemType(m_outline.invoke(QStringLiteral("createItem"), {host->string(text)}));
+    return ItemType(m_outline.invoke(ScriptMember::createItem, {host->string(text)}));
 }
 
 ItemType Outline::cloneItem(const ItemType& item, CloneDepth depth) const
@@ -97,7 +97,7 @@ ItemType Outline::cloneItem(const ItemType& item, CloneDepth depth) const
     VetchScriptContext* host = context();
     if (!host || item.isEmpty())
         return {};
-    return ItemType(m_outline.invoke(QStringLiteral("cloneItem"), {item.jsItem(), host->boolean(depth == CloneDepth::Deep)}));
+    return ItemType(m_outline.invoke(ScriptMember::cloneItem, {item.jsItem(), host->boolean(depth == CloneDepth::Deep)}));
 }
 
 QList<ItemType> Outline::cloneItems(const QList<ItemType>& items, CloneDepth depth) const
@@ -105,7 +105,7 @@ QList<ItemType> Outline::cloneItems(const QList<ItemType>& items, CloneDepth dep
     VetchScriptContext* host = context();
     if (!host)
         return {};
-    return toItemTypeArray(m_outline.invoke(QStringLiteral("cloneItems"),
+    return toItemTypeArray(m_outline.invoke(ScriptMember::cloneItems,
                                             {fromItemTypeArray(items, *host), host->boolean(depth == CloneDepth::Deep)}));
 }
 
@@ -114,7 +114,7 @@ void Outline::groupUndo(const std::function<void()>& fn) const
     VetchScriptContext* host = context();
     if (!host)
         return;
-    m_outline.invoke(QStringLiteral("groupUndo"), {runner(*host, QStringLiteral("groupUndo"), fn)});
+    m_outline.invoke(ScriptMember::groupUndo, {runner(*host, QStringLiteral("groupUndo"), fn)});
 }
 
 void Outline::groupChanges(const std::function<void()>& fn) const
@@ -122,13 +122,13 @@ void Outline::groupChanges(const std::function<void()>& fn) const
     VetchScriptContext* host = context();
     if (!host)
         return;
-    m_outline.invoke(QStringLiteral("groupChanges"), {runner(*host, QStringLiteral("groupChanges"), fn)});
+    m_outline.invoke(ScriptMember::groupChanges, {runner(*host, QStringLiteral("groupChanges"), fn)});
 }
 
 void Outline::updateChangeCount(ChangeKind kind) const
 {
     if (VetchScriptContext* host = context())
-        m_outline.invoke(QStringLiteral("updateChangeCount"), {kind.toScriptValue(*host)});
+        m_outline.invoke(ScriptMember::updateChangeCount, {kind.toScriptValue(*host)});
 }
 
 Disposable Outline::subscribe(const QString& method, const QString& name,
@@ -148,7 +148,7 @@ Disposable Outline::subscribe(const QString& method, const QString& name,
 
 Disposable Outline::observeChangeCount(std::function<void(ChangeKind)> fn) const
 {
-    return subscribe(QStringLiteral("onDidUpdateChangeCount"), QStringLiteral("observeChangeCount"),
+    return subscribe(ScriptMember::onDidUpdateChangeCount, QStringLiteral("observeChangeCount"),
                      [fn = std::move(fn)](const QList<ScriptValue>& args) {
                          const ScriptValue value = args.value(0);
                          const std::optional<ChangeKind> kind = ChangeKind::fromScriptValue(value);
@@ -161,20 +161,20 @@ Disposable Outline::observeChangeCount(std::function<void(ChangeKind)> fn) const
 
 Disposable Outline::onDidChange(std::function<void()> fn) const
 {
-    return subscribe(QStringLiteral("onDidChange"), QStringLiteral("onDidChange"),
+    return subscribe(ScriptMember::onDidChange, QStringLiteral("onDidChange"),
                      [fn = std::move(fn)](const QList<ScriptValue>&) { fn(); });
 }
 
 QString Outline::metadataText() const
 {
-    const ScriptValue text = m_outline.property(QStringLiteral("metadataText"));
+    const ScriptValue text = m_outline.property(ScriptMember::metadataText);
     return text.isString() ? text.toString() : QString();
 }
 
 void Outline::setMetadataText(const QString& text) const
 {
     if (VetchScriptContext* host = context())
-        m_outline.setProperty(QStringLiteral("metadataText"), host->string(text));
+        m_outline.setProperty(ScriptMember::metadataText, host->string(text));
 }
 
 std::optional<QString> Outline::serialize(const QVariantMap& options) const
@@ -182,7 +182,7 @@ std::optional<QString> Outline::serialize(const QVariantMap& options) const
     VetchScriptContext* host = context();
     if (!host)
         return std::nullopt;
-    return stringAnswer(m_outline, QStringLiteral("serialize"), {host->fromVariant(options)});
+    return stringAnswer(m_outline, ScriptMember::serialize, {host->fromVariant(options)});
 }
 
 bool Outline::replaceContentsWithSerialization(const QString& text, const QVariantMap& options) const
@@ -190,7 +190,7 @@ bool Outline::replaceContentsWithSerialization(const QString& text, const QVaria
     VetchScriptContext* host = context();
     if (!host)
         return false;
-    const ScriptResult result = m_outline.tryInvoke(QStringLiteral("replaceContentsWithSerialization"),
+    const ScriptResult result = m_outline.tryInvoke(ScriptMember::replaceContentsWithSerialization,
                                                     {host->string(text), host->fromVariant(options)});
     if (result.error)
         host->reportError(*result.error);
@@ -202,7 +202,7 @@ std::optional<QString> Outline::serializeItems(const QList<ItemType>& items, con
     VetchScriptContext* host = context();
     if (!host)
         return std::nullopt;
-    return stringAnswer(m_outline, QStringLiteral("serializeItems"), {fromItemTypeArray(items, *host), host->fromVariant(options)});
+    return stringAnswer(m_outline, ScriptMember::serializeItems, {fromItemTypeArray(items, *host), host->fromVariant(options)});
 }
 
 std::optional<QList<ItemType>> Outline::deserializeItems(const QString& text, const QVariantMap& options) const
@@ -210,7 +210,7 @@ std::optional<QList<ItemType>> Outline::deserializeItems(const QString& text, co
     VetchScriptContext* host = context();
     if (!host)
         return std::nullopt;
-    const ScriptValue items = m_outline.invoke(QStringLiteral("deserializeItems"), {host->string(text), host->fromVariant(options)});
+    const ScriptValue items = m_outline.invoke(ScriptMember::deserializeItems, {host->string(text), host->fromVariant(options)});
     if (!items.isArray())
         return std::nullopt;
     return toItemTypeArray(items);

@@ -20,6 +20,27 @@ class Outline {
 public:
     explicit Outline(ScriptValue jsOutline);
 
+    // The names the members below call on the script outline. The contract tests check each
+    // on a live outline.
+    struct ScriptMember {
+        static inline const QString root = QStringLiteral("root");
+        static inline const QString getItemForID = QStringLiteral("getItemForID");
+        static inline const QString evaluateItemPath = QStringLiteral("evaluateItemPath");
+        static inline const QString createItem = QStringLiteral("createItem");
+        static inline const QString cloneItem = QStringLiteral("cloneItem");
+        static inline const QString cloneItems = QStringLiteral("cloneItems");
+        static inline const QString groupUndo = QStringLiteral("groupUndo");
+        static inline const QString groupChanges = QStringLiteral("groupChanges");
+        static inline const QString updateChangeCount = QStringLiteral("updateChangeCount");
+        static inline const QString onDidUpdateChangeCount = QStringLiteral("onDidUpdateChangeCount");
+        static inline const QString onDidChange = QStringLiteral("onDidChange");
+        static inline const QString metadataText = QStringLiteral("metadataText");
+        static inline const QString serialize = QStringLiteral("serialize");
+        static inline const QString replaceContentsWithSerialization = QStringLiteral("replaceContentsWithSerialization");
+        static inline const QString serializeItems = QStringLiteral("serializeItems");
+        static inline const QString deserializeItems = QStringLiteral("deserializeItems");
+    };
+
     const ScriptValue& jsOutline() const { return m_outline; } // the script outline object
     bool operator==(const Outline& other) const { return m_outline.strictEquals(other.m_outline); }
     bool operator!=(const Outline& other) const { return !(*this == other); }

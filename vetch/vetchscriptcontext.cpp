@@ -137,7 +137,7 @@ ScriptValue VetchScriptContext::jsExport(const QString& name) const
 
 ScriptValue VetchScriptContext::jsVetchMember(const QString& name) const
 {
-    ScriptValue member = jsExport(QStringLiteral("Vetch")).property(name);
+    ScriptValue member = jsExport(ScriptMember::Vetch).property(name);
     if (member.isAbsent())
         qFatal("The editor script's \"Vetch\" export has no member \"%s\"", qPrintable(name));
     return member;
@@ -145,7 +145,7 @@ ScriptValue VetchScriptContext::jsVetchMember(const QString& name) const
 
 Outline VetchScriptContext::makeOutline(const std::optional<QString>& type, const std::optional<QString>& text)
 {
-    const ScriptValue outline = jsVetchMember(QStringLiteral("makeOutline"))
+    const ScriptValue outline = jsVetchMember(ScriptMember::makeOutline)
                                     .call({type ? string(*type) : undefined(), text ? string(*text) : undefined()});
     if (!outline.isObject())
         qFatal("The editor script's Vetch.makeOutline made no outline");
@@ -154,7 +154,7 @@ Outline VetchScriptContext::makeOutline(const std::optional<QString>& type, cons
 
 void VetchScriptContext::cleanUp()
 {
-    jsVetchMember(QStringLiteral("cleanUp")).call();
+    jsVetchMember(ScriptMember::cleanUp).call();
     collectGarbage();
 }
 

@@ -31,6 +31,14 @@ public:
     std::optional<ScriptError> loadError() const { return m_loadError; }
     std::optional<QString> scriptPath() const { return m_scriptPath; }
 
+    // The names of the script's "Vetch" export and of its members this class calls. The
+    // contract tests check each on the live exports.
+    struct ScriptMember {
+        static inline const QString Vetch = QStringLiteral("Vetch");
+        static inline const QString makeOutline = QStringLiteral("makeOutline");
+        static inline const QString cleanUp = QStringLiteral("cleanUp");
+    };
+
     ScriptValue exports() const; // globalThis.vetcheditor; empty when the script defined none
     // A member of the exports (or of their "Vetch" object) that callers cannot do without:
     // when it is missing the program stops with a message naming it.
