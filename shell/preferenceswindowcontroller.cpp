@@ -6,6 +6,7 @@
 #include "shell/folders.h"
 #include "shell/preferencesview.h"
 #include "shell/userdefaults.h"
+#include "vetch/outline/vetchexport.h"
 #include "vetch/vetchscriptcontext.h"
 
 #include <QApplication>
@@ -49,7 +50,7 @@ void PreferencesWindowController::showPreferences()
 
 ScriptValue PreferencesWindowController::jsVetchPreferences()
 {
-    static const ScriptValue preferences = VetchOutline::sharedContext()->jsVetchMember(QStringLiteral("preferences"));
+    static const ScriptValue preferences = Vetch::member(*VetchOutline::sharedContext(), QStringLiteral("preferences"));
     return preferences;
 }
 

@@ -40,8 +40,7 @@ const QList<ScriptValue>& outlineElements()
         VetchScriptContext& context = benchContext();
         const ScriptValue make = context.evaluate(QStringLiteral(R"JS((vetcheditor, count) => {
   const { itemStyleElement, runStyleElement, EDITOR_ELEMENT } = vetcheditor;
-  let seed = 12345;
-  const rand = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648;
+  const rand = vetcheditor.random(12345);
   const now = new Date(2024, 4, 15, 12);
   const day = (offset) => {
     const d = new Date(2024, 4, 15 + offset);

@@ -1,6 +1,7 @@
 #include "platform/text/layoutmanager.h"
 #include "platform/text/textcontainer.h"
 #include "platform/text/textstorage.h"
+#include "seededrandom.h"
 #include "testfont.h"
 
 #include <QFontMetricsF>
@@ -133,8 +134,8 @@ TEST(LazyLayout, RandomEditsKeepTheParagraphMapInStepWithTheText)
     };
     // Longer than what is split into paragraphs at once, so edits meet gaps as well as
     // paragraphs, and some edits span thousands of characters.
-    const unsigned seed = 7;
-    std::srand(seed);
+    SeededRandom random = SeededRandom::fromEnvironment(7);
+    SCOPED_TRACE(random.describe());
     LazySystem s(numberedLines(8000));
     ASSERT_GT(s.storage.length(), 1 << 16);
     ASSERT_EQ(s.lm.paragraphEntryCount(), 1);
@@ -142,17 +143,17 @@ TEST(LazyLayout, RandomEditsKeepTheParagraphMapInStepWithTheText)
                               QString(), QStringLiteral("\r"), QString(9000, u'z') + QLatin1Char('\n')};
     for (int step = 0; step < 300; ++step) {
         const qsizetype n = s.storage.length();
-        qsizetype at = n ? std::rand() % (n + 1) : 0;
-        qsizetype len = std::min<qsizetype>(std::rand() % (step % 7 == 0 ? 20000 : 6), n - at);
+        qsizetype at = random.below(n + 1);
+        qsizetype len = std::min<qsizetype>(random.below(step % 7 == 0 ? 20000 : 6), n - at);
         // Now and then an edit inside a \r\n, which joins or splits paragraphs around it.
         if (const qsizetype crlf = step % 4 == 1 ? s.storage.string().indexOf(QStringLiteral("\r\n"), at) : -1; crlf >= 0) {
             at = crlf + 1;
-            len = std::rand() % 2;
+            len = random.below(2);
         }
         // Lay out a stretch first so edits meet both paragraphs and gaps.
         if (step % 3 == 0)
-            s.lm.glyphRangeForBoundingRect(QRectF(0, std::rand() % 100000, 600, 200));
-        s.storage.replaceCharacters(TextRange(at, len), pieces[std::rand() % 7]);
+            s.lm.glyphRangeForBoundingRect(QRectF(0, random.below(100000), 600, 200));
+        s.storage.replaceCharacters(TextRange(at, len), random.pick(pieces));
         // Checked after each edit: a map that lost step is only rebuilt at the next one.
         ASSERT_EQ(s.lm.mappedLength(), s.storage.length()) << "step " << step;
         if (step % 25 == 24)

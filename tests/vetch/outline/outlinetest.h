@@ -3,15 +3,9 @@
 
 #include "scripttest.h"
 
-#include "vetch/outline.h"
+#include "vetch/outline/outline.h"
 
 #include <optional>
-
-// Texts print as texts in failure messages, not as lists of characters.
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 class OutlineTest : public ScriptTest {
 protected:
@@ -28,7 +22,7 @@ protected:
     void SetUp() override
     {
         ScriptTest::SetUp();
-        outline.emplace(context->makeOutline(QStringLiteral("org.quillet.text"), documentText()));
+        outline.emplace(Vetch::makeOutline(*context, QStringLiteral("org.quillet.text"), documentText()));
     }
 
     void TearDown() override

@@ -17,21 +17,11 @@ constexpr int tagCount = int(std::size(tagList));
 
 } // namespace
 
-// The script's 32-bit generator step for step: every operation wraps modulo 2^32 there too.
-double OutlineGenerator::next()
-{
-    m_state += 0x6d2b79f5u;
-    std::uint32_t t = m_state;
-    t = (t ^ (t >> 15)) * (t | 1u);
-    t ^= t + (t ^ (t >> 7)) * (t | 61u);
-    return double(t ^ (t >> 14)) / 4294967296.0;
-}
-
 QString OutlineGenerator::words(int count)
 {
     QStringList list;
     for (int i = 0; i < count; ++i)
-        list.append(QString::fromLatin1(wordList[below(wordCount)]));
+        list.append(QString::fromLatin1(wordList[m_random.below(wordCount)]));
     return list.join(QLatin1Char(' '));
 }
 
@@ -41,28 +31,28 @@ QString OutlineGenerator::generate(int count)
     out.reserve(qsizetype(count) * 56);
     int depth = 0;
     for (int i = 0; i < count; ++i) {
-        if (i == 0 || below(40) == 0)
+        if (i == 0 || m_random.below(40) == 0)
             depth = 0;
         else
-            depth = std::max(1, std::min(5, depth + below(3) - 1));
-        const double roll = next();
+            depth = std::max(1, std::min(5, depth + m_random.below(3) - 1));
+        const double roll = m_random.next();
         QString text;
         if (depth == 0) {
-            const int n = 2 + below(3);
+            const int n = 2 + m_random.below(3);
             text = words(n) + QLatin1Char(' ') + QString::number(i) + QLatin1Char(':');
         } else if (roll < 0.02) {
             // a blank line
         } else if (roll < 0.7) {
-            const int n = 3 + below(6);
+            const int n = 3 + m_random.below(6);
             text = QStringLiteral("- ") + words(n);
         } else {
-            const int n = 4 + below(8);
+            const int n = 4 + m_random.below(8);
             text = words(n) + QLatin1Char('.');
         }
-        if (!text.isEmpty() && next() < 0.35)
-            text += QLatin1Char(' ') + QString::fromLatin1(tagList[below(tagCount)]);
-        if (!text.isEmpty() && next() < 0.1)
-            text += QLatin1Char(' ') + QString::fromLatin1(tagList[below(tagCount)]);
+        if (!text.isEmpty() && m_random.next() < 0.35)
+            text += QLatin1Char(' ') + QString::fromLatin1(tagList[m_random.below(tagCount)]);
+        if (!text.isEmpty() && m_random.next() < 0.1)
+            text += QLatin1Char(' ') + QString::fromLatin1(tagList[m_random.below(tagCount)]);
         if (i > 0)
             out += QLatin1Char('\n');
         out += QString(depth, QLatin1Char('\t')) + text;

@@ -6,7 +6,7 @@ TEST_F(OutlineTest, MatchesPatternsRunInLinearTimeInTheHost)
 {
     // Against the first pattern, a backtracking engine tests the first line for minutes (the
     // host's own gives up after about a second and answers "no match").
-    const Outline lines = context->makeOutline(QStringLiteral("org.quillet.text"),
+    const Outline lines = Vetch::makeOutline(*context, QStringLiteral("org.quillet.text"),
                                                QStringLiteral("word word word word word word word word word word!\n"
                                                               "Call Bob\n"
                                                               "a\u00a0b\n"));

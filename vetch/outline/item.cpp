@@ -1,5 +1,7 @@
-#include "vetch/item.h"
+#include "vetch/outline/item.h"
 
+#include "vetch/outline/vetchexport.h"
+#include "vetch/scriptconverter.h"
 #include "vetch/vetchscriptcontext.h"
 
 #include <climits>
@@ -19,6 +21,19 @@ void report(const QString& message, const ScriptValue& about)
     else
         VetchScriptContext::reportWithoutContext(error);
 }
+
+// Items are their script objects: an item in an options map or list reaches the script as
+// itself. Registered when this file is linked in, which every program that makes items does.
+[[maybe_unused]] const bool itemConversionsRegistered = [] {
+    ScriptConverter::registerConversion(QMetaType::fromType<ItemType>(), [](VetchScriptContext& context, const QVariant& value) {
+        const ItemType item = value.value<ItemType>();
+        return item.isEmpty() ? context.undefined() : item.jsItem();
+    });
+    ScriptConverter::registerConversion(QMetaType::fromType<QList<ItemType>>(), [](VetchScriptContext& context, const QVariant& value) {
+        return fromItemTypeArray(value.value<QList<ItemType>>(), context);
+    });
+    return true;
+}();
 
 } // namespace
 
@@ -188,7 +203,7 @@ QList<ItemType> ItemType::getCommonAncestors(const QList<ItemType>& items)
     }
     if (!host)
         return {};
-    return toItemTypeArray(host->jsVetchMember(QStringLiteral("getCommonAncestors")).call({fromItemTypeArray(items, *host)}));
+    return toItemTypeArray(Vetch::member(*host, QStringLiteral("getCommonAncestors")).call({fromItemTypeArray(items, *host)}));
 }
 
 QList<ItemType> toItemTypeArray(const ScriptValue& array)

@@ -3,19 +3,19 @@
 // about a third of the lines, an occasional blank line; about 50 characters a line.
 #pragma once
 
+#include "seededrandom.h"
+
 #include <QString>
 #include <cstdint>
 
 class OutlineGenerator {
 public:
-    explicit OutlineGenerator(std::uint32_t seed = 1) : m_state(seed) {}
+    explicit OutlineGenerator(std::uint32_t seed = 1) : m_random(seed) {}
 
     QString generate(int count);
 
 private:
-    double next();                 // uniform in [0, 1), as the script's generator
-    int below(int n) { return int(next() * n); }
     QString words(int count);
 
-    std::uint32_t m_state;
+    SeededRandom m_random; // the script's generator, step for step
 };

@@ -1,5 +1,6 @@
-#include "vetch/outline.h"
+#include "vetch/outline/outline.h"
 
+#include "vetch/outline/vetchexport.h"
 #include "vetch/scriptexception.h"
 #include "vetch/vetchscriptcontext.h"
 
@@ -215,3 +216,17 @@ std::optional<QList<ItemType>> Outline::deserializeItems(const QString& text, co
         return std::nullopt;
     return toItemTypeArray(items);
 }
+
+namespace Vetch {
+
+Outline makeOutline(VetchScriptContext& context, const std::optional<QString>& type, const std::optional<QString>& text)
+{
+    const ScriptValue outline =
+        member(context, QStringLiteral("makeOutline"))
+            .call({type ? context.string(*type) : context.undefined(), text ? context.string(*text) : context.undefined()});
+    if (!outline.isObject())
+        qFatal("The editor script's Vetch.makeOutline made no outline");
+    return Outline(outline);
+}
+
+} // namespace Vetch

@@ -24,8 +24,3 @@ protected:
 
     std::unique_ptr<VetchScriptContext> context;
 };
-
-inline std::ostream& operator<<(std::ostream& out, const QString& text)
-{
-    return out << text.toStdString();
-}

@@ -1,8 +1,9 @@
 // Dates through DateTime's class methods, and change kinds between document and outline.
 #include "scripttest.h"
 
-#include "vetch/changekind.h"
-#include "vetch/datetime.h"
+#include "vetch/outline/changekind.h"
+#include "vetch/outline/datetime.h"
+#include "vetch/outline/vetchexport.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ TEST_F(ScriptTest, ChangeKindsMapDocumentChangeTypesBothWays)
         {DocumentChangeType::Autosaved, std::nullopt, nullptr},
         {DocumentChangeType::Discardable, std::nullopt, nullptr},
     };
-    const ScriptValue scriptKinds = context->jsVetchMember(QStringLiteral("ChangeKind"));
+    const ScriptValue scriptKinds = Vetch::member(*context, QStringLiteral("ChangeKind"));
     for (const Row& row : rows) {
         const std::optional<ChangeKind> kind = ChangeKind::fromDocumentChangeType(row.type);
         EXPECT_EQ(kind, row.kind) << int(row.type);

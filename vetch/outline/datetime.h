@@ -3,11 +3,11 @@
 // outline's date text ("YYYY-MM-DD", with " HH:mm" when the date has a time of day).
 #pragma once
 
-#include "vetch/vetchscriptcontext.h"
-
 #include <QDateTime>
 #include <QString>
 #include <optional>
+
+class VetchScriptContext;
 
 class DateTime {
 public:
@@ -15,13 +15,11 @@ public:
     enum class Style { Absolute, Relative }; // Relative says "today", "tomorrow" and "yesterday"
 
     // The date the text names, in local time, or none when it names no date. Relative phrases
-    // count from now (an invalid now: the current time).
-    static std::optional<QDateTime> parse(const QString& text, VetchScriptContext& context = *VetchOutline::sharedContext());
-    static std::optional<QDateTime> parse(const QString& text, const QDateTime& now,
-                                          VetchScriptContext& context = *VetchOutline::sharedContext());
+    // count from now (an invalid now: the current time). The context runs the script's parser.
+    static std::optional<QDateTime> parse(const QString& text, VetchScriptContext& context);
+    static std::optional<QDateTime> parse(const QString& text, const QDateTime& now, VetchScriptContext& context);
 
     // The outline's text for the date; "" for an invalid date. The text parses back to the
     // same date, to the minute.
-    static QString format(const QDateTime& date, Granularity granularity = Granularity::Automatic,
-                          Style style = Style::Absolute, VetchScriptContext& context = *VetchOutline::sharedContext());
+    static QString format(const QDateTime& date, Granularity granularity, Style style, VetchScriptContext& context);
 };

@@ -1,11 +1,11 @@
 // An outline as the host sees it: a handle on the script outline object, with typed calls
 // under the script's member names. Copies are handles on the same outline. The outline itself
-// lives in the script context; VetchScriptContext::makeOutline makes new ones.
+// lives in the script context; Vetch::makeOutline (below) makes new ones.
 #pragma once
 
-#include "vetch/changekind.h"
+#include "vetch/outline/changekind.h"
 #include "vetch/disposable.h"
-#include "vetch/item.h"
+#include "vetch/outline/item.h"
 #include "vetch/scriptvalue.h"
 
 #include <QList>
@@ -69,3 +69,13 @@ private:
 
 // Outlines travel between the host's parts as this handle.
 using OutlineType = Outline;
+
+namespace Vetch {
+
+// A new outline in the context, of the runtime type (kept by the outline) and with the text's
+// items; absent arguments reach the script as undefined. Stops the program when the script
+// makes none.
+Outline makeOutline(VetchScriptContext& context, const std::optional<QString>& type = std::nullopt,
+                    const std::optional<QString>& text = std::nullopt);
+
+} // namespace Vetch

@@ -1,4 +1,7 @@
-#include "vetch/datetime.h"
+#include "vetch/outline/datetime.h"
+
+#include "vetch/outline/vetchexport.h"
+#include "vetch/vetchscriptcontext.h"
 
 std::optional<QDateTime> DateTime::parse(const QString& text, VetchScriptContext& context)
 {
@@ -7,7 +10,7 @@ std::optional<QDateTime> DateTime::parse(const QString& text, VetchScriptContext
 
 std::optional<QDateTime> DateTime::parse(const QString& text, const QDateTime& now, VetchScriptContext& context)
 {
-    const ScriptValue answer = context.jsVetchMember(QStringLiteral("DateTime"))
+    const ScriptValue answer = Vetch::member(context, QStringLiteral("DateTime"))
                                    .invoke(QStringLiteral("parse"),
                                            {context.string(text), now.isValid() ? context.date(now) : context.undefined()});
     const QDateTime date = answer.toDateTime(); // invalid for null, a non-date or an invalid Date
@@ -18,7 +21,7 @@ std::optional<QDateTime> DateTime::parse(const QString& text, const QDateTime& n
 
 QString DateTime::format(const QDateTime& date, Granularity granularity, Style style, VetchScriptContext& context)
 {
-    const ScriptValue answer = context.jsVetchMember(QStringLiteral("DateTime"))
+    const ScriptValue answer = Vetch::member(context, QStringLiteral("DateTime"))
                                    .invoke(QStringLiteral("format"),
                                            {context.date(date), context.number(double(granularity)),
                                             context.boolean(style == Style::Relative)});

@@ -1,4 +1,5 @@
 #include "expectreports.h"
+#include "seededrandom.h"
 #include "platform/text/attributedstring.h"
 
 #include <QColor>
@@ -187,17 +188,17 @@ TEST(AttributedString, OutOfRangeArgumentsAreClampedNotFatal)
 TEST(AttributedString, RandomEditsKeepRunsConsistentWithAPlainOracle)
 {
     // Each character's colour index is tracked beside the string; runs must agree everywhere.
-    const unsigned seed = 20240601;
-    std::srand(seed);
+    SeededRandom random = SeededRandom::fromEnvironment(20240601);
+    const std::string seed = random.describe();
     AttributedString s;
     QString text;
     std::vector<int> colors;
     const Qt::GlobalColor palette[] = {Qt::red, Qt::green, Qt::blue};
     for (int step = 0; step < 400; ++step) {
-        const qsizetype at = text.isEmpty() ? 0 : std::rand() % (text.size() + 1);
-        const qsizetype len = std::min<qsizetype>(std::rand() % 4, text.size() - at);
-        if (std::rand() % 2) {
-            const QString ins = QString(std::rand() % 3, QChar(u'a' + step % 26));
+        const qsizetype at = random.below(text.size() + 1);
+        const qsizetype len = std::min<qsizetype>(random.below(4), text.size() - at);
+        if (random.chance(0.5)) {
+            const QString ins = QString(random.below(3), QChar(u'a' + step % 26));
             const bool wasEmpty = text.isEmpty();
             const int inherit = ins.isEmpty() || text.isEmpty() ? 0
                 : colors[size_t(len > 0 ? at : (at > 0 ? at - 1 : 0))];
@@ -208,15 +209,15 @@ TEST(AttributedString, RandomEditsKeepRunsConsistentWithAPlainOracle)
             if (!ins.isEmpty() && wasEmpty)
                 std::fill(colors.begin(), colors.end(), -1); // inserted into an empty string: no attributes
         } else if (len > 0) {
-            const int c = std::rand() % 3;
+            const int c = random.below(3);
             s.setAttributes(color(palette[c]), TextRange(at, len));
             std::fill(colors.begin() + at, colors.begin() + at + len, c);
         }
-        ASSERT_EQ(s.string(), text) << "seed " << seed << " step " << step;
+        ASSERT_EQ(s.string(), text) << seed << " step " << step;
         for (qsizetype i = 0; i < text.size(); ++i) {
             const QVariant v = s.attributeAt(TextAttribute::ForegroundColor, i);
             const QVariant expected = colors[size_t(i)] < 0 ? QVariant() : QVariant(QColor(palette[colors[size_t(i)]]));
-            ASSERT_EQ(v, expected) << "seed " << seed << " step " << step << " index " << i;
+            ASSERT_EQ(v, expected) << seed << " step " << step << " index " << i;
         }
         for (qsizetype i = 1; i < text.size(); ++i) {
             TextRange r;

@@ -2,6 +2,7 @@
 // item texts exchanged.
 #include "outlinetest.h"
 
+#include "vetch/outline/vetchexport.h"
 #include "vetch/scriptexception.h"
 
 TEST_F(OutlineTest, MadeOutlinesWriteTheirTextBack)
@@ -9,7 +10,7 @@ TEST_F(OutlineTest, MadeOutlinesWriteTheirTextBack)
     EXPECT_EQ(text(), documentText());
     EXPECT_EQ(outline->jsOutline().property(QStringLiteral("type")).toString(), QStringLiteral("org.quillet.text"));
 
-    const Outline empty = context->makeOutline();
+    const Outline empty = Vetch::makeOutline(*context);
     EXPECT_EQ(empty.serialize(), QString());
     EXPECT_TRUE(empty.root().children().isEmpty());
     EXPECT_NE(empty, *outline);
@@ -149,8 +150,8 @@ TEST_F(OutlineTest, CleanUpKeepsOutlinesThatAreStillHeld)
     const std::optional<QString> named = outline->serializeItems(
         {item({0})}, {{QStringLiteral("type"), QStringLiteral("org.quillet.ItemReferencePboardType")}});
     ASSERT_TRUE(named);
-    context->makeOutline(std::nullopt, QStringLiteral("dropped"));
-    context->cleanUp();
+    Vetch::makeOutline(*context, std::nullopt, QStringLiteral("dropped"));
+    Vetch::cleanUp(*context);
     EXPECT_EQ(text(), documentText());
     EXPECT_EQ(outline->deserializeItems(*named, {{QStringLiteral("type"), QStringLiteral("org.quillet.ItemReferencePboardType")}}),
               QList<ItemType>{item({0})});

@@ -1,4 +1,4 @@
-#include "vetch/changekind.h"
+#include "vetch/outline/changekind.h"
 
 #include "vetch/vetchscriptcontext.h"
 
