@@ -2,10 +2,10 @@
 
 #include "platform/storyboard.h"
 #include "platform/windows.h"
-#include "shell/defaultskeys.h"
-#include "shell/folders.h"
+#include "services/defaultskeys.h"
+#include "services/folders.h"
 #include "shell/preferencesview.h"
-#include "shell/userdefaults.h"
+#include "services/userdefaults.h"
 #include "vetch/outline/vetchexport.h"
 #include "vetch/vetchscriptcontext.h"
 

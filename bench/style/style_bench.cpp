@@ -1,8 +1,8 @@
 // Style sheets: compiling the base sheet with Light through the native StyleSheet, and the key
 // paths and computed styles (native conversion included) of a 10k-item outline's lines and runs.
 // The per-lookup figure is the "per_lookup" counter (seconds, so 1.2u = 1.2 µs).
-#include "shell/defaultskeys.h"
-#include "shell/userdefaults.h"
+#include "services/defaultskeys.h"
+#include "services/userdefaults.h"
 #include "style/stylesheet.h"
 #include "vetch/resources.h"
 #include "vetch/vetchscriptcontext.h"

@@ -6,8 +6,8 @@
 
 #include "expectreports.h"
 #include "scripttest.h"
-#include "shell/defaultskeys.h"
-#include "shell/userdefaults.h"
+#include "services/defaultskeys.h"
+#include "services/userdefaults.h"
 #include "vetch/resources.h"
 #include "vetch/vetchscriptcontext.h"
 

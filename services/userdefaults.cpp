@@ -1,6 +1,6 @@
-#include "shell/userdefaults.h"
+#include "services/userdefaults.h"
 
-#include "shell/jsonsettingsformat.h"
+#include "services/jsonsettingsformat.h"
 #include "vetch/scriptexception.h"
 #include "vetch/vetchscriptcontext.h"
 

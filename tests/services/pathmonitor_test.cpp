@@ -1,5 +1,5 @@
-#include "shell/mainthread.h"
-#include "shell/pathmonitor.h"
+#include "services/mainthread.h"
+#include "services/pathmonitor.h"
 
 #include "quillet_config.h"
 

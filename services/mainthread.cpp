@@ -1,5 +1,5 @@
 #include "mainthread.h"
-#include "shell/logging.h"
+#include "services/logging.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -14,9 +14,9 @@ void runGuarded(const std::function<void()>& task)
     try {
         task();
     } catch (const std::exception& e) {
-        qCWarning(lcShell) << "Task on the main thread failed:" << e.what();
+        qCWarning(lcServices) << "Task on the main thread failed:" << e.what();
     } catch (...) {
-        qCWarning(lcShell) << "Task on the main thread failed with an unknown exception";
+        qCWarning(lcServices) << "Task on the main thread failed with an unknown exception";
     }
 }
 

@@ -1,5 +1,5 @@
 #include "debouncer.h"
-#include "shell/logging.h"
+#include "services/logging.h"
 
 #include <QDebug>
 
@@ -30,9 +30,9 @@ Debouncer::Debouncer(double delaySeconds, Callback callback)
         try {
             fire();
         } catch (const std::exception& e) {
-            qCWarning(lcShell) << "Debounced callback failed:" << e.what();
+            qCWarning(lcServices) << "Debounced callback failed:" << e.what();
         } catch (...) {
-            qCWarning(lcShell) << "Debounced callback failed with an unknown exception";
+            qCWarning(lcServices) << "Debounced callback failed with an unknown exception";
         }
     });
 }

@@ -1,4 +1,4 @@
-#include "shell/defaultskeys.h"
+#include "services/defaultskeys.h"
 
 #include "quillet_config.h"
 

@@ -1,4 +1,4 @@
-#include "shell/debouncer.h"
+#include "services/debouncer.h"
 
 #include <QCoreApplication>
 #include <QTest>

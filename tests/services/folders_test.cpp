@@ -1,4 +1,4 @@
-#include "shell/folders.h"
+#include "services/folders.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "pathmonitorqueue.h"
-#include "shell/logging.h"
+#include "services/logging.h"
 
 #include "quillet_config.h"
 
@@ -31,9 +31,9 @@ void runGuarded(const QString& label, const std::function<void()>& task)
     try {
         task();
     } catch (const std::exception& e) {
-        qCWarning(lcShell).noquote() << label << "task failed:" << e.what();
+        qCWarning(lcServices).noquote() << label << "task failed:" << e.what();
     } catch (...) {
-        qCWarning(lcShell).noquote() << label << "task failed with an unknown exception";
+        qCWarning(lcServices).noquote() << label << "task failed with an unknown exception";
     }
 }
 
@@ -63,7 +63,7 @@ struct PathMonitorQueue::Core {
         , inotifyFd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
     {
         if (inotifyFd < 0)
-            qCWarning(lcShell).noquote() << label << "cannot watch files:" << qt_error_string(errno);
+            qCWarning(lcServices).noquote() << label << "cannot watch files:" << qt_error_string(errno);
     }
 
     ~Core()
@@ -209,7 +209,7 @@ struct PathMonitorQueue::Core {
             struct pollfd fds[2] = {{wakeFd, POLLIN, 0}, {inotifyFd, POLLIN, 0}};
             const int result = ::poll(fds, 2, pollTimeoutMs());
             if (result < 0 && errno != EINTR) {
-                qCWarning(lcShell).noquote() << label << "poll failed:" << qt_error_string(errno);
+                qCWarning(lcServices).noquote() << label << "poll failed:" << qt_error_string(errno);
                 break;
             }
             if (result > 0 && (fds[0].revents & POLLIN)) {

@@ -1,5 +1,5 @@
-#include "shell/jsonsettingsformat.h"
-#include "shell/logging.h"
+#include "services/jsonsettingsformat.h"
+#include "services/logging.h"
 
 #include <QBuffer>
 #include <QDataStream>
@@ -41,7 +41,7 @@ void keepUnreadableCopy(const QIODevice& device, const QByteArray& data, const Q
                          + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-hhmmss"));
     QSaveFile out(copy);
     const bool kept = out.open(QIODevice::WriteOnly) && out.write(data) == data.size() && out.commit();
-    qCWarning(lcShell, "settings: %s cannot be read (%s); %s", qPrintable(file->fileName()), qPrintable(reason),
+    qCWarning(lcServices, "settings: %s cannot be read (%s); %s", qPrintable(file->fileName()), qPrintable(reason),
               kept ? qPrintable(QStringLiteral("its contents were kept in ") + copy) : "no copy could be kept");
 }
 

@@ -1,5 +1,5 @@
 #include "pathmonitor.h"
-#include "shell/logging.h"
+#include "services/logging.h"
 
 #include <QDebug>
 #include <QFile>
@@ -282,9 +282,9 @@ void PathMonitor::State::invokeCallback(State& state)
     try {
         state.callback();
     } catch (const std::exception& e) {
-        qCWarning(lcShell) << "PathMonitor callback failed:" << e.what();
+        qCWarning(lcServices) << "PathMonitor callback failed:" << e.what();
     } catch (...) {
-        qCWarning(lcShell) << "PathMonitor callback failed with an unknown exception";
+        qCWarning(lcServices) << "PathMonitor callback failed with an unknown exception";
     }
 }
 
