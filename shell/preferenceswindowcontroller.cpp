@@ -2,10 +2,11 @@
 
 #include "platform/storyboard.h"
 #include "platform/windows.h"
-#include "shell/defaultskeys.h"
-#include "shell/folders.h"
+#include "services/defaultskeys.h"
+#include "services/folders.h"
 #include "shell/preferencesview.h"
-#include "shell/userdefaults.h"
+#include "services/userdefaults.h"
+#include "vetch/outline/vetchexport.h"
 #include "vetch/vetchscriptcontext.h"
 
 #include <QApplication>
@@ -49,7 +50,7 @@ void PreferencesWindowController::showPreferences()
 
 ScriptValue PreferencesWindowController::jsVetchPreferences()
 {
-    static const ScriptValue preferences = VetchOutline::sharedContext()->jsVetchMember(ScriptMember::preferences);
+    static const ScriptValue preferences = Vetch::member(*VetchOutline::sharedContext(), ScriptMember::preferences);
     return preferences;
 }
 

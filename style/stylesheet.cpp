@@ -1,8 +1,8 @@
 #include "style/stylesheet.h"
 
-#include "shell/defaultskeys.h"
-#include "shell/folders.h"
-#include "shell/userdefaults.h"
+#include "services/defaultskeys.h"
+#include "services/folders.h"
+#include "services/userdefaults.h"
 #include "vetch/resources.h"
 #include "vetch/vetchscriptcontext.h"
 

@@ -20,7 +20,7 @@ protected:
 TEST_F(ScriptContractTest, TheScriptEditorHasTheMembersTheHostCalls)
 {
     // Checked as made, before the host writes to it: a write under another name makes the member.
-    outline.emplace(context->makeOutline(QStringLiteral("org.quillet.text"), Document));
+    outline.emplace(Vetch::makeOutline(*context, QStringLiteral("org.quillet.text"), Document));
     editor = made(OutlineEditor::create(*outline, styleSheet, *context));
     using M = OutlineEditor::ScriptMember;
     const QList<Member> members{

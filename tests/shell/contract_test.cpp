@@ -2,7 +2,7 @@
 // scripts use, and the native store handed to it offers what the script calls on it. The host's
 // names are its own constants, so a rename on either side fails here.
 #include "scriptcontract.h"
-#include "shell/defaultskeys.h"
+#include "services/defaultskeys.h"
 #include "shell/preferenceswindowcontroller.h"
 #include "vetch/resources.h"
 

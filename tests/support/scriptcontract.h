@@ -3,6 +3,7 @@
 // reads as undefined and fails nowhere else, so each check names every member that is wrong.
 #pragma once
 
+#include "vetch/disposable.h"
 #include "vetch/vetchscriptcontext.h"
 
 #include <QList>
