@@ -12,6 +12,7 @@
 #pragma once
 
 #include "platform/text/textattributes.h"
+#include "platform/text/textdisplay.h"
 #include "platform/text/textrange.h"
 
 #include <QAbstractScrollArea>
@@ -33,7 +34,7 @@ class TextViewDelegate;
 enum class SelectionAffinity { Upstream, Downstream };
 enum class SelectionGranularity { Character, Word, Paragraph };
 
-class TextView : public QAbstractScrollArea {
+class TextView : public QAbstractScrollArea, public TextDisplay {
     Q_OBJECT
 public:
     // A view with its own storage, layout manager and container (width tracking the view).
@@ -233,6 +234,13 @@ protected:
 
 private:
     friend class TextContainer;
+    // What the layout manager draws with: this view's colours, selection and typing attributes.
+    QColor displayedTextColor() const final { return m_textColor; }
+    TextRange displayedSelectedRange() const final { return m_selection; }
+    QColor displayedSelectionColor() const final { return selectionColor(); }
+    TextAttributes displayedTypingAttributes() const final { return m_typingAttributes; }
+    qreal displayPixelRatio() const final { return devicePixelRatioF(); }
+
     // The view follows its container into another layout manager, and lets go of it when it
     // is destroyed.
     void textContainerChangedLayoutManager(TextContainer* container);

@@ -399,6 +399,33 @@ TEST(TextView, AMillionLinesShowTheirFirstAndLastScreensLazily)
     EXPECT_LE(caret.bottom(), visible.bottom());
 }
 
+TEST(TextView, ItsLayoutManagerDrawsWithTheViewsColoursSelectionAndTypingAttributes)
+{
+    const auto count = [](const QImage& image, QColor color) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += image.pixelColor(x, y) == color;
+        return n;
+    };
+    ViewFixture f;
+    f.view.setTextColor(Qt::red);
+    f.view.setSelectedTextAttributes({{TextAttribute::BackgroundColor, QColor(Qt::yellow)}});
+    f.view.setString(QStringLiteral("Hello there"));
+    QImage image = f.view.viewport()->grab().toImage();
+    EXPECT_GT(count(image, Qt::red), 20);
+    EXPECT_EQ(count(image, Qt::yellow), 0);
+    f.view.setSelectedRange(TextRange(6, 5));
+    image = f.view.viewport()->grab().toImage();
+    EXPECT_GT(count(image, Qt::yellow), 100);
+
+    // The line of an empty text takes the view's typing attributes.
+    const qreal small = f.view.insertionPointRect().height();
+    f.view.setTypingAttributes({{TextAttribute::Font, testFont(40)}});
+    f.view.setString(QString());
+    EXPECT_GT(f.view.insertionPointRect().height(), 1.5 * small);
+}
+
 TEST(TextView, TheContainerStartsAtTheViewportsCornerAndSpansItsWidth)
 {
     TextView view;
