@@ -114,6 +114,59 @@ TEST(LazyLayout, NothingIsLaidOutWhileABatchIsOpen)
     EXPECT_EQ(s.lm.paragraphLayoutCount(), 10);
 }
 
+std::string note(const char* who, int mask, TextRange range, qsizetype delta)
+{
+    return std::string(who) + " " + std::to_string(mask) + " " + std::to_string(range.location) + "+"
+        + std::to_string(range.length) + " " + std::to_string(delta);
+}
+
+// Records the order in which the layout manager and observers hear of processed edits.
+class RecordingLayoutManager : public LayoutManager {
+public:
+    std::vector<std::string>* log = nullptr;
+    void textStorageEdited(int mask, TextRange range, qsizetype delta) override
+    {
+        log->push_back(note("layout", mask, range, delta));
+        LayoutManager::textStorageEdited(mask, range, delta);
+    }
+};
+
+TEST(TextStorage, LayoutFirstThenObserversAndReentrantEditsKeepTheirOrder)
+{
+    TextStorage storage(QStringLiteral("one\ntwo\n"));
+    RecordingLayoutManager lm;
+    std::vector<std::string> log;
+    lm.log = &log;
+    TextContainer container(QSizeF(400, 1000));
+    lm.addTextContainer(&container);
+    lm.setTextStorage(&storage);
+    // The first observer resets the edited paragraphs' attributes in a batch of its own, as a
+    // lazily styled storage does; both observers must see the character edit before it.
+    QObject::connect(&storage, &TextStorage::didProcessEditing, [&](int m, TextRange r, qsizetype d) {
+        log.push_back(note("first", m, r, d));
+        if (m & TextStorage::EditedCharacters) {
+            storage.beginEditing();
+            storage.setAttributes({}, storage.paragraphRange(r));
+            storage.endEditing();
+            // The layout manager has not heard of the reset yet: no layout may run now.
+            EXPECT_TRUE(storage.isEditing());
+            EXPECT_EQ(lm.paragraphLayoutCount(), 0);
+            lm.ensureLayoutForCharacterRange(TextRange(0, storage.length()));
+            EXPECT_EQ(lm.paragraphLayoutCount(), 0);
+        }
+    });
+    QObject::connect(&storage, &TextStorage::didProcessEditing,
+                     [&](int m, TextRange r, qsizetype d) { log.push_back(note("second", m, r, d)); });
+    storage.replaceCharacters(TextRange(5, 0), QStringLiteral("X"));
+    const std::vector<std::string> expected = {
+        "layout 2 5+1 1", "first 2 5+1 1", "second 2 5+1 1",
+        "layout 1 4+5 0", "first 1 4+5 0", "second 1 4+5 0",
+    };
+    EXPECT_EQ(log, expected);
+    lm.ensureLayoutForCharacterRange(TextRange(0, storage.length()));
+    EXPECT_EQ(lm.paragraphLayoutCount(), 2);
+}
+
 TEST(LazyLayout, RandomEditsKeepTheParagraphMapInStepWithTheText)
 {
     // Every paragraph of the text starts a line fragment at its first character (all of them,

@@ -1,23 +1,10 @@
 #include "expectreports.h"
-#include "platform/text/layoutmanager.h"
-#include "platform/text/textcontainer.h"
 #include "platform/text/textstorage.h"
 
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
-
-// Records the order in which the layout manager and observers hear of processed edits.
-class RecordingLayoutManager : public LayoutManager {
-public:
-    std::vector<std::string>* log = nullptr;
-    void textStorageEdited(int mask, TextRange range, qsizetype delta) override
-    {
-        log->push_back("layout " + std::to_string(mask) + " " + std::to_string(range.location) + "+"
-                       + std::to_string(range.length) + " " + std::to_string(delta));
-        LayoutManager::textStorageEdited(mask, range, delta);
-    }
-};
 
 std::string note(const char* who, int mask, TextRange range, qsizetype delta)
 {
@@ -54,40 +41,46 @@ TEST(TextStorage, NestedBatchesProcessOnceWhenTheOutermostCloses)
     EXPECT_EQ(storage.editingDepth(), 0);
 }
 
-TEST(TextStorage, LayoutFirstThenObserversAndReentrantEditsKeepTheirOrder)
+// Records the edits it hears of; may drop another observer while it is told of one.
+class RecordingObserver : public TextStorageObserver {
+public:
+    RecordingObserver(const char* name, std::vector<std::string>* log) : name(name), log(log) { }
+    void textStorageDidProcessEditing(TextStorage* storage, int mask, TextRange range, qsizetype delta) override
+    {
+        log->push_back(note(name, mask, range, delta));
+        if (drops)
+            storage->removeObserver(std::exchange(drops, nullptr));
+    }
+    void textStorageWillBeDestroyed(TextStorage*) override { log->push_back(std::string(name) + " gone"); }
+
+    const char* name;
+    std::vector<std::string>* log;
+    TextStorageObserver* drops = nullptr;
+};
+
+TEST(TextStorage, ObserversHearEachEditBeforeTheSignalAndHearTheStorageGo)
 {
-    TextStorage storage(QStringLiteral("one\ntwo\n"));
-    RecordingLayoutManager lm;
-    std::vector<std::string> log;
-    lm.log = &log;
-    TextContainer container(QSizeF(400, 1000));
-    lm.addTextContainer(&container);
-    lm.setTextStorage(&storage);
-    // The first observer resets the edited paragraphs' attributes in a batch of its own, as a
-    // lazily styled storage does; both observers must see the character edit before it.
-    QObject::connect(&storage, &TextStorage::didProcessEditing, [&](int m, TextRange r, qsizetype d) {
-        log.push_back(note("first", m, r, d));
-        if (m & TextStorage::EditedCharacters) {
-            storage.beginEditing();
-            storage.setAttributes({}, storage.paragraphRange(r));
-            storage.endEditing();
-            // The layout manager has not heard of the reset yet: no layout may run now.
-            EXPECT_TRUE(storage.isEditing());
-            EXPECT_EQ(lm.paragraphLayoutCount(), 0);
-            lm.ensureLayoutForCharacterRange(TextRange(0, storage.length()));
-            EXPECT_EQ(lm.paragraphLayoutCount(), 0);
-        }
-    });
-    QObject::connect(&storage, &TextStorage::didProcessEditing,
-                     [&](int m, TextRange r, qsizetype d) { log.push_back(note("second", m, r, d)); });
-    storage.replaceCharacters(TextRange(5, 0), QStringLiteral("X"));
-    const std::vector<std::string> expected = {
-        "layout 2 5+1 1", "first 2 5+1 1", "second 2 5+1 1",
-        "layout 1 4+5 0", "first 1 4+5 0", "second 1 4+5 0",
-    };
-    EXPECT_EQ(log, expected);
-    lm.ensureLayoutForCharacterRange(TextRange(0, storage.length()));
-    EXPECT_EQ(lm.paragraphLayoutCount(), 2);
+    using Log = std::vector<std::string>;
+    Log log;
+    RecordingObserver first("first", &log), second("second", &log);
+    {
+        TextStorage storage(QStringLiteral("ab"));
+        storage.addObserver(&first);
+        storage.addObserver(&second);
+        storage.addObserver(&first); // added once only
+        QObject::connect(&storage, &TextStorage::didProcessEditing,
+                         [&](int m, TextRange r, qsizetype d) { log.push_back(note("signal", m, r, d)); });
+        storage.appendString(QStringLiteral("c"));
+        EXPECT_EQ(log, (Log{"first 2 2+1 1", "second 2 2+1 1", "signal 2 2+1 1"}));
+
+        // An observer that an earlier one removes while an edit is told is not told of it.
+        log.clear();
+        first.drops = &second;
+        storage.deleteCharacters(TextRange(0, 1));
+        EXPECT_EQ(log, (Log{"first 2 0+0 -1", "signal 2 0+0 -1"}));
+        log.clear();
+    }
+    EXPECT_EQ(log, (Log{"first gone"}));
 }
 
 TEST(TextStorage, CleanUpEndsAnObserversNotifications)

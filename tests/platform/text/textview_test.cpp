@@ -1,4 +1,5 @@
 #include "platform/text/completionpopup.h"
+#include "platform/text/dragselecttracker.h"
 #include "platform/text/layoutmanager.h"
 #include "platform/text/textcontainer.h"
 #include "platform/text/textstorage.h"
@@ -285,6 +286,32 @@ TEST(TextView, MouseSelectsByCharacterWordAndParagraph)
     EXPECT_EQ(f.view.selectedRange(), TextRange(0, 14));
 }
 
+TEST(DragSelectTracker, CountsQuickNearPressesAndExtendsFromWhatThePressSelected)
+{
+    DragSelectTracker tracker([] { });
+    EXPECT_EQ(tracker.countClick(QPointF(10, 10)), 1);
+    EXPECT_EQ(tracker.countClick(QPointF(12, 11)), 2);
+    EXPECT_EQ(tracker.countClick(QPointF(12, 11)), 3);
+    EXPECT_EQ(tracker.countClick(QPointF(12, 11)), 1); // a fourth press starts again
+    EXPECT_EQ(tracker.countClick(QPointF(40, 11)), 1); // too far from the last
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    EXPECT_EQ(tracker.countClick(QPointF(40, 11)), 1); // too late
+
+    // From a double-clicked word [4, 7): a later word joins it, an earlier one turns the anchor.
+    tracker.beginSelecting(TextRange(4, 3));
+    const DragSelectTracker::Extent after = tracker.extendTo(TextRange(8, 5));
+    EXPECT_EQ(after.range, TextRange(4, 9));
+    EXPECT_EQ(after.anchor, 4);
+    const DragSelectTracker::Extent before = tracker.extendTo(TextRange(0, 3));
+    EXPECT_EQ(before.range, TextRange(0, 7));
+    EXPECT_EQ(before.anchor, 7);
+
+    const QRect area(0, 0, 100, 100);
+    EXPECT_EQ(DragSelectTracker::autoscrollDistance(QPointF(50, 50), area), 0);
+    EXPECT_EQ(DragSelectTracker::autoscrollDistance(QPointF(50, -10), area), -10);
+    EXPECT_EQ(DragSelectTracker::autoscrollDistance(QPointF(50, 500), area), 40);
+}
+
 TEST(TextView, DragSelectAutoscrollsAndWrappingNeverScrollsSideways)
 {
     QString text;
@@ -322,6 +349,122 @@ TEST(TextView, InputMethodPreeditIsMarkedAndCommitInserts)
     f.view.doCommand(QStringLiteral("moveLeftAndModifySelection"));
     EXPECT_EQ(f.view.inputMethodQuery(Qt::ImCursorPosition).toInt(), 1);
     EXPECT_EQ(f.view.inputMethodQuery(Qt::ImAnchorPosition).toInt(), 3);
+
+    // A commit that replaces text around the caret (reconversion) replaces just that.
+    f.set(QStringLiteral("kana|"));
+    QInputMethodEvent reconvert;
+    reconvert.setCommitString(QStringLiteral("\u304B\u306A"), -4, 4);
+    QApplication::sendEvent(&f.view, &reconvert);
+    EXPECT_EQ(f.state(), QStringLiteral("\u304B\u306A|"));
+}
+
+TEST(TextView, AnExtendedSelectionTurnsAroundItsAnchor)
+{
+    struct Case {
+        const char* start;
+        std::vector<const char*> commands;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"abc|def", {"moveLeftAndModifySelection", "moveLeftAndModifySelection", "moveRightAndModifySelection",
+                     "moveRightAndModifySelection", "moveRightAndModifySelection"}, "abc[d]ef"},
+        {"one two| three", {"moveWordLeftAndModifySelection", "moveWordLeftAndModifySelection",
+                            "moveWordRightAndModifySelection"}, "one[ two] three"},
+        {"ab\ncd|ef\ngh", {"moveUpAndModifySelection", "moveDownAndModifySelection", "moveDownAndModifySelection"},
+         "ab\ncd[ef\ngh]"},
+        // Without extending, a move leaves from the selection's end on its side.
+        {"ab\ncd|ef\ngh", {"moveUpAndModifySelection", "moveDown"}, "ab\ncdef\ngh|"},
+    };
+    ViewFixture f;
+    for (const Case& c : cases) {
+        f.set(QString::fromLatin1(c.start));
+        for (const char* command : c.commands)
+            f.view.doCommand(QString::fromLatin1(command));
+        EXPECT_EQ(f.state(), QString::fromLatin1(c.after)) << c.start;
+    }
+}
+
+// Overrides as the editor view does: presses left of x = 30 are its own (an item's handle
+// there), every redisplay is widened to the view's width, and the end of a drop is heard.
+class SubclassedView : public TextView {
+public:
+    QStringList mouse;
+    QList<QRectF> redisplays;
+    int dropsEnded = 0;
+    void mouseDownInText(QPointF point, QMouseEvent* event) override
+    {
+        mouse << (point.x() < 30 ? "own down" : "down");
+        if (point.x() >= 30)
+            TextView::mouseDownInText(point, event);
+    }
+    void mouseDraggedInText(QPointF point, QMouseEvent* event) override
+    {
+        mouse << "drag";
+        TextView::mouseDraggedInText(point, event);
+    }
+    void mouseUpInText(QPointF point, QMouseEvent* event) override
+    {
+        mouse << "up";
+        TextView::mouseUpInText(point, event);
+    }
+    void setNeedsDisplayInRect(const QRectF& rect) override
+    {
+        redisplays << rect;
+        TextView::setNeedsDisplayInRect(QRectF(0, rect.y(), width(), rect.height()));
+    }
+    void dragEnded() override
+    {
+        ++dropsEnded;
+        TextView::dragEnded();
+    }
+};
+
+TEST(TextView, ASubclassTakesTheMouseTheRedisplayAndTheDropsEnd)
+{
+    SubclassedView view;
+    view.layoutManager()->setDefaultFont(testFont());
+    view.setTypingAttributes({{TextAttribute::Font, testFont()}});
+    view.setTextContainerInset(QSizeF(30, 0));
+    view.resize(400, 200);
+    view.show();
+    view.setFocus();
+    QApplication::processEvents();
+    view.setString(QStringLiteral("one two three\n"));
+    const auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent e(type, at, view.viewport()->mapToGlobal(at), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(view.viewport(), &e);
+    };
+    const auto at = [&](qsizetype i) { return view.viewToViewport(view.rectForRange(TextRange(i, 0)).center()); };
+
+    // A press the subclass keeps: the drag and release still reach it, and nothing is selected.
+    send(QEvent::MouseButtonPress, QPointF(10, at(0).y()), Qt::LeftButton);
+    send(QEvent::MouseMove, at(7), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, at(7), Qt::NoButton);
+    EXPECT_EQ(view.mouse, (QStringList{"own down", "drag", "up"}));
+    EXPECT_EQ(view.selectedRange(), TextRange(0, 0));
+    // One it passes on selects as the base does.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    send(QEvent::MouseButtonPress, at(4), Qt::LeftButton);
+    send(QEvent::MouseMove, at(7), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, at(7), Qt::NoButton);
+    EXPECT_EQ(view.selectedRange(), TextRange(4, 3));
+
+    // The caret's redisplay passes the hook.
+    view.redisplays.clear();
+    view.setSelectedRange(TextRange(2, 0));
+    const QRectF caret = view.insertionPointRect();
+    EXPECT_TRUE(std::any_of(view.redisplays.begin(), view.redisplays.end(),
+                            [&](const QRectF& r) { return r.contains(caret); }));
+
+    QMimeData data;
+    data.setText(QStringLiteral("X"));
+    QDragEnterEvent enter(at(0).toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &enter);
+    QDropEvent drop(at(0), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &drop);
+    EXPECT_EQ(view.string(), QStringLiteral("Xone two three\n"));
+    EXPECT_EQ(view.dropsEnded, 1);
 }
 
 class HoverView : public TextView {
@@ -397,6 +540,33 @@ TEST(TextView, AMillionLinesShowTheirFirstAndLastScreensLazily)
     const QRectF caret = f.view.insertionPointRect();
     EXPECT_GE(caret.top(), visible.top());
     EXPECT_LE(caret.bottom(), visible.bottom());
+}
+
+TEST(TextView, ItsLayoutManagerDrawsWithTheViewsColoursSelectionAndTypingAttributes)
+{
+    const auto count = [](const QImage& image, QColor color) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += image.pixelColor(x, y) == color;
+        return n;
+    };
+    ViewFixture f;
+    f.view.setTextColor(Qt::red);
+    f.view.setSelectedTextAttributes({{TextAttribute::BackgroundColor, QColor(Qt::yellow)}});
+    f.view.setString(QStringLiteral("Hello there"));
+    QImage image = f.view.viewport()->grab().toImage();
+    EXPECT_GT(count(image, Qt::red), 20);
+    EXPECT_EQ(count(image, Qt::yellow), 0);
+    f.view.setSelectedRange(TextRange(6, 5));
+    image = f.view.viewport()->grab().toImage();
+    EXPECT_GT(count(image, Qt::yellow), 100);
+
+    // The line of an empty text takes the view's typing attributes.
+    const qreal small = f.view.insertionPointRect().height();
+    f.view.setTypingAttributes({{TextAttribute::Font, testFont(40)}});
+    f.view.setString(QString());
+    EXPECT_GT(f.view.insertionPointRect().height(), 1.5 * small);
 }
 
 TEST(TextView, TheContainerStartsAtTheViewportsCornerAndSpansItsWidth)
