@@ -19,6 +19,7 @@ export const LAYERS = {
   'platform': [],
   'platform/text': [],
   'platform/pasteboard': [],
+  'platform/textchecking': [],
   'vetch': [],
   'vetch/outline': ['vetch'],
   'services': ['vetch'],

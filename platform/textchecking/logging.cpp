@@ -1,0 +1,3 @@
+#include "platform/textchecking/logging.h"
+
+Q_LOGGING_CATEGORY(lcTextChecking, "quillet.textchecking")
