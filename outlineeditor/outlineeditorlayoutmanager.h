@@ -34,6 +34,11 @@ class OutlineEditorLayoutManager : public LayoutManager {
     Q_OBJECT
 public:
     enum class Invisible { Space, Tab, Newline, NewlineGap, LineSeparator };
+    // Where a mark goes: its baseline's left end, in the painter's coordinates.
+    struct InvisibleMark {
+        Invisible kind;
+        QPointF baseline;
+    };
 
     explicit OutlineEditorLayoutManager(std::shared_ptr<OutlineEditorType> outlineEditor, QObject* parent = nullptr);
     ~OutlineEditorLayoutManager() override;
@@ -71,7 +76,30 @@ public:
     // "collapsed" or "filtered"; else the newline mark's.
     qreal lineBreakInvisibleAdvance(const std::optional<OutlineEditorTextStorageItem>& item, TextRange range) const;
 
+    // The guides of the paragraphs of `glyphRange`, drawn at `origin`: one path of vertical
+    // lines. Empty without an outline storage or its editor.
+    QPainterPath guidesPath(TextRange glyphRange, QPointF origin);
+    // The marks to draw for the characters of `glyphRange` inside the displayed selection.
+    QList<InvisibleMark> invisibleMarks(TextRange glyphRange, QPointF origin);
+
+    // Lays out the lines the guides of the range start and end on.
+    void ensureLayoutForDrawing(TextRange glyphRange) override;
+    // The text layer's background, then the guides and the handles.
+    void drawBackground(QPainter* painter, TextRange glyphRange, QPointF origin) override;
+    // The marks, then the text layer's glyphs (task bullets included).
+    void drawGlyphs(QPainter* painter, TextRange glyphRange, QPointF origin) override;
+
 private:
+    // A guide: from under its first item's handle to the bottom of its last item.
+    struct Guide {
+        OutlineEditorTextStorageItem start;
+        OutlineEditorTextStorageItem end;
+        TextRange startBody;
+        TextRange endBody;
+        qreal handleSize = 0;
+    };
+    // The guides of the range's paragraphs, their lines laid out.
+    QList<Guide> guides(TextRange glyphRange);
     OutlineEditorTextStorage* outlineStorage() const;
     void buildInvisibles();
     void redisplayAll();

@@ -422,7 +422,13 @@ void TextView::drawRect(QPainter* painter, const QRectF& rect)
     LayoutManager* lm = layoutManager();
     if (!lm || !m_container)
         return;
-    const TextRange glyphs = lm->glyphRangeForBoundingRect(rect.translated(-textContainerOrigin()), m_container);
+    const QRectF containerRect = rect.translated(-textContainerOrigin());
+    TextRange glyphs = lm->glyphRangeForBoundingRect(containerRect, m_container);
+    if (glyphs.length > 0) {
+        // What the drawing reads elsewhere is laid out first; that may move what lies here.
+        lm->ensureLayoutForDrawing(glyphs);
+        glyphs = lm->glyphRangeForBoundingRect(containerRect, m_container);
+    }
     // Far down a long text, view coordinates exceed what the painter's single-precision
     // device coordinates hold exactly: map them to the device in double precision first.
     const QTransform toDevice = painter->transform();
