@@ -41,8 +41,7 @@ TextView::TextView(QWidget* parent)
 
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
-    viewport()->setMouseTracking(true);
-    viewport()->setCursor(Qt::IBeamCursor);
+    setupViewport(viewport());
     setAcceptDrops(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
@@ -52,6 +51,12 @@ TextView::~TextView()
     if (m_container && m_container->textView() == this)
         m_container->setTextView(nullptr);
     delete m_completion;
+}
+
+void TextView::setupViewport(QWidget* viewport)
+{
+    viewport->setMouseTracking(true);
+    viewport->setCursor(Qt::IBeamCursor);
 }
 
 // --- the text system
@@ -350,13 +355,14 @@ void TextView::scrollRectToVisible(const QRectF& rect)
 void TextView::scrollRangeToVisible(TextRange range)
 {
     LayoutManager* lm = layoutManager();
-    // Laying out what a scroll shows corrects the estimates around it, which can move the
-    // range again: repeat until it stays put.
+    // Laying out what a scroll shows and draws corrects the estimates around it, which can move
+    // the range again: repeat until it stays put.
     for (int attempt = 0; attempt < 4; ++attempt) {
         const QRectF r = rectForRange(range);
         scrollRectToVisible(r);
         if (lm)
-            lm->ensureLayoutForBoundingRect(documentVisibleRect().translated(-textContainerOrigin()), m_container);
+            lm->ensureLayoutForDrawing(
+                lm->glyphRangeForBoundingRect(documentVisibleRect().translated(-textContainerOrigin()), m_container));
         if (rectForRange(range) == r)
             break;
     }
