@@ -11,7 +11,6 @@
 #include "outlineeditor/outlineeditortextcontainer.h"
 #include "outlineeditor/outlineeditortextsystem.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -19,18 +18,10 @@
 template <class Base>
 class TextSystemTest : public Base {
 protected:
-    void SetUp() override
-    {
-        m_applicationFont = QApplication::font();
-        QApplication::setFont(testFont());
-        Base::SetUp();
-    }
-
     void TearDown() override
     {
         system.reset();
         Base::TearDown();
-        QApplication::setFont(m_applicationFont);
     }
 
     // The sheet the next editor opens with: the base sheet followed by `less`.
@@ -84,7 +75,7 @@ protected:
     std::unique_ptr<OutlineEditorTextSystem> system;
 
 private:
-    QFont m_applicationFont;
+    ApplicationTestFont m_font;
     QTemporaryDir m_folder;
     int m_sheets = 0;
 };
