@@ -76,12 +76,11 @@ void OutlineEditorView::doTypewriterSrolling()
     // Compared where the clip view would go: the caret's x never moves it sideways, so a
     // target that differs only in x is where it is already.
     QPointF target(0, scrollPointForTypewriterScrolling().y());
-    // Laying out what the scroll will show and draw replaces estimates above the caret with
-    // measured heights, which moves the caret: aim again until it stays put.
+    // Laying out what the scroll will show replaces estimates above the caret with measured
+    // heights, which moves the caret: aim again until it stays put.
     LayoutManager* lm = layoutManager();
     for (int attempt = 0; lm && attempt < 4; ++attempt) {
-        const QRectF shown = QRectF(target, viewport()->size()).translated(-textContainerOrigin());
-        lm->ensureLayoutForDrawing(lm->glyphRangeForBoundingRect(shown, textContainer()));
+        lm->ensureLayoutForBoundingRect(QRectF(target, viewport()->size()).translated(-textContainerOrigin()), textContainer());
         const QPointF next(0, scrollPointForTypewriterScrolling().y());
         if (next == target)
             break;

@@ -2,6 +2,7 @@
 // characters under it.
 #include "outlineeditor/outlineeditor.h"
 #include "outlineeditor/outlineeditorlayoutmanager.h"
+#include "outlineeditor/outlineeditortextcontainer.h"
 #include "outlineeditor/outlineeditortextstorage.h"
 #include "platform/text/drawing.h"
 #include "platform/text/textcontainer.h"
@@ -32,53 +33,53 @@ std::optional<qreal> guideHandleSize(const OutlineEditorTextStorageItem& item)
 
 } // namespace
 
-QList<OutlineEditorLayoutManager::Guide> OutlineEditorLayoutManager::guides(TextRange glyphRange)
+qreal OutlineEditorLayoutManager::firstGlyphX(const OutlineEditorTextStorageItem& item) const
 {
-    QList<Guide> guides;
-    OutlineEditorTextStorage* storage = outlineStorage();
-    const std::shared_ptr<OutlineEditor> editor = storage ? storage->outlineEditor() : nullptr;
-    if (!editor)
-        return guides;
-    const TextRange paragraphs = storage->paragraphRange(characterRangeForGlyphRange(glyphRange));
-    for (const TextRange range : editor->guideRangesForOverlappingRange(paragraphs)) {
-        std::optional<OutlineEditorTextStorageItem> start = storage->storageItemAt(range.location);
-        if (!start)
-            continue;
-        const std::optional<qreal> size = guideHandleSize(*start);
-        if (!size)
-            continue;
-        std::optional<OutlineEditorTextStorageItem> end = storage->storageItemAt(range.end() - 1);
-        if (!end)
-            continue;
-        const TextRange startBody = start->displayedBodyCharacterRange();
-        const TextRange endBody = end->displayedBodyCharacterRange();
-        guides.append({std::move(*start), std::move(*end), startBody, endBody, *size});
-    }
-    // Every position is taken after all the guides' lines are laid out: laying out one moves
-    // those below it.
-    for (const Guide& guide : std::as_const(guides)) {
-        ensureLayoutForCharacterRange(guide.startBody);
-        ensureLayoutForCharacterRange(guide.endBody);
-    }
-    return guides;
-}
-
-void OutlineEditorLayoutManager::ensureLayoutForDrawing(TextRange glyphRange)
-{
-    if (m_drawGuides)
-        guides(glyphRange);
+    TextContainer* container = firstTextContainer();
+    if (!container)
+        return 0;
+    const QRectF proposed(0, 0, container->size().width(), 1);
+    auto* outline = dynamic_cast<OutlineEditorTextContainer*>(container);
+    const QRectF fragment = outline ? outline->lineFragmentRectAtLevel(proposed, item.indentLevel)
+                                    : container->lineFragmentRect(proposed, 0, WritingDirection::Natural, nullptr);
+    return fragment.x() + container->lineFragmentPadding();
 }
 
 QPainterPath OutlineEditorLayoutManager::guidesPath(TextRange glyphRange, QPointF origin)
 {
     QPainterPath path;
+    OutlineEditorTextStorage* storage = outlineStorage();
+    const std::shared_ptr<OutlineEditor> editor = storage ? storage->outlineEditor() : nullptr;
+    const TextRange drawn = storage ? storage->paragraphRange(characterRangeForGlyphRange(glyphRange)) : TextRange();
+    if (!editor || drawn.isEmpty())
+        return path;
+    const qreal drawnTop = lineFragmentRectForGlyphAtIndex(drawn.location).top();
+    const qreal drawnBottom = lineFragmentRectForGlyphAtIndex(drawn.end() - 1).bottom();
     TextDisplay* display = this->display();
-    for (const Guide& guide : guides(glyphRange)) {
+    for (const TextRange guide : editor->guideRangesForOverlappingRange(drawn)) {
+        const bool startDrawn = guide.location >= drawn.location;
+        const std::optional<OutlineEditorTextStorageItem> start =
+            startDrawn ? storage->storageItemAt(guide.location) : storage->storageItemOfParagraphAt(guide.location);
+        if (!start)
+            continue;
+        const std::optional<qreal> size = guideHandleSize(*start);
+        if (!size)
+            continue;
+        const qsizetype last = guide.end() - 1;
+        const bool endDrawn = last < drawn.end();
+        std::optional<OutlineEditorTextStorageItem> end;
+        if (endDrawn && !(end = storage->storageItemAt(last)))
+            continue;
         // From the bottom edge of the handle down to the bottom of the branch's last line.
-        const QRectF handle = guide.start.geometry(guide.startBody, this).handleRect;
-        QPointF top(handle.center().x() - 0.5 + origin.x(), handle.center().y() + guide.handleSize * 0.5 + origin.y());
-        const QRectF last = guide.end.geometry(guide.endBody, this).itemRect;
-        qreal height = last.bottom() + origin.y() - top.y();
+        QPointF top;
+        if (startDrawn) {
+            const QRectF handle = start->geometry(start->displayedBodyCharacterRange(), this).handleRect;
+            top = QPointF(handle.center().x() - 0.5, handle.center().y() + *size * 0.5) + origin;
+        } else {
+            top = QPointF(firstGlyphX(*start) - start->handleWidth() * 0.5 - 0.5, drawnTop) + origin;
+        }
+        const qreal bottom = endDrawn ? end->geometry(end->displayedBodyCharacterRange(), this).itemRect.bottom() : drawnBottom;
+        qreal height = bottom + origin.y() - top.y();
         if (display) {
             const QRectF aligned = Drawing::centerScanRect(QRectF(top.x(), top.y(), 1, height), display->displayPixelRatio());
             top = aligned.topLeft();
@@ -92,13 +93,11 @@ QPainterPath OutlineEditorLayoutManager::guidesPath(TextRange glyphRange, QPoint
 
 void OutlineEditorLayoutManager::drawBackground(QPainter* painter, TextRange glyphRange, QPointF origin)
 {
-    OutlineEditorTextStorage* storage = outlineStorage();
-    const bool outline = painter && storage && storage->outlineEditor();
-    // The guides first: they lay out the lines they need, which may move what is drawn here.
-    const QPainterPath guides = outline && m_drawGuides ? guidesPath(glyphRange, origin) : QPainterPath();
     LayoutManager::drawBackground(painter, glyphRange, origin);
-    if (!outline)
+    OutlineEditorTextStorage* storage = outlineStorage();
+    if (!painter || !storage || !storage->outlineEditor())
         return;
+    const QPainterPath guides = m_drawGuides ? guidesPath(glyphRange, origin) : QPainterPath();
     if (!guides.isEmpty()) {
         QPen pen(m_guidesColor, m_guidesWidth);
         pen.setCapStyle(Qt::FlatCap);

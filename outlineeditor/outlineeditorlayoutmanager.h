@@ -77,29 +77,22 @@ public:
     qreal lineBreakInvisibleAdvance(const std::optional<OutlineEditorTextStorageItem>& item, TextRange range) const;
 
     // The guides of the paragraphs of `glyphRange`, drawn at `origin`: one path of vertical
-    // lines. Empty without an outline storage or its editor.
+    // lines. A guide whose first or last item lies outside those paragraphs is cut at their
+    // top or bottom, so that nothing outside them is filled or laid out (lines far away would
+    // cost a fill, and laying out lines above would move the ones drawn). Empty without an
+    // outline storage or its editor.
     QPainterPath guidesPath(TextRange glyphRange, QPointF origin);
     // The marks to draw for the characters of `glyphRange` inside the displayed selection.
     QList<InvisibleMark> invisibleMarks(TextRange glyphRange, QPointF origin);
 
-    // Lays out the lines the guides of the range start and end on.
-    void ensureLayoutForDrawing(TextRange glyphRange) override;
     // The text layer's background, then the guides and the handles.
     void drawBackground(QPainter* painter, TextRange glyphRange, QPointF origin) override;
     // The marks, then the text layer's glyphs (task bullets included).
     void drawGlyphs(QPainter* painter, TextRange glyphRange, QPointF origin) override;
 
 private:
-    // A guide: from under its first item's handle to the bottom of its last item.
-    struct Guide {
-        OutlineEditorTextStorageItem start;
-        OutlineEditorTextStorageItem end;
-        TextRange startBody;
-        TextRange endBody;
-        qreal handleSize = 0;
-    };
-    // The guides of the range's paragraphs, their lines laid out.
-    QList<Guide> guides(TextRange glyphRange);
+    // Where the first glyph of an item's first line goes, as the typesetter will put it.
+    qreal firstGlyphX(const OutlineEditorTextStorageItem& item) const;
     OutlineEditorTextStorage* outlineStorage() const;
     void buildInvisibles();
     void redisplayAll();

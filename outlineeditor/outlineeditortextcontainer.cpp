@@ -43,7 +43,14 @@ bool OutlineEditorTextContainer::containsPoint(QPointF) const
 QRectF OutlineEditorTextContainer::lineFragmentRect(const QRectF& proposed, qsizetype characterIndex,
                                                     WritingDirection direction, QRectF* remaining) const
 {
-    const qreal indent = m_itemIndentLevel * m_itemIndentPerLevel;
+    Q_UNUSED(characterIndex)
+    Q_UNUSED(direction)
+    return lineFragmentRectAtLevel(proposed, m_itemIndentLevel, remaining);
+}
+
+QRectF OutlineEditorTextContainer::lineFragmentRectAtLevel(const QRectF& proposed, qreal level, QRectF* remaining) const
+{
+    const qreal indent = level * m_itemIndentPerLevel;
     qreal width = std::min(m_itemTextWrapWidth, size().width() - (m_roomForTrailingInvisibles + indent));
     qreal left = proposed.x() + indent;
     const qreal shortfall = MinItemTextWrapWidth - width;
@@ -51,6 +58,6 @@ QRectF OutlineEditorTextContainer::lineFragmentRect(const QRectF& proposed, qsiz
         left -= shortfall;
         width = MinItemTextWrapWidth;
     }
-    return TextContainer::lineFragmentRect(QRectF(left, proposed.y(), width, proposed.height()), characterIndex,
-                                           direction, remaining);
+    return TextContainer::lineFragmentRect(QRectF(left, proposed.y(), width, proposed.height()), 0,
+                                           WritingDirection::Natural, remaining);
 }

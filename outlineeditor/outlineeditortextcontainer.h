@@ -38,6 +38,8 @@ public:
     bool isSimpleRectangularTextContainer() const override { return true; }
     QRectF lineFragmentRect(const QRectF& proposed, qsizetype characterIndex, WritingDirection direction,
                             QRectF* remaining) const override;
+    // The same rule for a line of an item at `level`, whatever the current level.
+    QRectF lineFragmentRectAtLevel(const QRectF& proposed, qreal level, QRectF* remaining = nullptr) const;
 
 private:
     // A changed width or room lays the text out again.

@@ -540,7 +540,6 @@ QImage LayoutManager::image(TextRange glyphRange, TextContainer* container, QRec
 {
     TextDisplay* d = container ? container->display() : display();
     const qreal pixelRatio = d ? d->displayPixelRatio() : 1;
-    ensureLayoutForDrawing(glyphRange);
     QRectF r = boundingRectForGlyphRange(glyphRange, container);
     if (d)
         r = Drawing::centerScanRect(r, pixelRatio);

@@ -107,10 +107,6 @@ public:
     void textContainerChangedGeometry(TextContainer* container);
 
     // --- drawing (painter in view coordinates; origin = the container's origin there)
-    // Lays out what drawing `glyphRange` reads besides the range's own paragraphs, before the
-    // range's positions are taken: laying out text above the range moves it. The base reads
-    // nothing else; a subclass whose decorations read other paragraphs lays those out here.
-    virtual void ensureLayoutForDrawing(TextRange glyphRange) { Q_UNUSED(glyphRange) }
     virtual void drawBackground(QPainter* painter, TextRange glyphRange, QPointF origin);
     virtual void drawGlyphs(QPainter* painter, TextRange glyphRange, QPointF origin);
     // An image of the range as drawn, as wide as the range's right edge; `rect` receives

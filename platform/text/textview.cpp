@@ -355,14 +355,13 @@ void TextView::scrollRectToVisible(const QRectF& rect)
 void TextView::scrollRangeToVisible(TextRange range)
 {
     LayoutManager* lm = layoutManager();
-    // Laying out what a scroll shows and draws corrects the estimates around it, which can move
-    // the range again: repeat until it stays put.
+    // Laying out what a scroll shows corrects the estimates around it, which can move the
+    // range again: repeat until it stays put.
     for (int attempt = 0; attempt < 4; ++attempt) {
         const QRectF r = rectForRange(range);
         scrollRectToVisible(r);
         if (lm)
-            lm->ensureLayoutForDrawing(
-                lm->glyphRangeForBoundingRect(documentVisibleRect().translated(-textContainerOrigin()), m_container));
+            lm->ensureLayoutForBoundingRect(documentVisibleRect().translated(-textContainerOrigin()), m_container);
         if (rectForRange(range) == r)
             break;
     }
@@ -428,13 +427,7 @@ void TextView::drawRect(QPainter* painter, const QRectF& rect)
     LayoutManager* lm = layoutManager();
     if (!lm || !m_container)
         return;
-    const QRectF containerRect = rect.translated(-textContainerOrigin());
-    TextRange glyphs = lm->glyphRangeForBoundingRect(containerRect, m_container);
-    if (glyphs.length > 0) {
-        // What the drawing reads elsewhere is laid out first; that may move what lies here.
-        lm->ensureLayoutForDrawing(glyphs);
-        glyphs = lm->glyphRangeForBoundingRect(containerRect, m_container);
-    }
+    const TextRange glyphs = lm->glyphRangeForBoundingRect(rect.translated(-textContainerOrigin()), m_container);
     // Far down a long text, view coordinates exceed what the painter's single-precision
     // device coordinates hold exactly: map them to the device in double precision first.
     const QTransform toDevice = painter->transform();

@@ -93,6 +93,60 @@ TEST_F(LookTest, AGuideRunsFromUnderItsHandleToTheBottomOfItsBranchsLastLine)
     }
 }
 
+TEST_F(LookTest, AGuideReachingBeyondTheDrawnLinesIsCutAtTheirEdgesWithoutLayingOutOthers)
+{
+    // Two guides: under R (lines 0-4) and under the task A (lines 1-4).
+    const QString outline = QStringLiteral("R\n\t- A\n\t\tB\n\t\tC\n\t\tD\nE\n");
+    useSheet(PlainSheet);
+    open(outline);
+    layOut(360);
+    const QList<TextRange> items = paragraphs();
+    const auto drawnParagraphs = [&items](int first, int last) {
+        return TextRange(items.at(first).location, items.at(last).end() - items.at(first).location);
+    };
+
+    // Lines outside the drawn ones are neither laid out nor filled for the guides.
+    const auto filled = [this](qsizetype index) {
+        return storage()->backingStorage().attributesAt(index).contains(TextAttribute::StorageItemID);
+    };
+    storage()->setFillWindow(1);
+    const TextRange middle = drawnParagraphs(2, 3);
+    lm()->ensureLayoutForCharacterRange(middle);
+    ASSERT_FALSE(filled(items.at(0).location));
+    lm()->resetParagraphLayoutCount();
+    EXPECT_EQ(verticalLines(lm()->guidesPath(middle, QPointF())).size(), 2);
+    EXPECT_EQ(lm()->paragraphLayoutCount(), 0);
+    EXPECT_FALSE(filled(items.at(0).location));
+    EXPECT_FALSE(filled(items.at(4).location));
+
+    const QPointF origin(3, 7);
+    const auto whole = verticalLines(lm()->guidesPath(TextRange(0, storage()->length()), origin));
+    ASSERT_EQ(whole.size(), 2);
+    const struct {
+        const char* name;
+        int first, last; // the drawn paragraphs
+        QList<int> guides; // which of the whole text's guides show
+    } cases[] = {
+        {"both ends outside", 2, 3, {0, 1}},
+        {"the start drawn, the end below", 1, 2, {0, 1}},
+        {"the end drawn, the start above", 3, 5, {0, 1}},
+        {"below every guide", 5, 5, {}},
+    };
+    for (const auto& k : cases) {
+        const TextRange drawn = drawnParagraphs(k.first, k.last);
+        const qreal top = lm()->lineFragmentRectForGlyphAtIndex(drawn.location).top() + origin.y();
+        const qreal bottom = lm()->lineFragmentRectForGlyphAtIndex(drawn.end() - 1).bottom() + origin.y();
+        const auto cut = verticalLines(lm()->guidesPath(drawn, origin));
+        ASSERT_EQ(cut.size(), k.guides.size()) << k.name;
+        for (qsizetype g = 0; g < cut.size(); ++g) {
+            const auto& full = whole.at(k.guides.at(g));
+            EXPECT_DOUBLE_EQ(cut.at(g)[0], full[0]) << k.name << ", guide " << g << ": where its handle is";
+            EXPECT_DOUBLE_EQ(cut.at(g)[1], std::max(full[1], top)) << k.name << ", guide " << g;
+            EXPECT_DOUBLE_EQ(cut.at(g)[2], std::min(full[2], bottom)) << k.name << ", guide " << g;
+        }
+    }
+}
+
 TEST_F(FakeLookTest, AGuideRangeWithoutAnItemAtEitherEndDrawsNoGuide)
 {
     useSheet(PlainSheet);

@@ -603,38 +603,6 @@ TEST(TextView, FollowsItsContainerIntoALayoutManagerAndLetsGoWhenItIsDestroyed)
     EXPECT_EQ(view.layoutManager(), nullptr);
 }
 
-TEST(TextView, WhatTheDrawingReadsElsewhereIsLaidOutBeforeTheDrawnRangeIsTaken)
-{
-    // A layout manager whose drawing reads the first paragraph, set in a font far larger than
-    // the estimates: laying it out moves everything below.
-    struct ReadsTheFirstParagraph : LayoutManager {
-        TextRange drawn;
-        void ensureLayoutForDrawing(TextRange) override { ensureLayoutForCharacterRange(TextRange(0, 1)); }
-        void drawBackground(QPainter* painter, TextRange glyphs, QPointF origin) override
-        {
-            ensureLayoutForCharacterRange(TextRange(0, 1));
-            drawn = glyphs;
-            LayoutManager::drawBackground(painter, glyphs, origin);
-        }
-    } lm;
-    TextStorage storage(QStringLiteral("Line\n").repeated(20000));
-    storage.setAttributes({{TextAttribute::Font, testFont(200)}}, TextRange(0, 5));
-    TextContainer container;
-    container.setWidthTracksTextView(true);
-    lm.setDefaultFont(testFont());
-    lm.addTextContainer(&container);
-    lm.setTextStorage(&storage);
-    TextView view;
-    view.replaceTextContainer(&container);
-    view.resize(300, 200);
-    // Far down before anything was drawn: the first paragraph is an estimate.
-    view.scrollToPoint(QPointF(0, 50000));
-    view.grab();
-    const QRectF visible = view.documentVisibleRect().translated(-view.textContainerOrigin());
-    EXPECT_EQ(lm.drawn.location, lm.glyphRangeForBoundingRect(visible).location) << "the lines that are shown";
-    view.replaceTextContainer(nullptr);
-}
-
 TEST(TextView, AnotherStorageIsDrawnAtOnce)
 {
     struct PaintCounter : QObject {
