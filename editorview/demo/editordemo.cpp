@@ -6,8 +6,8 @@
 //
 // FILE is read as UTF-8 (a sample outline without it); --sheet picks a sheet (the Light sheet
 // without it). --fold folds the first item whose line holds TEXT, --select selects the first
-// TEXT (its invisible characters show), --caret puts the caret before it. --screenshot saves
-// the window once shown and exits.
+// TEXT (its invisible characters show), --caret puts the caret before it; either is scrolled
+// into view. --screenshot saves the window once shown and exits.
 #include "editorview/outlineeditorview.h"
 #include "editorview/outlineeditorviewinstaller.h"
 #include "outlineeditor/outlineeditor.h"
@@ -90,7 +90,10 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::shared_ptr<OutlineEditor> editor = made.editor;
-    auto find = [&](const QString& option) { return editor->textStorage()->string().indexOf(parser.value(option)); };
+    auto find = [&](const QString& option) {
+        const OutlineEditorTextStorage* storage = editor->textStorage();
+        return storage->substring(TextRange(0, storage->length())).indexOf(parser.value(option));
+    };
     if (parser.isSet(QStringLiteral("fold")) && find(QStringLiteral("fold")) >= 0) {
         editor->setSelectedRange(TextRange(find(QStringLiteral("fold")), 0));
         editor->performCommand(QStringLiteral("outline-editor:collapse"));
@@ -106,11 +109,13 @@ int main(int argc, char** argv)
     window.resize(size.value(0).toInt(), size.value(1).toInt());
     window.setWindowTitle(QStringLiteral("editordemo"));
     window.show();
+    window.activateWindow(); // the caret shows only in a focused view, also without a window manager
     view->setFocus();
     if (parser.isSet(QStringLiteral("select")) && find(QStringLiteral("select")) >= 0)
         view->setSelectedRange(TextRange(find(QStringLiteral("select")), parser.value(QStringLiteral("select")).size()));
     else if (parser.isSet(QStringLiteral("caret")) && find(QStringLiteral("caret")) >= 0)
         view->setSelectedRange(TextRange(find(QStringLiteral("caret")), 0));
+    view->scrollRangeToVisible(view->selectedRange());
 
     if (parser.isSet(QStringLiteral("screenshot"))) {
         const QString out = parser.value(QStringLiteral("screenshot"));
