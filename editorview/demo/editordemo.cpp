@@ -47,6 +47,8 @@ const char* const sample =
     "\t- The book club's next pick @flag\n"
     "\tSee https://example.com for the list\n";
 
+int show(QApplication& app, const QCommandLineParser& parser, const QString& text);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -74,7 +76,17 @@ int main(int argc, char** argv)
         }
         text = QString::fromUtf8(file.readAll());
     }
+    const int result = show(app, parser, text);
+    // The proxies the engine let go of as it ended go with the next turn of the loop.
+    QCoreApplication::processEvents();
+    return result;
+}
 
+namespace {
+
+// Shows the text in the view until the window closes (or the screenshot is saved).
+int show(QApplication& app, const QCommandLineParser& parser, const QString& text)
+{
     VetchScriptContext context(resourcePath(QStringLiteral("vetcheditor"), QStringLiteral("js")));
     if (context.loadError()) {
         std::fprintf(stderr, "editordemo: %s\n", qPrintable(context.loadError()->toString()));
@@ -129,3 +141,5 @@ int main(int argc, char** argv)
     installer.setOutlineEditor(nullptr);
     return result;
 }
+
+} // namespace
