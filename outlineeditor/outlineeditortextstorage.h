@@ -83,6 +83,10 @@ public:
     std::optional<OutlineEditorTextStorageItem> storageItemForID(const QString& id);
     // The record of the paragraph at `index`, filling the paragraph first when it is unfilled.
     std::optional<OutlineEditorTextStorageItem> storageItemAt(qsizetype index, TextRange* effectiveRange = nullptr);
+    // The record of the paragraph at `index` without filling it or its neighbours: its own
+    // when it is filled, else the script editor's for that paragraph alone. For a look at a
+    // line that is not shown.
+    std::optional<OutlineEditorTextStorageItem> storageItemOfParagraphAt(qsizetype index);
     qsizetype cachedStorageItemCount() const { return m_idsToStorageItems.size(); }
     bool hasCachedStorageItem(const QString& id) const { return m_idsToStorageItems.contains(id); }
 

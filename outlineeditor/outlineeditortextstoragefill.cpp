@@ -103,6 +103,17 @@ std::optional<OutlineEditorTextStorageItem> OutlineEditorTextStorage::storageIte
     return storageItemForID(id.toString());
 }
 
+std::optional<OutlineEditorTextStorageItem> OutlineEditorTextStorage::storageItemOfParagraphAt(qsizetype index)
+{
+    if (index < 0 || index >= length())
+        return std::nullopt;
+    const QVariant id = backingStorage().attributeAt(TextAttribute::StorageItemID, index);
+    if (id.typeId() == QMetaType::QString)
+        return storageItemForID(id.toString());
+    const QStringList ids = itemIDsInRange(TextRange(paragraphRange(TextRange(index, 0)).location, 0));
+    return ids.isEmpty() ? std::nullopt : storageItemForID(ids.first());
+}
+
 void OutlineEditorTextStorage::fillBackingStoreAttributesInRange(TextRange run)
 {
     QList<TextRange> paragraphs;

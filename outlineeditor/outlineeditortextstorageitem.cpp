@@ -96,10 +96,15 @@ TextRange OutlineEditorTextStorageItem::displayedBranchCharacterRange() const
 
 // --- geometry and handle
 
-ItemGeometry OutlineEditorTextStorageItem::geometry(TextRange range, LayoutManager* layoutManager) const
+qreal OutlineEditorTextStorageItem::handleWidth() const
 {
     const std::shared_ptr<OutlineEditor> editor = outlineEditor.lock();
-    const qreal handleWidth = editor ? qreal(editor->computedItemIndent()) : qreal(DefaultHandleWidth);
+    return editor ? qreal(editor->computedItemIndent()) : qreal(DefaultHandleWidth);
+}
+
+ItemGeometry OutlineEditorTextStorageItem::geometry(TextRange range, LayoutManager* layoutManager) const
+{
+    const qreal handleWidth = this->handleWidth();
     TextContainer* container = layoutManager ? layoutManager->firstTextContainer() : nullptr;
     if (!container)
         return {};

@@ -58,6 +58,8 @@ public:
     TextRange displayedBranchCharacterRange() const;
 
     ItemGeometry geometry(TextRange characterRange, LayoutManager* layoutManager) const;
+    // The width of the handle's strip: the editor's item indent, 17 once the editor is gone.
+    qreal handleWidth() const;
     // Draws the handle oval with `painter`; `origin` is where the layout manager draws its
     // container. Nothing without a painter, an editor, a style sheet or a "handle-size".
     void drawHandle(QPainter* painter, TextRange characterRange, LayoutManager* layoutManager, QPointF origin) const;

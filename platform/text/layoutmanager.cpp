@@ -109,7 +109,8 @@ TextView* LayoutManager::textViewForBeginningOfSelection() const
 void LayoutManager::setDefaultFont(const QFont& font)
 {
     m_defaultFont = font;
-    invalidateAll();
+    // Every estimate was made in the old font: estimate again.
+    rebuildMap();
 }
 
 TextDisplay* LayoutManager::display() const
@@ -352,8 +353,10 @@ void LayoutManager::forEachParagraph(TextRange range, const std::function<void(c
     ParagraphMap::Cursor c = m_map.findCharacter(range.location);
     bool stop = false;
     while (c.isValid() && !stop) {
+        // In a gap, the paragraph at the range's start (not the gap's): the stretch before
+        // the range stays a gap.
         if (m_map.at(c).gap)
-            c = materialize(c, c.start);
+            c = materialize(c, std::max(c.start, range.location));
         ParagraphLayout* p = layoutAt(c);
         if (!p)
             return;

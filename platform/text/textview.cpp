@@ -41,8 +41,7 @@ TextView::TextView(QWidget* parent)
 
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
-    viewport()->setMouseTracking(true);
-    viewport()->setCursor(Qt::IBeamCursor);
+    setupViewport(viewport());
     setAcceptDrops(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
@@ -52,6 +51,12 @@ TextView::~TextView()
     if (m_container && m_container->textView() == this)
         m_container->setTextView(nullptr);
     delete m_completion;
+}
+
+void TextView::setupViewport(QWidget* viewport)
+{
+    viewport->setMouseTracking(true);
+    viewport->setCursor(Qt::IBeamCursor);
 }
 
 // --- the text system

@@ -13,7 +13,9 @@
 // didChangeText(), so an owner can intercept changes and keep undo itself.
 //
 // What a subclass overrides (the editor view derives from this class):
-//   - the container's place: textContainerOrigin(); frame changes: resizeEvent();
+//   - the container's place: textContainerOrigin(); frame changes: resizeEvent(); scrolls to a
+//     point: scrollToPoint(); the viewport (a subclass may install its own with setViewport()):
+//     setupViewport();
 //   - the caret: insertionPointRect() and drawInsertionPoint(); redisplay of a part of the view
 //     (the caret's included): setNeedsDisplayInRect(); the whole drawing: drawRect();
 //   - the selection: setSelectedRanges(), where every change arrives;
@@ -126,7 +128,8 @@ public:
     QRectF centerScanRect(const QRectF& rect) const;
     QRectF documentVisibleRect() const;
     QSizeF documentSize() const;
-    void scrollToPoint(QPointF point);
+    // Scrolls the document's `point` to the viewport's top left; a wrapping view keeps x at 0.
+    virtual void scrollToPoint(QPointF point);
     void scrollRectToVisible(const QRectF& rect);
     void scrollRangeToVisible(TextRange range);
     QPointF viewportToView(QPointF point) const;
@@ -246,6 +249,8 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     bool event(QEvent* event) override;
+    // Mouse tracking and the I-beam on the view's viewport, the first or one installed later.
+    void setupViewport(QWidget* viewport) override;
 
     // Closed: each has its hook above.
     void paintEvent(QPaintEvent* event) final;

@@ -3,7 +3,7 @@
 // trailing ":" a project); it logs every call the host makes in `FakeOutlineEditor.log`.
 //
 // Tests steer it through statics: initialText (the lines shown at construction), and the
-// answer hooks recordsFor(ids, editor), idsFor(location, length, editor), guideAnswer and
+// answer hooks recordsFor(ids, editor), idsFor(location, length, editor), guideAnswer, gaps and
 // evaluateAnswer.
 (function () {
   const log = [];
@@ -88,6 +88,19 @@
       return FakeOutlineEditor.evaluateAnswer;
     }
 
+    getTrailingGapType(id) {
+      return FakeOutlineEditor.gaps[id] ?? '';
+    }
+
+    getDisplayedBodyCharacterRange(id) {
+      let location = 0;
+      for (const line of this.lines) {
+        if (line.id === id) return { location, length: line.text.length };
+        location += line.text.length + 1;
+      }
+      return { location: 0, length: 0 };
+    }
+
     getGuideRangesInRange(location, length) {
       log.push(['getGuideRangesInRange', location, length]);
       return FakeOutlineEditor.guideAnswer;
@@ -135,6 +148,7 @@
   FakeOutlineEditor.recordsFor = null;
   FakeOutlineEditor.idsFor = null;
   FakeOutlineEditor.guideAnswer = [];
+  FakeOutlineEditor.gaps = {}; // id → trailing gap type
   FakeOutlineEditor.evaluateAnswer = '';
   return FakeOutlineEditor;
 })()

@@ -1,6 +1,7 @@
 #include "testfont.h"
 
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QHash>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -27,4 +28,14 @@ QFont fontFromFile(const QString& path, int pixelSize)
 QFont testFont(int pixelSize)
 {
     return fontFromFile(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), pixelSize);
+}
+
+ApplicationTestFont::ApplicationTestFont(int pixelSize) : m_before(QGuiApplication::font())
+{
+    QGuiApplication::setFont(testFont(pixelSize));
+}
+
+ApplicationTestFont::~ApplicationTestFont()
+{
+    QGuiApplication::setFont(m_before);
 }

@@ -12,3 +12,16 @@ QFont testFont(int pixelSize = 20);
 // The font of the file at the pixel size, unhinted and without kerning; the running test fails,
 // naming the file, when the file cannot be loaded.
 QFont fontFromFile(const QString& path, int pixelSize);
+
+// While it lives, the application's font is the test font: style sheets that name the user's
+// font ("-apple-user") then measure in it. The font before is restored at the end.
+class ApplicationTestFont {
+public:
+    explicit ApplicationTestFont(int pixelSize = 20);
+    ~ApplicationTestFont();
+    ApplicationTestFont(const ApplicationTestFont&) = delete;
+    ApplicationTestFont& operator=(const ApplicationTestFont&) = delete;
+
+private:
+    QFont m_before;
+};

@@ -63,6 +63,17 @@ TEST(LazyLayout, AMillionLinesShowFirstAndLastScreenLayingOutOnlyWhatIsShown)
     EXPECT_LT(s.lm.paragraphEntryCount(), 200);
 }
 
+TEST(LazyLayout, LayingOutARangeDeepInANeverSeenStretchLaysOutThatRangeAlone)
+{
+    LazySystem s(numberedLines(200000));
+    const qsizetype middle = s.storage.paragraphRange(TextRange(s.storage.length() / 2, 0)).location;
+    s.lm.ensureLayoutForCharacterRange(TextRange(middle, 30)); // three lines
+    EXPECT_LE(s.lm.paragraphLayoutCount(), 4);
+    s.lm.resetParagraphLayoutCount();
+    s.lm.enumerateEnclosingRects(TextRange(middle + 500000, 5), TextRange::notFound(), nullptr, [](const QRectF&, bool&) { });
+    EXPECT_LE(s.lm.paragraphLayoutCount(), 2) << "the one or two lines the five characters are on";
+}
+
 TEST(LazyLayout, AnEditInvalidatesOnlyTheParagraphsItTouches)
 {
     LazySystem s(numberedLines(200));
@@ -99,6 +110,21 @@ TEST(LazyLayout, EstimatedHeightsAreCorrectedWhenLaidOut)
     }
     sum += s.lm.extraLineFragmentRect().height();
     EXPECT_DOUBLE_EQ(s.lm.usedRectForTextContainer().height(), sum);
+}
+
+TEST(LazyLayout, EstimatesFollowTheDefaultFont)
+{
+    // Short and long texts: one entry per paragraph, or one gap (whose estimate comes from a
+    // sampled mean line length, so it is looser).
+    for (const int lines : {100, 100000}) {
+        LazySystem s(numberedLines(lines));
+        const QFont big = testFont(40);
+        s.lm.setDefaultFont(big);
+        const qreal estimated = s.lm.usedRectForTextContainer().height();
+        const qreal line = QFontMetricsF(big).lineSpacing();
+        EXPECT_NEAR(estimated, lines * line, std::max(2.0, lines * 0.1) * line) << lines << " lines";
+        EXPECT_EQ(s.lm.paragraphLayoutCount(), 0);
+    }
 }
 
 TEST(LazyLayout, NothingIsLaidOutWhileABatchIsOpen)

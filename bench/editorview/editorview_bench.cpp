@@ -1,0 +1,176 @@
+// The editor view showing a generated 100k-item outline (bench/support's generator) with the
+// Light sheet, over the real editor script, in an 800x1000 view:
+//
+//   BM_DrawOneScreen          the screen at the outline's middle drawn again: guides, handles
+//                             and text (laid out and filled before the timing).
+//   BM_DrawOneScreenSelected  the same with the whole text selected, so every space, tab and
+//                             line end on the screen gets its mark.
+//   BM_ScrollByScreens        one step: scroll one screen further down and draw it; each screen
+//                             is new, so its lines are filled from the script, laid out and drawn.
+//
+// Each reports the median and the worst step in milliseconds (one 60 Hz frame is 16.7 ms).
+#include "benchcontext.h"
+#include "outlinegenerator.h"
+
+#include "editorview/outlineeditorview.h"
+#include "editorview/outlineeditorviewinstaller.h"
+#include "outlineeditor/outlineeditor.h"
+#include "outlineeditor/outlineeditortextstorage.h"
+#include "services/defaultskeys.h"
+#include "services/userdefaults.h"
+#include "style/stylesheet.h"
+#include "vetch/outline/outline.h"
+#include "vetch/resources.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QScrollBar>
+#include <QUrl>
+#include <benchmark/benchmark.h>
+#include <algorithm>
+#include <ctime>
+#include <vector>
+
+namespace {
+
+constexpr int Items = 100000;
+
+// One editor view over the outline for the whole run.
+struct Shown {
+    std::shared_ptr<StyleSheet> sheet;
+    std::optional<Outline> outline;
+    std::shared_ptr<OutlineEditor> editor;
+    OutlineEditorView view;
+    OutlineEditorViewInstaller installer{view};
+    QImage image;
+
+    Shown()
+    {
+        VetchScriptContext& context = benchContext();
+        sheet = StyleSheet::create(QUrl::fromLocalFile(resourcePath(QStringLiteral("Light"), QStringLiteral("less"))), context);
+        outline.emplace(Vetch::makeOutline(context, QStringLiteral("org.quillet.text"), OutlineGenerator(7).generate(Items)));
+        const OutlineEditorCreation made = OutlineEditor::create(*outline, sheet, context);
+        if (!made.ok())
+            qFatal("bench: %s", qPrintable(made.error->toString()));
+        editor = made.editor;
+        installer.setOutlineEditor(editor);
+        installer.setStyleSheet(sheet);
+        view.resize(800, 1000);
+        view.show();
+        QApplication::processEvents();
+        image = QImage(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    }
+
+    void draw() { view.viewport()->render(&image); }
+};
+
+Shown& shown()
+{
+    static Shown* instance = new Shown; // lives to the end of the run
+    return *instance;
+}
+
+qint64 threadCpuNanoseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// Times each step, by the clock and by the main thread's processor time (which other
+// processes on a shared machine do not inflate); reports the median and the worst of each.
+class StepTimes {
+public:
+    void start()
+    {
+        m_cpuStart = threadCpuNanoseconds();
+        m_timer.start();
+    }
+    void stop()
+    {
+        m_wall.push_back(m_timer.nsecsElapsed());
+        m_cpu.push_back(threadCpuNanoseconds() - m_cpuStart);
+    }
+    void report(benchmark::State& state)
+    {
+        if (m_wall.empty())
+            return;
+        auto put = [&state](std::vector<qint64>& times, const char* median, const char* worst) {
+            std::sort(times.begin(), times.end());
+            state.counters[median] = double(times[times.size() / 2]) / 1e6;
+            state.counters[worst] = double(times.back()) / 1e6;
+        };
+        const auto over = std::count_if(m_wall.begin(), m_wall.end(), [](qint64 t) { return t > 16700000; });
+        state.counters["over_frame"] = double(over);
+        put(m_wall, "median_ms", "worst_ms");
+        put(m_cpu, "cpu_median_ms", "cpu_worst_ms");
+    }
+
+private:
+    QElapsedTimer m_timer;
+    qint64 m_cpuStart = 0;
+    std::vector<qint64> m_wall;
+    std::vector<qint64> m_cpu;
+};
+
+void drawOneScreen(benchmark::State& state, bool selected)
+{
+    Shown& s = shown();
+    s.view.setSelectedRange(selected ? TextRange(0, s.editor->textStorage()->length()) : TextRange(0, 0));
+    s.view.scrollToPoint(QPointF(0, s.view.verticalScrollBar()->maximum() / 2));
+    s.draw();
+    StepTimes times;
+    for (auto _ : state) {
+        times.start();
+        s.draw();
+        times.stop();
+    }
+    times.report(state);
+    state.counters["filled_items"] = double(s.editor->textStorage()->cachedStorageItemCount());
+    s.view.setSelectedRange(TextRange(0, 0));
+}
+
+void BM_DrawOneScreen(benchmark::State& state)
+{
+    drawOneScreen(state, false);
+}
+BENCHMARK(BM_DrawOneScreen)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+void BM_DrawOneScreenSelected(benchmark::State& state)
+{
+    drawOneScreen(state, true);
+}
+BENCHMARK(BM_DrawOneScreenSelected)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+void BM_ScrollByScreens(benchmark::State& state)
+{
+    Shown& s = shown();
+    QScrollBar* bar = s.view.verticalScrollBar();
+    // From a screen no earlier run has shown.
+    s.view.scrollToPoint(QPointF(0, bar->maximum() / 4));
+    s.draw();
+    StepTimes times;
+    for (auto _ : state) {
+        times.start();
+        s.view.scrollToPoint(QPointF(0, bar->value() + s.view.viewport()->height()));
+        s.draw();
+        times.stop();
+    }
+    times.report(state);
+    state.counters["filled_items"] = double(s.editor->textStorage()->cachedStorageItemCount());
+}
+BENCHMARK(BM_ScrollByScreens)->Unit(benchmark::kMillisecond)->Iterations(500);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    userDefaults().registerDefaults(DefaultsKeys::registeredDefaults());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,152 @@
+// The editor's text view. On the text layer's view it adds what concerns geometry and typing:
+//   - where the text container sits: padding above and below the text as fractions of the
+//     visible height, an optional editor-wide wrap width centred in the view, and half an
+//     indent that keeps the first line clear of the top (the inset computation, run when the
+//     visible part changes size and after every change of a wrap width or padding);
+//   - the caret: its width, the redisplay of whole-width bands around it, and the rule that it
+//     never stands after the text's final line break;
+//   - typing: the caret after an insertion, tag completion after a typed character, the hover
+//     item cleared by every key, and typewriter scrolling, which keeps the caret line at a
+//     fixed fraction of the visible height;
+//   - the clip view (its viewport), which never scrolls sideways.
+// The view holds its editor weakly; whoever installs the text system (the view controller, or
+// OutlineEditorViewInstaller meanwhile) sets it and the style-driven properties.
+//
+// Numbers that come from style sheets are checked: a negative wrap column or one whose width
+// overflows, a wrap width below the narrowest line, and a fraction of the visible height
+// outside 0 to 1 are clamped, with a warning that names the value.
+#pragma once
+
+#include "platform/text/textview.h"
+
+#include <QColor>
+#include <QLoggingCategory>
+#include <QPainterPath>
+#include <memory>
+#include <optional>
+
+class OutlineEditorTextClipView;
+class OutlineEditorTextContainer;
+class OutlineEditorType;
+
+Q_DECLARE_LOGGING_CATEGORY(lcEditorView)
+
+class OutlineEditorView : public TextView {
+    Q_OBJECT
+public:
+    static constexpr qreal DefaultItemIndentPerLevel = 20.0;
+    static constexpr qreal DefaultInsertionPointWidth = 2.0;
+    // Wrap widths stay within what a text container can be.
+    static constexpr qint64 MaximumWrapWidth = qint64(1e7);
+
+    explicit OutlineEditorView(QWidget* parent = nullptr);
+    ~OutlineEditorView() override;
+
+    std::shared_ptr<OutlineEditorType> outlineEditor() const { return m_outlineEditor.lock(); }
+    void setOutlineEditor(const std::weak_ptr<OutlineEditorType>& editor) { m_outlineEditor = editor; }
+    OutlineEditorTextClipView* clipView() const { return m_clipView; }
+
+    // --- style-driven settings
+    qreal uiScale() const { return m_uiScale; }
+    void setUiScale(qreal scale) { m_uiScale = scale; }
+    // Gives the indent and the item wrap width to the view's outline container, after the text
+    // system was replaced.
+    void applySettingsToTextContainer();
+    // Passed on to an outline container with half of it as its line fragment padding.
+    qreal itemIndentPerLevel() const { return m_itemIndentPerLevel; }
+    void setItemIndentPerLevel(qreal indent);
+    // 0 or less: off.
+    qreal typewriterScrollingPercent() const { return m_typewriterScrollingPercent; }
+    void setTypewriterScrollingPercent(qreal fraction);
+    // Columns of average characters (0: no wrap) and the widths in points they make.
+    qint64 editorWrapToColumn() const { return m_editorWrapToColumn; }
+    void setEditorWrapToColumn(qint64 columns);
+    qint64 editorWrapToWidth() const { return m_editorWrapToWidth; }
+    void setEditorWrapToWidth(qint64 width);
+    qint64 itemWrapToColumn() const { return m_itemWrapToColumn; }
+    void setItemWrapToColumn(qint64 columns);
+    qreal itemWrapToWidth() const { return m_itemWrapToWidth; }
+    void setItemWrapToWidth(qreal width);
+    qreal topMarginViewportPaddingPercent() const { return m_topMarginViewportPaddingPercent; }
+    void setTopMarginViewportPaddingPercent(qreal fraction);
+    qreal bottomMarginViewportPaddingPercent() const { return m_bottomMarginViewportPaddingPercent; }
+    void setBottomMarginViewportPaddingPercent(qreal fraction);
+    // x is added to the container's x; y is the container's y.
+    QPointF originOffset() const { return m_originOffset; }
+    void setOriginOffset(QPointF offset) { m_originOffset = offset; }
+    qreal minSideMargin() const { return m_minSideMargin; }
+    void setMinSideMargin(qreal margin) { m_minSideMargin = margin; }
+    QColor dropTargetIndicatorColor() const { return m_dropTargetIndicatorColor; }
+    void setDropTargetIndicatorColor(const QColor& color) { m_dropTargetIndicatorColor = color; }
+    // Drawn over the text, in view coordinates.
+    const std::optional<QPainterPath>& dropTargetIndicator() const { return m_dropTargetIndicator; }
+    void setDropTargetIndicator(const std::optional<QPainterPath>& path);
+
+    // --- state
+    // Set by every insertion, cleared when a key arrives.
+    bool didInsertText() const { return m_didInsertText; }
+    // The visible height the last full inset computation saw.
+    qreal lastContentHeight() const { return m_lastContentHeight; }
+    bool forceProcessSetFrame() const { return m_forceProcessSetFrame; }
+
+    // The width of "abcdefghijklmnopqrstuvwxyz" in the typing attributes over 27, rounded up.
+    qint64 averageCharacterWidth() const;
+
+    // --- geometry
+    // The visible part of the view; a new size runs the inset computation, which only
+    // compares when neither the integral frame nor the visible height changed.
+    QRectF frame() const { return m_frame; }
+    void setFrame(const QRectF& frame);
+    // Lays the whole text out again and recomputes the insets.
+    void invalidateAndForceLayout();
+    // The caret's rectangle at the selection's start, for a proposed one (used when the view
+    // has no layout to measure with).
+    QRectF cursorRect(const QRectF& proposed) const;
+    // (The spelling is the one scripts and menus know.)
+    void doTypewriterSrolling();
+    // Where a typewriter scroll puts the clip view's origin.
+    QPointF scrollPointForTypewriterScrolling() const;
+
+    // --- the text view's hooks
+    QPointF textContainerOrigin() const override;
+    QRectF insertionPointRect() const override;
+    // Redraws a band across the whole width, two of the rectangle's heights above and below it.
+    void setNeedsDisplayInRect(const QRectF& rect) override;
+    // A caret at the end of a text that is not empty stands before its final line break.
+    void setSelectedRanges(TextRange range, SelectionAffinity affinity, bool stillSelecting) override;
+    void insertText(const QString& text) override;
+    void doCommand(const QString& command) override;
+    void scrollToPoint(QPointF point) override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void drawRect(QPainter* painter, const QRectF& rect) override;
+
+private:
+    // After a changed wrap width or padding fraction: the whole layout and the insets again.
+    void relayout();
+    OutlineEditorTextContainer* outlineContainer() const;
+    // A fraction of the visible height, clamped to 0..1 with a warning naming `what`.
+    static qreal checkedFraction(qreal fraction, const char* what);
+
+    std::weak_ptr<OutlineEditorType> m_outlineEditor;
+    OutlineEditorTextClipView* m_clipView = nullptr;
+    qreal m_uiScale = 1.0;
+    qreal m_itemIndentPerLevel = DefaultItemIndentPerLevel;
+    qreal m_typewriterScrollingPercent = 0;
+    bool m_didInsertText = false;
+    qint64 m_editorWrapToColumn = 0;
+    qint64 m_editorWrapToWidth = 0;
+    qint64 m_itemWrapToColumn = 0;
+    qreal m_itemWrapToWidth = 0;
+    qreal m_topMarginViewportPaddingPercent = 0;
+    qreal m_bottomMarginViewportPaddingPercent = 0;
+    QPointF m_originOffset;
+    qreal m_minSideMargin = 0;
+    qreal m_lastContentHeight = 0;
+    bool m_forceProcessSetFrame = false;
+    QRectF m_frame;
+    QColor m_dropTargetIndicatorColor = Qt::black;
+    std::optional<QPainterPath> m_dropTargetIndicator;
+};
