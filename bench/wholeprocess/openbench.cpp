@@ -15,10 +15,11 @@
 // it /proc gives the start to 10 ms), then the resident memory. bench/wholeprocess/run.py runs
 // the modes side by side.
 //
-// The file travels as the document layer should carry it: its bytes are mapped, checked to be
-// UTF-8 (a file that is not is refused, naming the offset) and handed to the engine as they
-// are, a leading byte-order mark included; the serialized text comes back from the engine as
-// UTF-8 a slice at a time and is written as it is. No QString copy of the document is made.
+// The file travels as the document layer should carry it: its bytes are checked to be UTF-8
+// (a file that is not is refused, naming the offset) and handed to the engine as they are, a
+// few megabytes at a time, a leading byte-order mark included; the serialized text comes back
+// from the engine as UTF-8 a slice at a time and is written as it is. No QString copy of the
+// document is made.
 #include "benchcontext.h"
 
 #include "vetch/outline.h"
@@ -157,13 +158,36 @@ void writeFile(const QString& path, const char* data, qsizetype size)
         fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
 }
 
-// The script string of UTF-8 bytes, made by the engine from the bytes (a byte-order mark stays).
-ScriptValue scriptString(VetchScriptContext& context, const QByteArray& utf8)
+// The file's text as one script string. The engine copies UTF-8 into a buffer of its own and
+// that into the string, so the file is read a few megabytes at a time (cut after a line
+// break, never inside a character) into pieces that the script joins: the whole file is
+// never in memory beside the engine's copies of it. A leading byte-order mark stays.
+ScriptValue readScriptText(VetchScriptContext& context, const QString& path)
 {
-    GBytes* bytes = g_bytes_new_static(utf8.constData(), gsize(utf8.size()));
-    ScriptValue value = ScriptValue::adopt(jsc_value_new_string_from_bytes(context.jsContext(), bytes));
-    g_bytes_unref(bytes);
-    return value;
+    static const ScriptValue join = context.evaluate(QStringLiteral("(pieces) => pieces.join('')"));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+    QList<ScriptValue> pieces;
+    QByteArray buffer;
+    qint64 offset = 0; // of the buffer's first byte in the file
+    for (bool atEnd = false; !atEnd;) {
+        const QByteArray more = file.read(256 << 10);
+        atEnd = more.isEmpty();
+        buffer += more;
+        const qsizetype cut = atEnd ? buffer.size() : buffer.lastIndexOf('\n') + 1;
+        if (cut <= 0)
+            continue;
+        const QByteArray piece = buffer.left(cut);
+        if (const qsizetype bad = invalidUtf8Offset(piece); bad >= 0)
+            fail(QStringLiteral("%1 is not UTF-8 text (at byte %2)").arg(path).arg(offset + bad));
+        GBytes* bytes = g_bytes_new_static(piece.constData(), gsize(piece.size()));
+        pieces.append(ScriptValue::adopt(jsc_value_new_string_from_bytes(context.jsContext(), bytes)));
+        g_bytes_unref(bytes);
+        buffer.remove(0, cut);
+        offset += cut;
+    }
+    return join.call({context.array(pieces)});
 }
 
 int runFloor(const QString& path, const QString& out, Clock& clock)
@@ -228,10 +252,7 @@ int runEngine(const QString& mode, const QString& path, const QStringList& optio
     clock.phase("engine");
     const double emptyMB = statusMB("VmRSS:");
 
-    // Mapped, not copied: the engine makes its own copy of the text.
-    QFile file(path);
-    const QByteArray bytes = mapFile(file);
-    ScriptValue text = scriptString(*context, bytes);
+    ScriptValue text = readScriptText(*context, path);
     clock.phase("read");
 
     const Outline outline = context->makeOutline(QStringLiteral("org.quillet.text"));
@@ -274,7 +295,9 @@ int runEngine(const QString& mode, const QString& path, const QStringList& optio
         clock.phase("written");
         if (!edit) {
             QFile saved(out);
-            const bool same = saved.open(QIODevice::ReadOnly) && saved.readAll() == bytes;
+            QFile original(path);
+            const bool same = saved.open(QIODevice::ReadOnly) && original.open(QIODevice::ReadOnly) &&
+                              saved.readAll() == original.readAll();
             std::printf("round trip  %9s\n", same ? "same" : "DIFFERS");
             status = same ? 0 : 1;
         }

@@ -9,6 +9,15 @@ function load(text) {
   return outline;
 }
 
+// An unchanged outline writes back the text it read; one that changed writes line by line.
+// This one is changed and changed back.
+function touched(outline) {
+  const item = outline.createItem('x');
+  outline.root.appendChildren([item]);
+  item.removeFromParent();
+  return outline;
+}
+
 // Each text, read and written back unchanged, gives the same bytes; `shape` is the depth of
 // each item in document order where the structure matters.
 const roundTrips = [
@@ -42,6 +51,7 @@ test('reading and writing back gives the same bytes and the expected structure',
   for (const { name, text, shape } of roundTrips) {
     const outline = load(text);
     assert.equal(outline.serialize(), text, name);
+    assert.equal(touched(load(text)).serialize(), text, `${name} (line by line)`);
     assert.deepEqual(outline.items.map((item) => item.depth), shape, name);
     // Reading the written text again gives the same text.
     assert.equal(load(outline.serialize()).serialize(), text, `${name} (second read)`);
@@ -127,6 +137,7 @@ test('any mix of the characters that matter reads and writes back unchanged', ()
     let text = '';
     for (let k = next() % 40; k > 0; k--) text += pieces[next() % pieces.length];
     assert.equal(load(text).serialize(), text, `case ${n}: ${JSON.stringify(text)}`);
+    assert.equal(touched(load(text)).serialize(), text, `case ${n} line by line: ${JSON.stringify(text)}`);
   }
 });
 

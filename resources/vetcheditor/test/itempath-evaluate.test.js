@@ -118,6 +118,8 @@ test('queries see the outline as it is now', () => {
 test('a failing item read gives an error value, not an exception', () => {
   const outline = makeOutline();
   const item = find(outline, 'errand list');
+  // Edited, so that queries read its line from the item rather than from the file's text.
+  item.text += ' ';
   Object.defineProperty(item, 'lineInfo', { get() { throw new Error('broken item'); } });
   let result;
   assert.doesNotThrow(() => { result = evaluateItemPath(outline, 'errand'); });

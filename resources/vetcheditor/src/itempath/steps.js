@@ -64,6 +64,22 @@ function collect(marks, value) {
 
 const SET_OPERATIONS = { union, intersect, except };
 
+// One test of several that must all pass.
+function allOf(tests) {
+  switch (tests.length) {
+    case 0: return () => true;
+    case 1: return tests[0];
+    case 2: {
+      const [a, b] = tests;
+      return (i) => a(i) && b(i);
+    }
+    default: return (i) => {
+      for (let k = 0; k < tests.length; k++) if (!tests[k](i)) return false;
+      return true;
+    };
+  }
+}
+
 class StepEvaluator {
   constructor(snapshot, env) {
     this.s = snapshot;
@@ -93,7 +109,7 @@ class StepEvaluator {
     if (step.predicate) tests.push(compilePredicate(step.predicate, this.env));
     let k = 0;
     for (; k < step.filters.length && step.filters[k].kind === 'predicate'; k++) tests.push(compilePredicate(step.filters[k].expr, this.env));
-    const test = tests.reduce((a, b) => (i) => a(i) && b(i), () => true);
+    const test = allOf(tests);
     const positional = step.filters.slice(k).map((f) => (f.kind === 'slice' ? f : { kind: 'predicate', test: compilePredicate(f.expr, this.env) }));
 
     // The root is the document, not an item: no step selects it, so that
@@ -138,15 +154,26 @@ class StepEvaluator {
   }
 }
 
-// Sorted snapshot positions selected by the query, from the query root `start`.
+// Sorted snapshot positions selected by the query, from the query root `start`. Set
+// operations chain to the left ("a union b union c" is "(a union b) union c"): they are
+// taken down that chain and back, so no chain is too long for the call stack.
 export function evaluateQuery(query, snapshot, start, env) {
   const evaluator = new StepEvaluator(snapshot, env);
-  const run = (node) => {
-    if (node.kind === 'set') return SET_OPERATIONS[node.op](run(node.left), run(node.right));
+  const path = (node) => {
     let set = Int32Array.of(start);
     for (const step of node.steps) {
       set = evaluator.step(step, set);
       if (set.length === 0) break;
+    }
+    return set;
+  };
+  const run = (node) => {
+    const chain = [];
+    for (; node.kind === 'set'; node = node.left) chain.push(node);
+    let set = path(node);
+    for (let k = chain.length - 1; k >= 0; k--) {
+      const { op, right } = chain[k];
+      set = SET_OPERATIONS[op](set, right.kind === 'set' ? run(right) : path(right));
     }
     return set;
   };

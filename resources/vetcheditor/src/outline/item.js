@@ -245,18 +245,56 @@ export function unlink(item) {
 }
 
 // Top-most of `items`: those with no ancestor among the others, in input order, each once.
+// Each ancestor is visited once, however many of the items lie below it.
 export function commonAncestors(items) {
   const set = new Set(items);
   const seen = new Set();
+  const covered = new Map(); // an item → whether it has an ancestor in the set
   const result = [];
+  const chain = [];
   for (const item of items) {
     if (!item || seen.has(item)) continue;
     seen.add(item);
-    let covered = false;
+    let answer = false;
     for (let p = item._parent; p; p = p._parent) {
-      if (set.has(p)) { covered = true; break; }
+      if (set.has(p)) {
+        answer = true;
+        break;
+      }
+      const known = covered.get(p);
+      if (known !== undefined) {
+        answer = known;
+        break;
+      }
+      chain.push(p);
     }
-    if (!covered) result.push(item);
+    for (const p of chain) covered.set(p, answer);
+    chain.length = 0;
+    if (!answer) result.push(item);
   }
   return result;
+}
+
+// The depth of each item (as Item#depth), each ancestor visited once, however many of the
+// items lie below it.
+export function depthsOf(items) {
+  const ancestorCounts = new Map();
+  const tops = new Map(); // an item → the top of its branch
+  const chain = [];
+  return items.map((item) => {
+    let p = item;
+    while (p && !ancestorCounts.has(p)) {
+      chain.push(p);
+      p = p._parent;
+    }
+    let count = p ? ancestorCounts.get(p) : -1;
+    const top = p ? tops.get(p) : chain[chain.length - 1];
+    for (let k = chain.length - 1; k >= 0; k--) {
+      ancestorCounts.set(chain[k], ++count);
+      tops.set(chain[k], top);
+    }
+    chain.length = 0;
+    const depth = ancestorCounts.get(item);
+    return top === item._outline.root ? depth : depth + 1;
+  });
 }
