@@ -198,6 +198,7 @@ test('serializeItems writes branches relative to the shallowest item; deserializ
   assert.deepEqual(copies.map((item) => item.text), ['- a1', '- a2']);
   assert.deepEqual(copies[0].children.map((item) => item.text), ['note']);
   assert.ok(copies.every((item) => item.parent === undefined && item.outline === outline));
+  assert.ok(copies.every((item) => item.previousSibling === undefined && item.nextSibling === undefined));
   // Pasted text with CRLF and deeper indentation reads the same; inserted items take their depth.
   const pasted = outline.deserializeItems('\t\t- x\r\n\t\t\t- y\r\n');
   b1.appendChildren(pasted);

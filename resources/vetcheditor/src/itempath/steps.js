@@ -4,7 +4,7 @@
 // back in order, whatever order the axis walked in.
 
 import { compilePredicate } from './predicate.js';
-import { axisAt, axisSlice, eachOnAxes, slice } from './axes.js';
+import { axisAt, axisSlice, eachOnAxes, eachSlice, slice } from './axes.js';
 
 const UNTESTED = 0;
 const PASSED = 1;
@@ -63,6 +63,12 @@ function collect(marks, value) {
 }
 
 const SET_OPERATIONS = { union, intersect, except };
+
+// Slices of these axes from more context items than this are taken from one list of the
+// items that pass (axes.js, eachSlice); a few context items walk their axes themselves,
+// which stops at the item a slice needs.
+const BATCHED_AXES = new Set(['following-sibling', 'preceding-sibling', 'following', 'preceding']);
+const BATCH_FROM = 16;
 
 // One test of several that must all pass.
 function allOf(tests) {
@@ -137,17 +143,19 @@ class StepEvaluator {
     // first positional filter is a slice: predicates before it joined the test.
     const selected = s.marks();
     const [first, ...rest] = positional;
-    if (first.index !== undefined && rest.length === 0) {
+    const select = (c, list) => {
+      for (const f of rest) list = f.kind === 'slice' ? slice(list, f) : list.filter(f.test);
+      for (const j of list) selected[j] = 1;
+    };
+    if (base.length > BATCH_FROM && BATCHED_AXES.has(axis)) {
+      eachSlice(s, axis, base, passes, first, select);
+    } else if (first.index !== undefined && rest.length === 0) {
       for (const c of base) {
         const j = axisAt(s, axis, c, passes, first.index);
         if (j >= 0) selected[j] = 1;
       }
     } else {
-      for (const c of base) {
-        let list = axisSlice(s, axis, c, passes, first);
-        for (const f of rest) list = f.kind === 'slice' ? slice(list, f) : list.filter(f.test);
-        for (const j of list) selected[j] = 1;
-      }
+      for (const c of base) select(c, axisSlice(s, axis, c, passes, first));
     }
     s.releaseMarks(state);
     return this.collect(selected, 1);
