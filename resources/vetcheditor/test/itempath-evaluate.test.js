@@ -177,8 +177,8 @@ test('slices of every axis from every item agree with slicing the whole axis', (
   }
 });
 
-// From many context items at once, slices of the sibling, following and preceding axes are
-// taken from one list of the items that pass: they must select what slicing each item's
+// From many context items at once, slices of the sibling, following, preceding and ancestor
+// axes are taken from one list of the items that pass: they must select what slicing each item's
 // own axis selects.
 test('slices of an axis from every item at once agree with slicing each item\'s axis', () => {
   const outline = makeOutline();
@@ -187,8 +187,8 @@ test('slices of an axis from every item at once agree with slicing each item\'s 
   const filters = [[{ index: 0 }], [{ index: 2 }], [{ index: -1 }], [{ index: -3 }], [{ start: 1, end: 3 }],
     [{ start: -2 }], [{ start: 1 }], [{ end: 2 }, { index: -1 }], [{ start: -3, end: -1 }], [{ start: 2, end: 1 }]];
   const text = (f) => (f.index !== undefined ? `[${f.index}]` : `[${f.start ?? ''}:${f.end ?? ''}]`);
-  for (const axis of ['following-sibling', 'preceding-sibling', 'following', 'preceding']) {
-    for (const [type, passes] of [['*', () => true], ['task', isTask]]) {
+  for (const axis of ['following-sibling', 'preceding-sibling', 'following', 'preceding', 'ancestor', 'ancestor-or-self']) {
+    for (const [type, passes] of [['*', () => true], ['task', isTask], ['project', (j) => snapshot.type(j) === 'project']]) {
       for (const filter of filters) {
         const query = `//${axis}::${type}${filter.map(text).join('')}`;
         const expected = new Set();

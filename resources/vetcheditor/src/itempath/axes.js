@@ -169,14 +169,15 @@ export function eachOnAxes(s, axis, set, seen, fn) {
   }
 }
 
-// ---- Slices of the sibling, following and preceding axes from many items at once.
+// ---- Slices of the sibling, following, preceding and ancestor axes from many items at once.
 //
 // Walking such an axis from each context item costs the whole axis when few of its items
 // pass ("following-sibling::note[0]" among thousands of tasks walks every later sibling
-// from every task). Here the items that pass are listed once, in document order: the
-// children of each parent that has context items (sibling axes), or every item after
-// (following) or before (preceding) the context items. An axis from one item is then a
-// run of that list, found by a binary search; preceding skips the item's ancestors.
+// from every task; "ancestor::*[-1]" walks to the top from every item of a deep outline).
+// Here the items that pass are listed once, in document order: the children of each parent
+// that has context items (sibling axes), or every item after (following) or before
+// (preceding) the context items. An axis from one item is then a run of that list, found by
+// a binary search; preceding skips the item's ancestors.
 
 // First index in the sorted list at or after `from` holding a value ≥ x.
 function lowerBound(list, x, from = 0) {
@@ -206,7 +207,60 @@ function sliceBounds(length, { index, start, end }) {
 export function eachSlice(s, axis, base, passes, filter, visit) {
   if (axis === 'following-sibling' || axis === 'preceding-sibling') siblingSlices(s, axis, base, passes, filter, visit);
   else if (axis === 'following') followingSlices(s, base, passes, filter, visit);
-  else precedingSlices(s, base, passes, filter, visit);
+  else if (axis === 'preceding') precedingSlices(s, base, passes, filter, visit);
+  else ancestorSlices(s, axis === 'ancestor-or-self', base, passes, filter, visit);
+}
+
+// Ancestors: each item's nearest ancestor that passes, how many of its ancestors pass and
+// the farthest of them, worked out once per item on the way up from the context items, so
+// that "ancestor::*[0]" and "ancestor::*[-1]" cost no walk to the top from each item.
+function ancestorSlices(s, orSelf, base, passes, filter, visit) {
+  const nearest = s.numbers(-2); // -2: not worked out yet; -1: none
+  const counts = s.numbers(0);
+  const farthest = s.numbers(-1);
+  nearest[0] = -1;
+  const chain = [];
+  const { index } = filter;
+  for (const c of base) {
+    for (let j = c; nearest[j] === -2; j = s.parent[j]) chain.push(j);
+    while (chain.length > 0) {
+      const j = chain.pop();
+      const p = s.parent[j];
+      const pass = passes(p);
+      nearest[j] = pass ? p : nearest[p];
+      counts[j] = counts[p] + (pass ? 1 : 0);
+      farthest[j] = farthest[p] !== -1 ? farthest[p] : pass ? p : -1;
+    }
+    // The axis, nearest first: the item itself when it counts and passes, then its ancestors.
+    const self = orSelf && passes(c);
+    const length = counts[c] + (self ? 1 : 0);
+    if (index !== undefined) {
+      const k = index < 0 ? length + index : index;
+      let j = -1;
+      if (k >= 0 && k < length) {
+        if (k === length - 1 && counts[c] > 0) j = farthest[c];
+        else if (self && k === 0) j = c;
+        else {
+          j = nearest[c];
+          for (let n = self ? k - 1 : k; n > 0; n--) j = nearest[j];
+        }
+      }
+      visit(c, j >= 0 ? [j] : []);
+    } else {
+      const [a, b] = sliceBounds(length, filter);
+      const items = [];
+      let k = 0;
+      if (self) {
+        if (a === 0 && b > 0) items.push(c);
+        k = 1;
+      }
+      for (let j = nearest[c]; j !== -1 && k < b; j = nearest[j], k++) if (k >= a) items.push(j);
+      visit(c, items);
+    }
+  }
+  s.releaseNumbers(nearest);
+  s.releaseNumbers(counts);
+  s.releaseNumbers(farthest);
 }
 
 function siblingSlices(s, axis, base, passes, filter, visit) {

@@ -218,6 +218,16 @@ export class Snapshot {
     this.spareMarks.push(marks);
   }
 
+  // A number per item, all `value`; give it back with releaseNumbers.
+  numbers(value) {
+    const numbers = (this.spareNumbers ??= []).pop();
+    return (numbers ?? new Int32Array(this.size)).fill(value);
+  }
+
+  releaseNumbers(numbers) {
+    this.spareNumbers.push(numbers);
+  }
+
   firstChild(i) {
     return i + 1 < this.end[i] ? i + 1 : -1;
   }

@@ -67,7 +67,7 @@ const SET_OPERATIONS = { union, intersect, except };
 // Slices of these axes from more context items than this are taken from one list of the
 // items that pass (axes.js, eachSlice); a few context items walk their axes themselves,
 // which stops at the item a slice needs.
-const BATCHED_AXES = new Set(['following-sibling', 'preceding-sibling', 'following', 'preceding']);
+const BATCHED_AXES = new Set(['following-sibling', 'preceding-sibling', 'following', 'preceding', 'ancestor', 'ancestor-or-self']);
 const BATCH_FROM = 16;
 
 // One test of several that must all pass.

@@ -247,6 +247,7 @@ export function unlink(item) {
 // Top-most of `items`: those with no ancestor among the others, in input order, each once.
 // Each ancestor is visited once, however many of the items lie below it.
 export function commonAncestors(items) {
+  if (items.length < 2) return items.filter(Boolean);
   const set = new Set(items);
   const seen = new Set();
   const covered = new Map(); // an item → whether it has an ancestor in the set
