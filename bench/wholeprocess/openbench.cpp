@@ -3,9 +3,10 @@
 //
 //   quillet-bench-open open  FILE            start the engine, read the file, parse it
 //   quillet-bench-open query FILE [QUERY]    ... then a query, and the same query again
-//   quillet-bench-open save  FILE [--edit] [--out OUT]
+//   quillet-bench-open save  FILE [--edit] [--pieces] [--out OUT]
 //                                            ... then serialize and write atomically (OUT: FILE.saved);
-//                                            --edit: after changing one line
+//                                            --edit: after changing one line; --pieces: through
+//                                            serializePieces() (the text as a list of strings)
 //   quillet-bench-open floor FILE [--out OUT] the native floor: read, split into lines, join, write
 //
 // --bundle PATH runs another build of the editor script (run.py compares two that way).
@@ -219,26 +220,30 @@ int runFloor(const QString& path, const QString& out, Clock& clock)
     return joined == text ? 0 : 1;
 }
 
-// Writes a script string as UTF-8, a slice at a time, so no second copy of the document is made.
-void writeScriptText(VetchScriptContext& context, const ScriptValue& text, const QString& path)
+// Writes script strings as UTF-8 one after another, a slice of each at a time, so no second
+// copy of the document is made.
+void writeScriptTexts(VetchScriptContext& context, const QList<ScriptValue>& texts, const QString& path)
 {
     static const ScriptValue slice = context.evaluate(QStringLiteral(
-        "(text, from, to) => { if (to < text.length && (text.charCodeAt(to - 1) & 0xfc00) === 0xd800) to--;"
-        " return [text.slice(from, to), to]; }"));
+        "(text, from, to) => { let piece = text.slice(from, to);"
+        " if (to < text.length && (piece.charCodeAt(piece.length - 1) & 0xfc00) === 0xd800) piece = text.slice(from, --to);"
+        " return [piece, to]; }"));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
-    const int length = text.length();
-    for (int from = 0; from < length;) {
-        const ScriptValue piece = slice.call({text, context.number(from), context.number(std::min(length, from + (1 << 20)))});
-        GBytes* utf8 = jsc_value_to_string_as_bytes(piece.at(0).get());
-        gsize size = 0;
-        const auto* data = static_cast<const char*>(g_bytes_get_data(utf8, &size));
-        const bool ok = file.write(data, qsizetype(size)) == qsizetype(size);
-        g_bytes_unref(utf8);
-        if (!ok)
-            fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
-        from = piece.at(1).toInt();
+    for (const ScriptValue& text : texts) {
+        const int length = text.length();
+        for (int from = 0; from < length;) {
+            const ScriptValue piece = slice.call({text, context.number(from), context.number(std::min(length, from + (1 << 20)))});
+            GBytes* utf8 = jsc_value_to_string_as_bytes(piece.at(0).get());
+            gsize size = 0;
+            const auto* data = static_cast<const char*>(g_bytes_get_data(utf8, &size));
+            const bool ok = file.write(data, qsizetype(size)) == qsizetype(size);
+            g_bytes_unref(utf8);
+            if (!ok)
+                fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+            from = piece.at(1).toInt();
+        }
     }
     if (!file.commit())
         fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
@@ -286,12 +291,19 @@ int runEngine(const QString& mode, const QString& path, const QStringList& optio
                 .call({outline.jsOutline()});
             clock.phase("edited");
         }
-        const ScriptResult written = outline.jsOutline().tryInvoke(QStringLiteral("serialize"), {context->object()});
-        if (written.error || !written.value.isString())
-            fail(QStringLiteral("serialize failed"));
+        // serialize() answers one string; serializePieces() the same text in pieces.
+        const bool pieces = options.contains(QStringLiteral("--pieces"));
+        const QString method = pieces ? QStringLiteral("serializePieces") : QStringLiteral("serialize");
+        if (!outline.jsOutline().property(method).isFunction()) {
+            std::printf("no %s\n", qPrintable(method));
+            return 3;
+        }
+        const ScriptResult written = outline.jsOutline().tryInvoke(method, {context->object()});
+        if (written.error || !(pieces ? written.value.isArray() : written.value.isString()))
+            fail(QStringLiteral("%1 failed").arg(method));
         clock.phase("serialized");
         const QString out = outputPath(options, path);
-        writeScriptText(*context, written.value, out);
+        writeScriptTexts(*context, pieces ? written.value.toArray() : QList<ScriptValue>{written.value}, out);
         clock.phase("written");
         if (!edit) {
             QFile saved(out);
@@ -323,7 +335,7 @@ int main(int argc, char** argv)
     }
     const QString mode = args.value(0);
     if (args.size() < 2 || !QStringList{"open", "query", "save", "floor"}.contains(mode)) {
-        std::fprintf(stderr, "usage: quillet-bench-open open|query|save|floor FILE [QUERY] [--edit] [--out OUT] [--bundle PATH]\n");
+        std::fprintf(stderr, "usage: quillet-bench-open open|query|save|floor FILE [QUERY] [--edit] [--pieces] [--out OUT] [--bundle PATH]\n");
         return 2;
     }
     const QString path = args.value(1);

@@ -37,19 +37,24 @@ ROWS = [
     ("written (atomic)", "save", [], "written", "serialized"),
     ("SAVE: serialize + write", "save", [], "written", "parsed"),
     ("SAVE after a one-line edit", "save", ["--edit"], "written", "edited"),
+    ("  the same, written in pieces", "save", ["--edit", "--pieces"], "written", "edited"),
 ]
 FLOOR_ROWS = {
     "file read into a script string": ("read", None),
     "OPEN: exec to a queryable outline": ("split", None),
     "SAVE: serialize + write": ("written", "split"),
     "SAVE after a one-line edit": ("written", "split"),
+    "  the same, written in pieces": ("written", "split"),
     "written (atomic)": ("written", "joined"),
 }
 
 
 def run_once(bench, args):
+    """({phase: (wall, cpu)}, {name: value}), or None when the script lacks what the mode uses."""
     env = dict(os.environ, QUILLET_BENCH_START_NS=str(time.time_ns()))
     done = subprocess.run([str(bench)] + args, env=env, capture_output=True, text=True)
+    if done.returncode == 3:
+        return None
     if done.returncode != 0:
         sys.exit(f"{' '.join(args)} failed ({done.returncode}):\n{done.stdout}{done.stderr}")
     phases, values = {}, {}
@@ -82,7 +87,7 @@ def measure(bench, path, runs, bundles):
     """{column: {row label: [(wall, cpu)]}, "rss": {column: {mode: [MB]}}}."""
     results = {name: {} for name in ["floor"] + list(bundles)}
     rss = {name: {} for name in results}
-    modes = [("open", []), ("query", [QUERY]), ("save", []), ("save", ["--edit"])]
+    modes = [("open", []), ("query", [QUERY]), ("save", []), ("save", ["--edit"]), ("save", ["--edit", "--pieces"])]
     out = str(path) + ".saved"
     for _ in range(runs):
         phases, values = run_once(bench, ["floor", str(path), "--out", out])
@@ -92,11 +97,14 @@ def measure(bench, path, runs, bundles):
         for name, bundle in bundles.items():
             extra = ["--bundle", bundle] if bundle else []
             for mode, options in modes:
-                phases, values = run_once(bench, [mode, str(path)] + options + ["--out", out] + extra)
+                answer = run_once(bench, [mode, str(path)] + options + ["--out", out] + extra)
+                if answer is None:
+                    continue
+                phases, values = answer
                 for label, row_mode, row_options, end, start in ROWS:
                     if row_mode == mode and row_options == [o for o in options if o.startswith("--")]:
                         results[name].setdefault(label, []).append(between(phases, end, start))
-                key = mode + (" (edited)" if options == ["--edit"] else "")
+                key = mode + "".join(f" {o[2:]}" for o in options if o.startswith("--"))
                 rss[name].setdefault(key, []).append(float(values["peak RSS"]))
                 if "empty RSS" in values:
                     rss[name].setdefault("empty process", []).append(float(values["empty RSS"]))

@@ -9,6 +9,13 @@ function load(text) {
   return outline;
 }
 
+// The text an outline writes, checked against the pieces it writes it in.
+function written(outline) {
+  const text = outline.serialize();
+  assert.equal(outline.serializePieces().join(''), text);
+  return text;
+}
+
 // An unchanged outline writes back the text it read; one that changed writes line by line.
 // This one is changed and changed back.
 function touched(outline) {
@@ -51,7 +58,7 @@ test('reading and writing back gives the same bytes and the expected structure',
   for (const { name, text, shape } of roundTrips) {
     const outline = load(text);
     assert.equal(outline.serialize(), text, name);
-    assert.equal(touched(load(text)).serialize(), text, `${name} (line by line)`);
+    assert.equal(written(touched(load(text))), text, `${name} (line by line)`);
     assert.deepEqual(outline.items.map((item) => item.depth), shape, name);
     // Reading the written text again gives the same text.
     assert.equal(load(outline.serialize()).serialize(), text, `${name} (second read)`);
@@ -68,7 +75,7 @@ test('in a file of mixed line endings each line reads without its "\\r" and keep
   b.setAttribute('data-done', '');
   work.body = 'Job';
   last.removeFromParent();
-  assert.equal(outline.serialize(), 'Job:\r\n\t- a @done @due(2026-01-02)\r\n\t- b @done\nHome:');
+  assert.equal(written(outline), 'Job:\r\n\t- a @done @due(2026-01-02)\r\n\t- b @done\nHome:');
   home.removeFromParent();
   outline.root.appendChildren([home]);
   outline.root.appendChildren([outline.createItem('new')]);
@@ -91,14 +98,14 @@ test('a blank last line added to a file without a final line break is kept', () 
     // a line that ended with CRLF in a file of mixed line endings keeps it when it becomes last
     ['\r\na\nb', (o) => o.root.appendChildren([o.items[0]]), 'a\nb\n\r\n'],
   ];
-  for (const [text, edit, written] of cases) {
+  for (const [text, edit, expected] of cases) {
     const outline = load(text);
     const count = outline.items.length;
     edit(outline);
-    assert.equal(outline.serialize(), written, JSON.stringify(text));
-    assert.equal(load(written).items.length, outline.items.length, `${JSON.stringify(text)} read back`);
+    assert.equal(written(outline), expected, JSON.stringify(text));
+    assert.equal(load(expected).items.length, outline.items.length, `${JSON.stringify(text)} read back`);
     while (outline.canUndo) outline.undo();
-    assert.equal(outline.serialize(), text, `${JSON.stringify(text)} after undo`);
+    assert.equal(written(outline), text, `${JSON.stringify(text)} after undo`);
     assert.equal(outline.items.length, count);
   }
 });
@@ -137,7 +144,7 @@ test('any mix of the characters that matter reads and writes back unchanged', ()
     let text = '';
     for (let k = next() % 40; k > 0; k--) text += pieces[next() % pieces.length];
     assert.equal(load(text).serialize(), text, `case ${n}: ${JSON.stringify(text)}`);
-    assert.equal(touched(load(text)).serialize(), text, `case ${n} line by line: ${JSON.stringify(text)}`);
+    assert.equal(written(touched(load(text))), text, `case ${n} line by line: ${JSON.stringify(text)}`);
   }
 });
 

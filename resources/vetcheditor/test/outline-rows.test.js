@@ -97,6 +97,7 @@ test('lines read from text and items made one by one agree through random edits'
       log.push(step(r, [read, plain]));
       const where = `seed ${seed}: ${log.join(', ')}`;
       assert.equal(read.serialize(), plain.serialize(), where);
+      assert.equal(read.serializePieces().join(''), read.serialize(), where);
       const query = r.pick(QUERIES);
       assert.deepEqual(select(read, query), select(plain, query), `${where}: ${query}`);
     }

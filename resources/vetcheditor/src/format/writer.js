@@ -82,12 +82,15 @@ function lineText(node, rows) {
   return typeof node === 'number' ? rows.textOf(node) : node._text;
 }
 
-// The lines of a document, with runs of unchanged rows as slices of their text.
+// The lines of a document, with runs of unchanged rows as slices of their text. The text is
+// one string built by concatenation, or (pieces) a list of strings: the slices, and the
+// lines between them each run joined into one.
 class DocumentText {
-  constructor(rows, newline, text) {
+  constructor(rows, newline, mark, pieces) {
     this.rows = rows;
     this.newline = newline;
-    this.text = text;
+    this.text = mark; // the text, or the lines since the last slice
+    this.pieces = pieces ? [] : null;
     this.started = false; // a line, blank or not, is written
     this.runFrom = -1; // where the pending run of rows starts in their text (-1: none)
     this.runRow = -1; // its last row
@@ -127,33 +130,67 @@ class DocumentText {
     let end = rows.ends[runRow] + (rows.crlf !== null && rows.crlf[runRow] === 1 ? 1 : 0);
     const withBreak = finalNewline && end + this.newline.length === rows.text.length;
     if (withBreak) end = rows.text.length;
-    this.text += rows.text.slice(this.runFrom, end);
+    const run = rows.text.slice(this.runFrom, end);
+    if (this.pieces === null) {
+      this.text += run;
+    } else {
+      if (this.text !== '') this.pieces.push(this.text);
+      this.pieces.push(run);
+      this.text = '';
+    }
     this.runFrom = -1;
     return withBreak;
+  }
+
+  // The text with `tail` after it, and the pieces when they are asked for.
+  end(tail) {
+    if (this.pieces === null) return this.text + tail;
+    this.text += tail;
+    if (this.text !== '') this.pieces.push(this.text);
+    return this.pieces;
   }
 }
 
 // A file read without a final line break is written without one, unless its last line is now
 // blank and flush left: reading the text back would not see that line, so it gets its break.
-// The byte order mark the file was read with leads it again.
-export function writeOutline(outline) {
+// The byte order mark the file was read with leads it again. With pieces, the text comes as a
+// list of strings to write one after another: a large document that changed need not be
+// joined into one string (an engine joins the parts of a string built by concatenation,
+// hundreds of megabytes of a large document, the first time a part of it is read).
+export function writeOutline(outline, pieces = false) {
   const { newline, finalNewline, bom } = outline._format;
   const mark = bom ? '\uFEFF' : '';
   const root = outline.root;
-  if (!root._first) return mark;
   const rows = outline._rows;
   // Nothing changed since the text was read: it writes back as it was.
-  if (rows !== null && rows.holder === root && rows.untouched) return mark + rows.text;
-  const sink = new DocumentText(rows, newline, mark);
+  const whole = !root._first ? mark : rows !== null && rows.holder === root && rows.untouched ? mark + rows.text : null;
+  if (whole !== null) return pieces ? [whole] : whole;
+  const sink = new DocumentText(rows, newline, mark, pieces);
   walkLines(root, -1, true, rows, sink);
-  if (finalNewline) return sink.flush(true) ? sink.text : sink.text + newline;
+  if (finalNewline) return sink.end(sink.flush(true) ? '' : newline);
   sink.flush();
-  const text = sink.text;
   const last = root.lastDescendant;
+  if (last._text === '') {
+    // A last blank line needs its line break, unless it is also the first line of all.
+    const text = sink.end('');
+    const written = pieces ? text.join('') : text;
+    const bare = isCRLFLine(last, rows, newline) ? written.slice(0, -1) : written;
+    const blank = bare.length === mark.length || bare.endsWith('\n');
+    return blank ? (pieces ? [written + newline] : written + newline) : pieces ? [bare] : bare;
+  }
   // The last line has no line break to end with "\r\n".
-  const bare = isCRLFLine(last, rows, newline) ? text.slice(0, -1) : text;
-  if (last._text === '' && (bare.length === mark.length || bare.endsWith('\n'))) return text + newline;
-  return bare;
+  if (isCRLFLine(last, rows, newline)) {
+    const text = sink.end('');
+    return pieces ? dropLast(text) : text.slice(0, -1);
+  }
+  return sink.end('');
+}
+
+// The pieces without the last character of all.
+function dropLast(pieces) {
+  const last = pieces.length - 1;
+  pieces[last] = pieces[last].slice(0, -1);
+  return pieces[last] === '' ? pieces.slice(0, last) : pieces;
 }
 
 // Lines after one another, from the first line of all.

@@ -6,9 +6,12 @@ import { convertAttribute, attributeValueText } from './attributes.js';
 // One line of an outline. An item is kept small: its line text (without indentation) is the
 // only content, and type and attributes are read from it on demand and cached until the
 // text changes. Siblings form a doubly linked list so that inserting, removing and moving
-// cost O(1) whatever the number of siblings.
+// cost O(1) whatever the number of siblings. The items of a text read into an outline are
+// made one by one when first asked for, and read their fields from the text's rows until
+// they are set (rows.js, RowItem).
 //
-// Fields starting with "_" belong to the outline model (src/outline/, src/format/).
+// Fields starting with "_" belong to the outline model (src/outline/, src/format/); other
+// code may read them, and only linkBefore and unlink below write an item's links.
 export class Item {
   constructor(outline, text, extraTabs = 0) {
     this._outline = outline;

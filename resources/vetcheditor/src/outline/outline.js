@@ -19,7 +19,8 @@ export function setItemPathEvaluator(evaluate) {
   itemPathEvaluator = typeof evaluate === 'function' ? evaluate : null;
 }
 
-// An outline: a root item whose descendants are the lines of a document.
+// An outline: a root item whose descendants are the lines of a document. The lines of the
+// text it read last are its rows (rows.js): items are made of them as they are asked for.
 //
 // Every change goes through one path: a change value (changes.js) is applied, recorded in
 // the open undo entry and queued for the change listeners. Changes of items that are not
@@ -312,6 +313,12 @@ export class Outline {
 
   serialize() {
     return writeOutline(this);
+  }
+
+  // The text serialize() answers, as a list of strings to write one after another: a host
+  // saving a large changed document need not have it joined into one string first.
+  serializePieces() {
+    return writeOutline(this, true);
   }
 
   // Replaces every item with what the text describes: a load or revert, so the undo history
