@@ -1,4 +1,4 @@
-import { firstChildNode, nextSiblingNode, textRow } from '../outline/rows.js';
+import { firstChildNode, nextSiblingNode, textRow, LINKS, TEXT } from '../outline/rows.js';
 import { depthsOf } from '../outline/item.js';
 
 // Writes items as outline text: each item on its own line after one tab per level.
@@ -38,8 +38,9 @@ function lead(newline, level) {
 }
 
 // Calls sink.line(node, level) for each line below `parent` (a node: see outline/rows.js), in
-// document order. With keepReadTabs, lines keep the tabs they were read with beyond one more
-// than their parent's where that reads back as the same structure.
+// document order; a sink may write a line's whole branch with it (sink.wroteBranch(node)).
+// With keepReadTabs, lines keep the tabs they were read with beyond one more than their
+// parent's where that reads back as the same structure.
 function walkLines(parent, parentLevel, keepReadTabs, rows, sink) {
   const open = [parent]; // the node of each depth on the way down
   const levels = [parentLevel]; // the level of each depth's last line
@@ -54,7 +55,7 @@ function walkLines(parent, parentLevel, keepReadTabs, rows, sink) {
     }
     sink.line(node, level);
     levels[depth] = level;
-    const child = firstChildNode(node, rows);
+    const child = sink.wroteBranch?.(node) ? null : firstChildNode(node, rows);
     if (child !== null) {
       open[depth] = node;
       node = child;
@@ -120,6 +121,17 @@ class DocumentText {
     this.started = true;
     const text = lineText(node, rows);
     this.text += isCRLFLine(node, rows, this.newline) ? `${text}\r` : text;
+  }
+
+  // After line(node): a branch no change reached, its line written at the indentation it was
+  // read with, writes back as read: the run takes all of it.
+  wroteBranch(node) {
+    const r = this.runRow;
+    if (this.runFrom < 0) return false;
+    const row = typeof node === 'number' ? node : node._rows === this.rows ? node._row : -1;
+    if (row !== r || this.rows.branchEnds[r] === r + 1 || !this.rows.intact(r, LINKS | TEXT)) return false;
+    this.runRow = this.rows.branchEnds[r] - 1;
+    return true;
   }
 
   // Appends the pending run. With finalNewline, the run takes the text's final line break

@@ -7,7 +7,7 @@
 // (outline/rows.js). Types, tags and texts are read from where each line lies, and cached
 // there: per row for rows whose text is unchanged, per line info for items.
 
-import { firstChildNode, nextSiblingNode } from '../outline/rows.js';
+import { firstChildNode, nextSiblingNode, LINKS } from '../outline/rows.js';
 import { queryTextIn, typeOfCode } from '../format/line.js';
 
 // An item's text as queries see it: its line without type marks and tags, trimmed.
@@ -55,38 +55,50 @@ export class Snapshot {
   walk(root, rows, old) {
     // Room for the items of the rows read last, and some.
     let capacity = Math.max(old?.buffers ? old.buffers.parents.length : 1024, rows === null ? 0 : rows.count + 1024);
-    let { parents, depths, ends, previous, rowAt } = old?.buffers && old.buffers.parents.length === capacity ? old.buffers : {
-      parents: new Int32Array(capacity), depths: new Int32Array(capacity), ends: new Int32Array(capacity),
-      previous: new Int32Array(capacity), rowAt: new Int32Array(capacity),
+    let { parents, ends, rowAt } = old?.buffers && old.buffers.parents.length === capacity ? old.buffers : {
+      parents: new Int32Array(capacity), ends: new Int32Array(capacity), rowAt: new Int32Array(capacity),
+    };
+    const grow = (size) => {
+      while (capacity < size) capacity *= 2;
+      if (parents.length < capacity) {
+        parents = grown(parents, capacity);
+        ends = grown(ends, capacity);
+        rowAt = grown(rowAt, capacity);
+      }
     };
     const others = [];
     // Iterative preorder: outlines can be deeper than the call stack.
     let index = 0;
     let node = root;
     let parent = -1;
-    let previousSibling = -1;
     for (;;) {
-      if (index === capacity) {
-        capacity *= 2;
-        parents = grown(parents, capacity);
-        depths = grown(depths, capacity);
-        ends = grown(ends, capacity);
-        previous = grown(previous, capacity);
-        rowAt = grown(rowAt, capacity);
-      }
-      if (typeof node === 'number') rowAt[index] = node;
-      else if (node._rows === rows && rows !== null) rowAt[index] = node._row;
-      else rowAt[index] = -1 - (others.push(node) - 1);
+      grow(index + 1);
+      let r = -1;
+      if (typeof node === 'number') r = node;
+      else if (rows !== null && node._rows === rows) r = node._row;
+      rowAt[index] = r >= 0 ? r : -1 - (others.push(node) - 1);
       parents[index] = parent;
-      depths[index] = parent < 0 ? 0 : depths[parent] + 1;
-      previous[index] = previousSibling;
-      const first = firstChildNode(node, rows);
-      if (first !== null) {
-        parent = index;
-        previousSibling = -1;
-        node = first;
-        index++;
-        continue;
+      if (r >= 0 && rows.branchEnds[r] > r + 1 && rows.intact(r, LINKS)) {
+        // A branch no change of links reached is the rows below it, as they lie: copied,
+        // not walked; the walk goes on from its last row.
+        const last = rows.branchEnds[r] - 1;
+        const shift = index - r;
+        grow(last + shift + 1);
+        for (let x = r + 1; x <= last; x++) {
+          rowAt[x + shift] = x;
+          parents[x + shift] = rows.parents[x] + shift;
+          ends[x + shift] = rows.branchEnds[x] + shift;
+        }
+        index = last + shift;
+        node = this.nodeAt(index, rowAt, others, rows);
+      } else {
+        const first = firstChildNode(node, rows);
+        if (first !== null) {
+          parent = index;
+          node = first;
+          index++;
+          continue;
+        }
       }
       // Close finished branches up to the first ancestor with a next sibling.
       let closing = index;
@@ -100,18 +112,17 @@ export class Snapshot {
       if (closing === 0) break;
       node = next;
       parent = parents[closing];
-      previousSibling = closing;
       index++;
     }
     const size = index + 1;
     this.size = size;
     this.others = others;
-    this.buffers = { parents, depths, ends, previous, rowAt };
+    this.buffers = { parents, ends, rowAt };
     this.rowAt = rowAt.subarray(0, size);
     this.parent = parents.subarray(0, size);
-    this.depthColumn = depths.subarray(0, size);
     this.end = ends.subarray(0, size);
-    this.previousColumn = previous.subarray(0, size);
+    this.depthColumn = null;
+    this.previousColumn = null;
     if (old && old.size === size) this.spareMarks = old.spareMarks;
   }
 
@@ -173,9 +184,7 @@ export class Snapshot {
   // The row whose cached values are the line's at a position, or -1 (read from its item).
   valueRow(i) {
     const r = this.rowOf(i);
-    if (r < 0) return -1;
-    const item = this.rows.madeItem(r);
-    return item === undefined || !item._edited ? r : -1;
+    return r < 0 || this.rows.isEdited(r) ? -1 : r;
   }
 
   text(i) {

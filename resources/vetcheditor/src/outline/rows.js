@@ -24,6 +24,10 @@ import {
 // firstChildNode, nextSiblingNode). Queries read the type and the tags of a row from its
 // place in the text; the values are cached per row, and stay good while the row's text is
 // unchanged.
+// What changed of a row's item (Rows#markChanged).
+export const LINKS = 1;
+export const TEXT = 2;
+
 export class Rows {
   // The arrays have count + 1 slots, slot 0 the holder's.
   constructor(outline, text, count, starts, ends, parents, branchEnds, crlf, extraTabs) {
@@ -38,7 +42,10 @@ export class Rows {
     this.extraTabs = extraTabs; // Map row → tabs beyond one more than the parent's line; or null
     this.holder = null; // the item the top-level rows are children of (null: they are detached)
     this.holderVersion = -1; // the holder outline's structureVersion when the rows became its items
-    this.editedCount = 0; // how many of the rows' items had their text set
+    this.changes = null; // Uint8Array: what changed of each row's item (LINKS, TEXT), once something has
+    this.changedRows = []; // the rows with changes, sorted when changedSorted
+    this.changedSorted = true;
+    this.textChanges = 0; // how many rows' items had their text set
     this.items = null; // row → its item, once made
     this.nextAtFrom = 0; // the last search for an "@": where it started, and what it found
     this.nextAt = -1;
@@ -55,7 +62,7 @@ export class Rows {
 
   // Whether, besides, every line is as read.
   get untouched() {
-    return this.editedCount === 0 && this.unchanged;
+    return this.textChanges === 0 && this.unchanged;
   }
 
   item(r) {
@@ -67,6 +74,43 @@ export class Rows {
   // The item of row r when one was made, else undefined.
   madeItem(r) {
     return this.items === null ? undefined : this.items.get(r);
+  }
+
+  // Whether row r's item had its text set (then the row's cached values are not the line's).
+  isEdited(r) {
+    return this.changes !== null && (this.changes[r] & TEXT) !== 0;
+  }
+
+  // Row r's item had a link (LINKS) or its text (TEXT) set.
+  markChanged(r, kind) {
+    const changes = this.changes ?? (this.changes = new Uint8Array(this.count + 1));
+    if (changes[r] === 0) {
+      this.changedRows.push(r);
+      this.changedSorted = false;
+    }
+    if (kind === TEXT && (changes[r] & TEXT) === 0) this.textChanges++;
+    changes[r] |= kind;
+  }
+
+  // Whether no row of the branch of row r had a change of the kinds (LINKS, TEXT, or both):
+  // with LINKS, the branch is still exactly the rows below r.
+  intact(r, kinds) {
+    if (this.changes === null) return true;
+    const rows = this.changedRows;
+    if (!this.changedSorted) {
+      rows.sort((a, b) => a - b);
+      this.changedSorted = true;
+    }
+    const end = this.branchEnds[r];
+    let lo = 0;
+    let hi = rows.length;
+    while (lo < hi) {
+      const mid = (lo + hi) >>> 1;
+      if (rows[mid] < r) lo = mid + 1;
+      else hi = mid;
+    }
+    for (let k = lo; k < rows.length && rows[k] < end; k++) if ((this.changes[rows[k]] & kinds) !== 0) return false;
+    return true;
   }
 
   // The items of the top-level rows, in order.
@@ -262,7 +306,7 @@ export function RowItem(rows, row) {
   this._rows = rows;
   this._row = row;
   this._textF = undefined;
-  this._edited = false; // the text was set: the row's cached values are not this item's
+  this._edited = false; // the text was set: the row's cached values are not this item's (rows.edited too)
   this._parentF = undefined;
   this._firstF = undefined;
   this._lastF = undefined;
@@ -286,7 +330,7 @@ RowItem.prototype = Object.create(Item.prototype, {
       this._textF = text;
       if (!this._edited) {
         this._edited = true;
-        this._rows.editedCount++;
+        this._rows.markChanged(this._row, TEXT);
       }
     },
   },
@@ -297,7 +341,10 @@ RowItem.prototype = Object.create(Item.prototype, {
       const p = this._rows.parents[this._row];
       return p === 0 ? this._rows.holder : this._rows.item(p);
     },
-    set(parent) { this._parentF = parent; },
+    set(parent) {
+      this._parentF = parent;
+      this._rows.markChanged(this._row, LINKS);
+    },
   },
   _first: {
     get() {
@@ -306,28 +353,40 @@ RowItem.prototype = Object.create(Item.prototype, {
       const r = this._row;
       return r + 1 < this._rows.branchEnds[r] ? this._rows.item(r + 1) : null;
     },
-    set(first) { this._firstF = first; },
+    set(first) {
+      this._firstF = first;
+      this._rows.markChanged(this._row, LINKS);
+    },
   },
   _last: {
     get() {
       const last = this._lastF;
       return last !== undefined ? last : rowItem(this._rows, this._rows.lastChildRow(this._row));
     },
-    set(last) { this._lastF = last; },
+    set(last) {
+      this._lastF = last;
+      this._rows.markChanged(this._row, LINKS);
+    },
   },
   _prev: {
     get() {
       const prev = this._prevF;
       return prev !== undefined ? prev : rowItem(this._rows, this._rows.previousSiblingRow(this._row));
     },
-    set(prev) { this._prevF = prev; },
+    set(prev) {
+      this._prevF = prev;
+      this._rows.markChanged(this._row, LINKS);
+    },
   },
   _next: {
     get() {
       const next = this._nextF;
       return next !== undefined ? next : rowItem(this._rows, this._rows.nextSiblingRow(this._row));
     },
-    set(next) { this._nextF = next; },
+    set(next) {
+      this._nextF = next;
+      this._rows.markChanged(this._row, LINKS);
+    },
   },
   _extraTabs: {
     get() {
@@ -374,10 +433,7 @@ export function nextSiblingNode(node, rows) {
 
 // The row whose text a node shows, when that text was never changed (-1 otherwise).
 export function textRow(node, rows) {
-  if (typeof node === 'number') {
-    const item = rows.madeItem(node);
-    return item === undefined || !item._edited ? node : -1;
-  }
+  if (typeof node === 'number') return rows.isEdited(node) ? -1 : node;
   return node._rows === rows && !node._edited ? node._row : -1;
 }
 
