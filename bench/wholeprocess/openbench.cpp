@@ -81,15 +81,15 @@ double statusMB(const char* key)
     return 0;
 }
 
-// Wall-clock time since the process started, and the process's CPU time (all threads, user
-// and system: on a busy machine the steadier figure).
+// Wall-clock time since the process started, the process's CPU time (all threads, user and
+// system: on a busy machine the steadier figure) and its resident memory, in MB.
 class Clock {
 public:
     Clock() : m_start(processStartNs()) {}
     void phase(const char* name)
     {
-        std::printf("%-11s %9.1f ms  cpu %9.1f ms\n", name, double(nowNs(CLOCK_REALTIME) - m_start) / 1e6,
-                    double(nowNs(CLOCK_PROCESS_CPUTIME_ID)) / 1e6);
+        std::printf("%-11s %9.1f ms  cpu %9.1f ms  rss %7.1f MB\n", name, double(nowNs(CLOCK_REALTIME) - m_start) / 1e6,
+                    double(nowNs(CLOCK_PROCESS_CPUTIME_ID)) / 1e6, statusMB("VmRSS:"));
         std::fflush(stdout);
     }
 
