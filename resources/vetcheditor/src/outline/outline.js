@@ -331,8 +331,9 @@ export class Outline {
     const oldRows = this._rows;
     this._changeDepth++;
     try {
-      // The items there were leave all at once: a row's top-level item without a holder has
-      // no parent and no siblings, and the other top-level items are told so.
+      // The items there were leave all at once (not one by one through unlink): the top-level
+      // rows go with their holder (rows without one are detached and have no siblings), the
+      // other top-level items are told so.
       const removed = [];
       for (let node = firstChildNode(root, oldRows); node !== null; node = nextSiblingNode(node, oldRows)) removed.push(node);
       for (const node of removed) {

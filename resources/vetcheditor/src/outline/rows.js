@@ -14,16 +14,18 @@ import {
 //
 // An item is made for a row the first time one is asked for (rows.item(r)), and the same one
 // every time after. Such an item (a RowItem) reads its text and its links from the rows until
-// they are set: the model's every change of a link goes through linkBefore and unlink
-// (item.js), which write the links of both ends, so a link that was never written is still
-// the row's. So the items of a large file cost nothing until they are visited, and the lines
-// that no edit touched stay slices of the one file text.
+// they are set: the model changes links only through linkBefore and unlink (item.js), which
+// write the links of both ends, so a link that was never written is still the row's. Every
+// write is noted per row (markChanged), so that the branches no change reached are known.
+// So the items of a large file cost nothing until they are visited, and the lines that no
+// edit touched stay slices of the one file text.
 //
 // Queries and the writer walk rows without making items: a walk's node is an item, or the
 // number of a row of the outline's own rows (outline._rows) that has no item yet (see
 // firstChildNode, nextSiblingNode). Queries read the type and the tags of a row from its
 // place in the text; the values are cached per row, and stay good while the row's text is
 // unchanged.
+
 // What changed of a row's item (Rows#markChanged).
 export const LINKS = 1;
 export const TEXT = 2;
