@@ -249,6 +249,23 @@ void writeScriptTexts(VetchScriptContext& context, const QList<ScriptValue>& tex
         fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
 }
 
+// Whether two files hold the same bytes, read a little at a time (after the timed phases,
+// and without raising the peak memory they measured).
+bool sameFiles(const QString& a, const QString& b)
+{
+    QFile first(a);
+    QFile second(b);
+    if (!first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly) || first.size() != second.size())
+        return false;
+    for (;;) {
+        const QByteArray x = first.read(1 << 16);
+        if (x != second.read(1 << 16))
+            return false;
+        if (x.isEmpty())
+            return true;
+    }
+}
+
 int runEngine(const QString& mode, const QString& path, const QStringList& options, const QString& bundle, Clock& clock)
 {
     std::unique_ptr<VetchScriptContext> context = newBenchContext(bundle);
@@ -306,10 +323,7 @@ int runEngine(const QString& mode, const QString& path, const QStringList& optio
         writeScriptTexts(*context, pieces ? written.value.toArray() : QList<ScriptValue>{written.value}, out);
         clock.phase("written");
         if (!edit) {
-            QFile saved(out);
-            QFile original(path);
-            const bool same = saved.open(QIODevice::ReadOnly) && original.open(QIODevice::ReadOnly) &&
-                              saved.readAll() == original.readAll();
+            const bool same = sameFiles(out, path);
             std::printf("round trip  %9s\n", same ? "same" : "DIFFERS");
             status = same ? 0 : 1;
         }
