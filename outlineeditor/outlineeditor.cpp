@@ -58,7 +58,7 @@ std::optional<ScriptError> OutlineEditor::construct(const std::shared_ptr<StyleS
     m_jsOutlineEditor = made.value;
     // Unregistered, the editor would miss the other editors' refreshes: no editor either. The
     // release then ends the script editor.
-    if (std::optional<ScriptError> error = editorClass.tryInvoke(QStringLiteral("addOutlineEditor"), {m_jsOutlineEditor}).error)
+    if (std::optional<ScriptError> error = editorClass.tryInvoke(ScriptMember::addOutlineEditor, {m_jsOutlineEditor}).error)
         return error;
     // The script sidebar is made from the script editor, so it comes last.
     m_outlineSidebar = std::make_unique<OutlineSidebar>(shared_from_this(), *m_context);
@@ -73,7 +73,7 @@ OutlineEditor::~OutlineEditor()
         m_outlineSidebar->destroy();
     m_textStorage->cleanUp();
     if (!m_jsOutlineEditor.isAbsent())
-        m_jsOutlineEditor.invoke(QStringLiteral("destroy"));
+        m_jsOutlineEditor.invoke(ScriptMember::destroy);
 }
 
 // --- script access
@@ -141,9 +141,9 @@ void OutlineEditor::setOutlineEditorViewController(OutlineEditorViewControllerBa
 void OutlineEditor::setStyleSheet(const std::shared_ptr<StyleSheet>& styleSheet)
 {
     m_styleSheet = styleSheet;
-    write(QStringLiteral("styleSheet"), styleSheet ? styleSheet->jsStyleSheet() : m_context->undefined());
+    write(ScriptMember::styleSheet, styleSheet ? styleSheet->jsStyleSheet() : m_context->undefined());
     if (styleSheet) {
-        const ScriptValue element = read(QStringLiteral("editorStyleElement"));
+        const ScriptValue element = read(ScriptMember::editorStyleElement);
         m_computedStyle = styleSheet->computedStyle(styleSheet->computedStyleKeyPath(element));
     } else {
         m_computedStyle.reset();
@@ -163,7 +163,7 @@ std::optional<QVariant> OutlineEditor::evaluateScript(const QString& script, con
         if (const std::optional<QString> json = EvaluationEnvelope::wrap(*options))
             args.append(m_context->string(*json));
     }
-    const ScriptValue reply = call(QStringLiteral("evaluateScript"), args);
+    const ScriptValue reply = call(ScriptMember::evaluateScript, args);
     return EvaluationEnvelope::unwrap(reply.toString());
 }
 
@@ -171,7 +171,7 @@ QList<TextRange> OutlineEditor::guideRangesForOverlappingRange(TextRange range) 
 {
     if (m_jsOutlineEditor.isAbsent())
         return {};
-    const ScriptValue answer = call(QStringLiteral("getGuideRangesInRange"),
+    const ScriptValue answer = call(ScriptMember::getGuideRangesInRange,
                                     {number(double(range.location)), number(double(range.length))});
     if (answer.isAbsent())
         return {};
@@ -192,7 +192,7 @@ QList<TextRange> OutlineEditor::guideRangesForOverlappingRange(TextRange range) 
 
 bool OutlineEditor::clickedOnItemLink(const ItemType& item, const QString& link)
 {
-    return call(QStringLiteral("clickedOnItemLink"), {item.jsItem(), m_context->string(link)}).toBool();
+    return call(ScriptMember::clickedOnItemLink, {item.jsItem(), m_context->string(link)}).toBool();
 }
 
 QString OutlineEditor::itemReferencePasteboardType()

@@ -47,6 +47,54 @@ public:
                                         VetchScriptContext& context);
     ~OutlineEditor() override;
 
+    // The names the host calls on the script editor: here, in the text storage and in its
+    // storage items. The contract tests check each on a live script editor.
+    struct ScriptMember {
+        // properties ("selectedItems" and "displayedSelectedItems" are members of "selection")
+        static inline const QString isUpdatingNativeBuffer = QStringLiteral("isUpdatingNativeBuffer");
+        static inline const QString selection = QStringLiteral("selection");
+        static inline const QString selectedItems = QStringLiteral("selectedItems");
+        static inline const QString displayedSelectedItems = QStringLiteral("displayedSelectedItems");
+        static inline const QString hoistedItem = QStringLiteral("hoistedItem");
+        static inline const QString focusedItem = QStringLiteral("focusedItem");
+        static inline const QString itemPathFilter = QStringLiteral("itemPathFilter");
+        static inline const QString editorState = QStringLiteral("editorState");
+        static inline const QString firstDisplayedItem = QStringLiteral("firstDisplayedItem");
+        static inline const QString lastDisplayedItem = QStringLiteral("lastDisplayedItem");
+        static inline const QString restorableState = QStringLiteral("restorableState");
+        static inline const QString serializedRestorableState = QStringLiteral("serializedRestorableState");
+        static inline const QString styleSheet = QStringLiteral("styleSheet");
+        static inline const QString editorStyleElement = QStringLiteral("editorStyleElement");
+        static inline const QString mouseOverItem = QStringLiteral("mouseOverItem");
+        static inline const QString mouseOverItemHandle = QStringLiteral("mouseOverItemHandle");
+        static inline const QString outline = QStringLiteral("outline");
+        // functions ("addOutlineEditor" is a static of the class)
+        static inline const QString addOutlineEditor = QStringLiteral("addOutlineEditor");
+        static inline const QString destroy = QStringLiteral("destroy");
+        static inline const QString replaceRangeWithString = QStringLiteral("replaceRangeWithString");
+        static inline const QString moveSelectionToRange = QStringLiteral("moveSelectionToRange");
+        static inline const QString moveSelectionToItems = QStringLiteral("moveSelectionToItems");
+        static inline const QString focus = QStringLiteral("focus");
+        static inline const QString toggleAttribute = QStringLiteral("toggleAttribute");
+        static inline const QString onDidChangeHoistedItem = QStringLiteral("onDidChangeHoistedItem");
+        static inline const QString onDidChangeFocusedItem = QStringLiteral("onDidChangeFocusedItem");
+        static inline const QString onDidChangeItemPathFilter = QStringLiteral("onDidChangeItemPathFilter");
+        static inline const QString serializeItems = QStringLiteral("serializeItems");
+        static inline const QString serializeRange = QStringLiteral("serializeRange");
+        static inline const QString deserializeItems = QStringLiteral("deserializeItems");
+        static inline const QString replaceRangeWithItems = QStringLiteral("replaceRangeWithItems");
+        static inline const QString moveBranches = QStringLiteral("moveBranches");
+        static inline const QString performCommand = QStringLiteral("performCommand");
+        static inline const QString evaluateScript = QStringLiteral("evaluateScript");
+        static inline const QString getGuideRangesInRange = QStringLiteral("getGuideRangesInRange");
+        static inline const QString clickedOnItemLink = QStringLiteral("clickedOnItemLink");
+        static inline const QString getItemIDsInRange = QStringLiteral("getItemIDsInRange");
+        static inline const QString getComputedStyleMetadataForItemIDs = QStringLiteral("getComputedStyleMetadataForItemIDs");
+        static inline const QString getTrailingGapType = QStringLiteral("getTrailingGapType");
+        static inline const QString getDisplayedBodyCharacterRange = QStringLiteral("getDisplayedBodyCharacterRange");
+        static inline const QString getDisplayedBranchCharacterRange = QStringLiteral("getDisplayedBranchCharacterRange");
+    };
+
     const ScriptValue& jsOutlineEditor() const { return m_jsOutlineEditor; }
     VetchScriptContext& scriptContext() const { return *m_context; }
     const std::vector<std::unique_ptr<PasteboardItem>>& pasteboardItems() const { return m_pasteboardItems; }

@@ -9,7 +9,7 @@
 
 TextRange OutlineEditor::selectedRange() const
 {
-    const ScriptValue selection = read(QStringLiteral("selection"));
+    const ScriptValue selection = read(ScriptMember::selection);
     const auto location = ScriptGeometry::checkedCount(selection.property(QStringLiteral("location")).toNumber(),
                                                        "selection location");
     const auto length = ScriptGeometry::checkedCount(selection.property(QStringLiteral("length")).toNumber(),
@@ -28,39 +28,39 @@ void OutlineEditor::setSelectedRange(TextRange range)
 
 QList<ItemType> OutlineEditor::selectedItems() const
 {
-    return toItemTypeArray(read(QStringLiteral("selection")).property(QStringLiteral("selectedItems")));
+    return toItemTypeArray(read(ScriptMember::selection).property(ScriptMember::selectedItems));
 }
 
 QList<ItemType> OutlineEditor::displayedSelectedItems() const
 {
-    return toItemTypeArray(read(QStringLiteral("selection")).property(QStringLiteral("displayedSelectedItems")));
+    return toItemTypeArray(read(ScriptMember::selection).property(ScriptMember::displayedSelectedItems));
 }
 
 void OutlineEditor::moveSelectionToItems(const ItemType& head, std::optional<qsizetype> headOffset,
                                          const std::optional<ItemType>& anchor, std::optional<qsizetype> anchorOffset)
 {
     const ScriptValue undefined = m_context->undefined();
-    call(QStringLiteral("moveSelectionToItems"),
+    call(ScriptMember::moveSelectionToItems,
          {head.jsItem(), headOffset ? number(double(*headOffset)) : undefined, itemOr(anchor, undefined),
           anchorOffset ? number(double(*anchorOffset)) : undefined});
 }
 
 void OutlineEditor::moveSelectionToRange(qsizetype head, std::optional<qsizetype> anchor)
 {
-    call(QStringLiteral("moveSelectionToRange"),
+    call(ScriptMember::moveSelectionToRange,
          {number(double(head)), anchor ? number(double(*anchor)) : m_context->undefined()});
 }
 
 void OutlineEditor::focus()
 {
-    call(QStringLiteral("focus"));
+    call(ScriptMember::focus);
 }
 
 // --- what is displayed
 
 std::optional<ItemType> OutlineEditor::hoistedItem() const
 {
-    const std::optional<ItemType> item = optionalItem(QStringLiteral("hoistedItem"));
+    const std::optional<ItemType> item = optionalItem(ScriptMember::hoistedItem);
     if (!item)
         qCWarning(lcOutlineEditor, "the script editor answered no hoisted item");
     return item;
@@ -68,28 +68,28 @@ std::optional<ItemType> OutlineEditor::hoistedItem() const
 
 void OutlineEditor::setHoistedItem(const ItemType& item)
 {
-    write(QStringLiteral("hoistedItem"), item.jsItem());
+    write(ScriptMember::hoistedItem, item.jsItem());
 }
 
 std::optional<ItemType> OutlineEditor::focusedItem() const
 {
-    return optionalItem(QStringLiteral("focusedItem"));
+    return optionalItem(ScriptMember::focusedItem);
 }
 
 void OutlineEditor::setFocusedItem(const std::optional<ItemType>& item)
 {
-    write(QStringLiteral("focusedItem"), itemOr(item, m_context->undefined()));
+    write(ScriptMember::focusedItem, itemOr(item, m_context->undefined()));
 }
 
 QString OutlineEditor::itemPathFilter() const
 {
-    const ScriptValue filter = read(QStringLiteral("itemPathFilter"));
+    const ScriptValue filter = read(ScriptMember::itemPathFilter);
     return filter.isAbsent() ? QString() : filter.toString();
 }
 
 void OutlineEditor::setItemPathFilter(const QString& filter)
 {
-    write(QStringLiteral("itemPathFilter"), m_context->string(filter));
+    write(ScriptMember::itemPathFilter, m_context->string(filter));
 }
 
 EditorState OutlineEditor::editorState() const
@@ -101,26 +101,26 @@ void OutlineEditor::setEditorState(const EditorState& state)
 {
     const ScriptValue undefined = m_context->undefined();
     ScriptValue object = m_context->object();
-    object.setProperty(QStringLiteral("hoistedItem"), itemOr(state.hoistedItem, undefined));
-    object.setProperty(QStringLiteral("focusedItem"), itemOr(state.focusedItem, undefined));
-    object.setProperty(QStringLiteral("itemPathFilter"),
+    object.setProperty(ScriptMember::hoistedItem, itemOr(state.hoistedItem, undefined));
+    object.setProperty(ScriptMember::focusedItem, itemOr(state.focusedItem, undefined));
+    object.setProperty(ScriptMember::itemPathFilter,
                        state.itemPathFilter ? m_context->string(*state.itemPathFilter) : undefined);
-    write(QStringLiteral("editorState"), object);
+    write(ScriptMember::editorState, object);
 }
 
 std::optional<ItemType> OutlineEditor::firstDisplayedItem() const
 {
-    return optionalItem(QStringLiteral("firstDisplayedItem"));
+    return optionalItem(ScriptMember::firstDisplayedItem);
 }
 
 std::optional<ItemType> OutlineEditor::lastDisplayedItem() const
 {
-    return optionalItem(QStringLiteral("lastDisplayedItem"));
+    return optionalItem(ScriptMember::lastDisplayedItem);
 }
 
 void OutlineEditor::toggleAttribute(const QString& name)
 {
-    call(QStringLiteral("toggleAttribute"), {m_context->string(name)});
+    call(ScriptMember::toggleAttribute, {m_context->string(name)});
 }
 
 // --- subscriptions
@@ -139,71 +139,71 @@ Disposable OutlineEditor::subscribe(const QString& method, std::function<void()>
 
 Disposable OutlineEditor::onDidChangeHoistedItem(std::function<void()> callback)
 {
-    return subscribe(QStringLiteral("onDidChangeHoistedItem"), std::move(callback));
+    return subscribe(ScriptMember::onDidChangeHoistedItem, std::move(callback));
 }
 
 Disposable OutlineEditor::onDidChangeFocusedItem(std::function<void()> callback)
 {
-    return subscribe(QStringLiteral("onDidChangeFocusedItem"), std::move(callback));
+    return subscribe(ScriptMember::onDidChangeFocusedItem, std::move(callback));
 }
 
 Disposable OutlineEditor::onDidChangeItemPathFilter(std::function<void()> callback)
 {
-    return subscribe(QStringLiteral("onDidChangeItemPathFilter"), std::move(callback));
+    return subscribe(ScriptMember::onDidChangeItemPathFilter, std::move(callback));
 }
 
 // --- view state
 
 ScriptValue OutlineEditor::restorableState() const
 {
-    return read(QStringLiteral("restorableState"));
+    return read(ScriptMember::restorableState);
 }
 
 void OutlineEditor::setRestorableState(const ScriptValue& state)
 {
-    write(QStringLiteral("restorableState"), state.isEmpty() ? m_context->null() : state);
+    write(ScriptMember::restorableState, state.isEmpty() ? m_context->null() : state);
 }
 
 QString OutlineEditor::serializedRestorableState() const
 {
-    const ScriptValue state = read(QStringLiteral("serializedRestorableState"));
+    const ScriptValue state = read(ScriptMember::serializedRestorableState);
     return state.isAbsent() ? QString() : state.toString();
 }
 
 void OutlineEditor::setSerializedRestorableState(const QString& state)
 {
-    write(QStringLiteral("serializedRestorableState"), m_context->string(state));
+    write(ScriptMember::serializedRestorableState, m_context->string(state));
 }
 
 // --- items and text
 
 QString OutlineEditor::serializeItems(const QList<ItemType>& items, const QVariantMap& opts) const
 {
-    const ScriptValue text = call(QStringLiteral("serializeItems"), {fromItemTypeArray(items, *m_context), options(opts)});
+    const ScriptValue text = call(ScriptMember::serializeItems, {fromItemTypeArray(items, *m_context), options(opts)});
     return text.isAbsent() ? QString() : text.toString();
 }
 
 QString OutlineEditor::serializeRange(TextRange range, const QVariantMap& opts) const
 {
-    const ScriptValue text = call(QStringLiteral("serializeRange"),
+    const ScriptValue text = call(ScriptMember::serializeRange,
                                   {number(double(range.location)), number(double(range.length)), options(opts)});
     return text.isAbsent() ? QString() : text.toString();
 }
 
 QList<ItemType> OutlineEditor::deserializeItems(const QString& text, const QVariantMap& opts) const
 {
-    return toItemTypeArray(call(QStringLiteral("deserializeItems"), {m_context->string(text), options(opts)}));
+    return toItemTypeArray(call(ScriptMember::deserializeItems, {m_context->string(text), options(opts)}));
 }
 
 void OutlineEditor::replaceRangeWithString(TextRange range, const QString& text)
 {
-    call(QStringLiteral("replaceRangeWithString"),
+    call(ScriptMember::replaceRangeWithString,
          {number(double(range.location)), number(double(range.length)), m_context->string(text)});
 }
 
 void OutlineEditor::replaceRangeWithItems(TextRange range, const QList<ItemType>& items)
 {
-    call(QStringLiteral("replaceRangeWithItems"),
+    call(ScriptMember::replaceRangeWithItems,
          {number(double(range.location)), number(double(range.length)), fromItemTypeArray(items, *m_context)});
 }
 
@@ -211,39 +211,39 @@ void OutlineEditor::moveBranches(const std::optional<QList<ItemType>>& items, co
                                  const std::optional<ItemType>& nextSibling, const QVariantMap& opts)
 {
     const ScriptValue undefined = m_context->undefined();
-    call(QStringLiteral("moveBranches"), {items ? fromItemTypeArray(*items, *m_context) : undefined, parent.jsItem(),
+    call(ScriptMember::moveBranches, {items ? fromItemTypeArray(*items, *m_context) : undefined, parent.jsItem(),
                                           itemOr(nextSibling, undefined), options(opts)});
 }
 
 void OutlineEditor::performCommand(const QString& command, const std::optional<ScriptValue>& opts)
 {
-    call(QStringLiteral("performCommand"),
+    call(ScriptMember::performCommand,
          {m_context->string(command), opts && !opts->isAbsent() ? *opts : m_context->object()});
 }
 
 void OutlineEditor::performCommand(const QString& command, const QVariantMap& opts)
 {
-    call(QStringLiteral("performCommand"), {m_context->string(command), options(opts)});
+    call(ScriptMember::performCommand, {m_context->string(command), options(opts)});
 }
 
 // --- pointer
 
 std::optional<ItemType> OutlineEditor::mouseOverItem() const
 {
-    return optionalItem(QStringLiteral("mouseOverItem"));
+    return optionalItem(ScriptMember::mouseOverItem);
 }
 
 void OutlineEditor::setMouseOverItem(const std::optional<ItemType>& item)
 {
-    write(QStringLiteral("mouseOverItem"), itemOr(item, m_context->null()));
+    write(ScriptMember::mouseOverItem, itemOr(item, m_context->null()));
 }
 
 std::optional<ItemType> OutlineEditor::mouseOverItemHandle() const
 {
-    return optionalItem(QStringLiteral("mouseOverItemHandle"));
+    return optionalItem(ScriptMember::mouseOverItemHandle);
 }
 
 void OutlineEditor::setMouseOverItemHandle(const std::optional<ItemType>& item)
 {
-    write(QStringLiteral("mouseOverItemHandle"), itemOr(item, m_context->null()));
+    write(ScriptMember::mouseOverItemHandle, itemOr(item, m_context->null()));
 }

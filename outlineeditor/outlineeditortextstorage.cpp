@@ -23,7 +23,7 @@ bool OutlineEditorTextStorage::isUpdatingFromJS() const
     const std::shared_ptr<OutlineEditor> editor = outlineEditor();
     if (!editor || editor->jsOutlineEditor().isAbsent())
         return true;
-    const ScriptValue updating = editor->jsOutlineEditor().property(QStringLiteral("isUpdatingNativeBuffer"));
+    const ScriptValue updating = editor->jsOutlineEditor().property(OutlineEditor::ScriptMember::isUpdatingNativeBuffer);
     return updating.isAbsent() || updating.toBool();
 }
 
@@ -46,7 +46,7 @@ void OutlineEditorTextStorage::replaceCharacters(TextRange range, const QString&
         ++m_isUpdatingNativeCount;
         if (editor) {
             VetchScriptContext& context = editor->scriptContext();
-            editor->jsOutlineEditor().invoke(QStringLiteral("replaceRangeWithString"),
+            editor->jsOutlineEditor().invoke(OutlineEditor::ScriptMember::replaceRangeWithString,
                                              {context.number(double(range.location)), context.number(double(range.length)),
                                               context.string(text), context.boolean(true)});
         }

@@ -26,7 +26,7 @@ QStringList OutlineEditorTextStorage::itemIDsInRange(TextRange range) const
         return {};
     VetchScriptContext& context = editor->scriptContext();
     const ScriptValue answer = editor->jsOutlineEditor().invoke(
-        QStringLiteral("getItemIDsInRange"), {context.number(double(range.location)), context.number(double(range.length))});
+        OutlineEditor::ScriptMember::getItemIDsInRange, {context.number(double(range.location)), context.number(double(range.length))});
     QStringList ids;
     for (const QJsonValue& id : ScriptGeometry::arrayFromScript(answer))
         ids.append(id.isString() ? id.toString() : QString());
@@ -52,7 +52,7 @@ void OutlineEditorTextStorage::fillStorageItemCache(const QStringList& ids)
     for (const QString& id : missing)
         jsIDs.append(context.string(id));
     const ScriptValue answer =
-        editor->jsOutlineEditor().invoke(QStringLiteral("getComputedStyleMetadataForItemIDs"), {context.array(jsIDs)});
+        editor->jsOutlineEditor().invoke(OutlineEditor::ScriptMember::getComputedStyleMetadataForItemIDs, {context.array(jsIDs)});
     bool isArray = false;
     const QJsonArray values = ScriptGeometry::arrayFromScript(answer, &isArray);
     if (!isArray)

@@ -59,8 +59,8 @@ std::optional<ItemType> OutlineEditorTextStorageItem::item() const
     const std::shared_ptr<OutlineEditor> editor = outlineEditor.lock();
     if (!editor || editor->jsOutlineEditor().isAbsent())
         return std::nullopt;
-    const ScriptValue outline = editor->jsOutlineEditor().property(QStringLiteral("outline"));
-    const ScriptValue found = outline.invoke(QStringLiteral("getItemForID"), {editor->scriptContext().string(id)});
+    const ScriptValue outline = editor->jsOutlineEditor().property(OutlineEditor::ScriptMember::outline);
+    const ScriptValue found = outline.invoke(Outline::ScriptMember::getItemForID, {editor->scriptContext().string(id)});
     if (found.isAbsent())
         return std::nullopt;
     return ItemType(found);
@@ -71,7 +71,7 @@ QString OutlineEditorTextStorageItem::trailingGapType() const
     const std::shared_ptr<OutlineEditor> editor = outlineEditor.lock();
     if (!editor || editor->jsOutlineEditor().isAbsent())
         return {};
-    const ScriptValue gap = editor->jsOutlineEditor().invoke(QStringLiteral("getTrailingGapType"), {editor->scriptContext().string(id)});
+    const ScriptValue gap = editor->jsOutlineEditor().invoke(OutlineEditor::ScriptMember::getTrailingGapType, {editor->scriptContext().string(id)});
     return gap.isString() ? gap.toString() : QString();
 }
 
@@ -86,12 +86,12 @@ TextRange OutlineEditorTextStorageItem::displayedRange(const QString& method) co
 
 TextRange OutlineEditorTextStorageItem::displayedBodyCharacterRange() const
 {
-    return displayedRange(QStringLiteral("getDisplayedBodyCharacterRange"));
+    return displayedRange(OutlineEditor::ScriptMember::getDisplayedBodyCharacterRange);
 }
 
 TextRange OutlineEditorTextStorageItem::displayedBranchCharacterRange() const
 {
-    return displayedRange(QStringLiteral("getDisplayedBranchCharacterRange"));
+    return displayedRange(OutlineEditor::ScriptMember::getDisplayedBranchCharacterRange);
 }
 
 // --- geometry and handle

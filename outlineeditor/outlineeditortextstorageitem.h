@@ -9,7 +9,7 @@
 
 #include "platform/text/textrange.h"
 #include "platform/text/textstorage.h"
-#include "vetch/item.h"
+#include "vetch/outline/item.h"
 
 #include <QList>
 #include <QPointF>

@@ -7,8 +7,8 @@
 #include "style/computedstyle.h"
 #include "style/stylesheetholder.h"
 #include "vetch/disposable.h"
-#include "vetch/item.h"
-#include "vetch/outline.h"
+#include "vetch/outline/item.h"
+#include "vetch/outline/outline.h"
 #include "vetch/scriptvalue.h"
 
 #include <QList>

@@ -19,7 +19,7 @@ OutlineSidebar::~OutlineSidebar() = default;
 
 void OutlineSidebar::reload() const
 {
-    const ScriptValue root = m_jsOutlineSidebar.property(QStringLiteral("rootItem"));
+    const ScriptValue root = m_jsOutlineSidebar.property(ScriptMember::rootItem);
     if (root.isAbsent())
         qFatal("OutlineSidebar: the script sidebar has no root item");
     m_idsOfThisReload.clear();
@@ -29,7 +29,7 @@ void OutlineSidebar::reload() const
 
 std::shared_ptr<OutlineSidebarItem> OutlineSidebar::vend(const ScriptValue& jsItem) const
 {
-    const QString id = jsItem.property(QStringLiteral("id")).toString();
+    const QString id = jsItem.property(OutlineSidebarItem::ScriptMember::id).toString();
     if (m_idsOfThisReload.contains(id)) {
         qCWarning(lcOutlineEditor, "sidebar: the id \"%s\" comes again in the script's tree; the entry is skipped", qPrintable(id));
         return nullptr;
@@ -50,17 +50,17 @@ std::shared_ptr<OutlineSidebarItem> OutlineSidebar::group(const QString& propert
     // The script tree follows the outline on its own; reading the changed branches first keeps
     // the answer current without a subscription of our own.
     reload();
-    const QString id = m_jsOutlineSidebar.property(property).property(QStringLiteral("id")).toString();
+    const QString id = m_jsOutlineSidebar.property(property).property(OutlineSidebarItem::ScriptMember::id).toString();
     std::shared_ptr<OutlineSidebarItem> item = m_idsToItems.value(id);
     if (!item)
         qFatal("OutlineSidebar: the script's %s has no native item", qPrintable(property));
     return item;
 }
 
-std::shared_ptr<OutlineSidebarItem> OutlineSidebar::homeItem() const { return group(QStringLiteral("homeItem")); }
-std::shared_ptr<OutlineSidebarItem> OutlineSidebar::projectsGroup() const { return group(QStringLiteral("projectsGroup")); }
-std::shared_ptr<OutlineSidebarItem> OutlineSidebar::searchesGroup() const { return group(QStringLiteral("searchesGroup")); }
-std::shared_ptr<OutlineSidebarItem> OutlineSidebar::tagsGroup() const { return group(QStringLiteral("tagsGroup")); }
+std::shared_ptr<OutlineSidebarItem> OutlineSidebar::homeItem() const { return group(ScriptMember::homeItem); }
+std::shared_ptr<OutlineSidebarItem> OutlineSidebar::projectsGroup() const { return group(ScriptMember::projectsGroup); }
+std::shared_ptr<OutlineSidebarItem> OutlineSidebar::searchesGroup() const { return group(ScriptMember::searchesGroup); }
+std::shared_ptr<OutlineSidebarItem> OutlineSidebar::tagsGroup() const { return group(ScriptMember::tagsGroup); }
 
 QStringList OutlineSidebar::getTagAttributeNames() const
 {
@@ -92,5 +92,5 @@ QStringList OutlineSidebar::getAutocompleteTagsForPartialTag(const std::optional
 
 void OutlineSidebar::destroy()
 {
-    m_jsOutlineSidebar.invoke(QStringLiteral("destroy"));
+    m_jsOutlineSidebar.invoke(ScriptMember::destroy);
 }

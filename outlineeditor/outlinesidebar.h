@@ -25,6 +25,17 @@ public:
     OutlineSidebar(const std::shared_ptr<OutlineEditor>& editor, VetchScriptContext& context);
     ~OutlineSidebar() override;
 
+    // The names the host calls on the script sidebar. The contract tests check each on a live
+    // sidebar.
+    struct ScriptMember {
+        static inline const QString rootItem = QStringLiteral("rootItem");
+        static inline const QString homeItem = QStringLiteral("homeItem");
+        static inline const QString projectsGroup = QStringLiteral("projectsGroup");
+        static inline const QString searchesGroup = QStringLiteral("searchesGroup");
+        static inline const QString tagsGroup = QStringLiteral("tagsGroup");
+        static inline const QString destroy = QStringLiteral("destroy");
+    };
+
     const ScriptValue& jsOutlineSidebar() const { return m_jsOutlineSidebar; }
 
     std::shared_ptr<OutlineSidebarItem> rootItem() const override { return m_rootItem; }

@@ -21,9 +21,9 @@ OutlineSidebarItem::OutlineSidebarItem(const QString& id, const QString& type, c
 
 std::shared_ptr<OutlineSidebarItem> OutlineSidebarItem::fromJSItem(const ScriptValue& jsItem, const Factory& factory)
 {
-    auto item = std::make_shared<OutlineSidebarItem>(jsItem.property(QStringLiteral("id")).toString(),
-                                                     jsItem.property(QStringLiteral("type")).toString(),
-                                                     jsItem.property(QStringLiteral("title")).toString());
+    auto item = std::make_shared<OutlineSidebarItem>(jsItem.property(ScriptMember::id).toString(),
+                                                     jsItem.property(ScriptMember::type).toString(),
+                                                     jsItem.property(ScriptMember::title).toString());
     item->update(jsItem, factory);
     item->m_becameParent = false;
     return item;
@@ -35,25 +35,25 @@ void OutlineSidebarItem::update(const ScriptValue& jsItem, const Factory& factor
     m_parent.reset();
     m_attributesChanged = m_childrenChanged = m_branchChanged = false;
 
-    const quint32 attributes = hashOf(jsItem, QStringLiteral("attributesHash"));
+    const quint32 attributes = hashOf(jsItem, ScriptMember::attributesHash);
     if (attributes != m_attributesHash) {
         m_attributesHash = attributes;
-        m_title = jsItem.property(QStringLiteral("title")).toString();
-        const ScriptValue represented = jsItem.property(QStringLiteral("representedObject"));
+        m_title = jsItem.property(ScriptMember::title).toString();
+        const ScriptValue represented = jsItem.property(ScriptMember::representedObject);
         m_representedObject = represented.isAbsent() ? QVariant() : represented.toVariant();
         m_attributesChanged = true;
     }
-    const quint32 children = hashOf(jsItem, QStringLiteral("childrenHash"));
+    const quint32 children = hashOf(jsItem, ScriptMember::childrenHash);
     if (children != m_childrenHash) {
         m_childrenHash = children;
         m_childrenChanged = true;
     }
-    const quint32 branch = hashOf(jsItem, QStringLiteral("branchHash"));
+    const quint32 branch = hashOf(jsItem, ScriptMember::branchHash);
     if (branch != m_branchHash) {
         m_branchHash = branch;
         m_branchChanged = true;
         m_children.clear();
-        const ScriptValue jsChildren = jsItem.property(QStringLiteral("children"));
+        const ScriptValue jsChildren = jsItem.property(ScriptMember::children);
         if (!jsChildren.isAbsent()) {
             const int count = std::max(jsChildren.length(), 0);
             for (int i = 0; i < count; ++i) {

@@ -16,6 +16,19 @@ public:
     // Answers the native item of a script item, creating or updating it.
     using Factory = std::function<std::shared_ptr<OutlineSidebarItem>(const ScriptValue& jsItem)>;
 
+    // The names the host reads on a script sidebar item. The contract tests check each on the
+    // items of a live sidebar.
+    struct ScriptMember {
+        static inline const QString id = QStringLiteral("id");
+        static inline const QString type = QStringLiteral("type");
+        static inline const QString title = QStringLiteral("title");
+        static inline const QString representedObject = QStringLiteral("representedObject");
+        static inline const QString children = QStringLiteral("children");
+        static inline const QString attributesHash = QStringLiteral("attributesHash");
+        static inline const QString childrenHash = QStringLiteral("childrenHash");
+        static inline const QString branchHash = QStringLiteral("branchHash");
+    };
+
     OutlineSidebarItem(const QString& id, const QString& type, const QString& title);
     // Reads id, type and title, then updates from the script item.
     static std::shared_ptr<OutlineSidebarItem> fromJSItem(const ScriptValue& jsItem, const Factory& factory);

@@ -2,11 +2,11 @@
 
 #include "quillet_config.h"
 #include "shell/bundleinfo.h"
-#include "shell/defaultskeys.h"
+#include "services/defaultskeys.h"
 #include "shell/desktopintegration.h"
 #include "shell/preferenceswindowcontroller.h"
 #include "shell/updater.h"
-#include "shell/userdefaults.h"
+#include "services/userdefaults.h"
 #include "vetch/resources.h"
 #include "vetch/vetchscriptcontext.h"
 

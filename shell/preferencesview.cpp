@@ -1,7 +1,7 @@
 #include "shell/preferencesview.h"
 
-#include "shell/defaultskeys.h"
-#include "shell/userdefaults.h"
+#include "services/defaultskeys.h"
+#include "services/userdefaults.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

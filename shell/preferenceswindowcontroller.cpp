@@ -2,10 +2,11 @@
 
 #include "platform/storyboard.h"
 #include "platform/windows.h"
-#include "shell/defaultskeys.h"
-#include "shell/folders.h"
+#include "services/defaultskeys.h"
+#include "services/folders.h"
 #include "shell/preferencesview.h"
-#include "shell/userdefaults.h"
+#include "services/userdefaults.h"
+#include "vetch/outline/vetchexport.h"
 #include "vetch/vetchscriptcontext.h"
 
 #include <QApplication>
@@ -49,7 +50,7 @@ void PreferencesWindowController::showPreferences()
 
 ScriptValue PreferencesWindowController::jsVetchPreferences()
 {
-    static const ScriptValue preferences = VetchOutline::sharedContext()->jsVetchMember(QStringLiteral("preferences"));
+    static const ScriptValue preferences = Vetch::member(*VetchOutline::sharedContext(), ScriptMember::preferences);
     return preferences;
 }
 
@@ -57,7 +58,7 @@ void PreferencesWindowController::setupPreferencesStore()
 {
     UserDefaults& defaults = userDefaults();
     defaults.registerDefaults(DefaultsKeys::registeredDefaults());
-    jsVetchPreferences().setProperty(QStringLiteral("nativePreferences"),
+    jsVetchPreferences().setProperty(ScriptMember::nativePreferences,
                                      defaults.scriptObject(*VetchOutline::sharedContext()));
 }
 

@@ -18,6 +18,13 @@ public:
     static PreferencesWindowController& sharedController();
     static void showPreferences();
 
+    // The names of the script's preferences object (a member of "Vetch") and of the member the
+    // store is handed over in. The contract tests check each on the live exports.
+    struct ScriptMember {
+        static inline const QString preferences = QStringLiteral("preferences");
+        static inline const QString nativePreferences = QStringLiteral("nativePreferences");
+    };
+
     // Registers the defaults and hands `userDefaults` to the scripts as "nativePreferences".
     // Runs once at launch, after the shared script context exists.
     static void setupPreferencesStore();

@@ -1,8 +1,8 @@
 #include "shell/updater.h"
 
 #include "shell/bundleinfo.h"
-#include "shell/defaultskeys.h"
-#include "shell/userdefaults.h"
+#include "services/defaultskeys.h"
+#include "services/userdefaults.h"
 
 #include <QApplication>
 #include <QDesktopServices>

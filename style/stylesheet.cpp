@@ -1,8 +1,8 @@
 #include "style/stylesheet.h"
 
-#include "shell/defaultskeys.h"
-#include "shell/folders.h"
-#include "shell/userdefaults.h"
+#include "services/defaultskeys.h"
+#include "services/folders.h"
+#include "services/userdefaults.h"
 #include "vetch/resources.h"
 #include "vetch/vetchscriptcontext.h"
 
@@ -86,7 +86,7 @@ std::shared_ptr<StyleSheet> StyleSheet::create(const std::optional<QUrl>& source
 // The script counts the error's line in the whole text; the user wants it in their own file.
 void StyleSheet::readError()
 {
-    const ScriptValue error = m_jsStyleSheet.property(QStringLiteral("error"));
+    const ScriptValue error = m_jsStyleSheet.property(ScriptMember::error);
     if (!error.isObject())
         return;
     StyleSheetError found;
@@ -108,7 +108,7 @@ void StyleSheet::readError()
 
 QString StyleSheet::computedStyleKeyPath(const ScriptValue& element) const
 {
-    const ScriptValue keyPath = m_jsStyleSheet.invoke(QStringLiteral("getComputedStyleKeyPathForElement"), {element});
+    const ScriptValue keyPath = m_jsStyleSheet.invoke(ScriptMember::getComputedStyleKeyPathForElement, {element});
     if (keyPath.isAbsent())
         qFatal("The script style sheet gave no key path for an element");
     return keyPath.toString();
@@ -130,7 +130,7 @@ const ComputedStyle& StyleSheet::computedStyle(const QString& keyPath) const
     VetchScriptContext* context = m_jsStyleSheet.context();
     std::optional<ScriptValue> answer;
     if (context)
-        answer = m_jsStyleSheet.invoke(QStringLiteral("getComputedStyleForKeyPath"), {context->string(keyPath)});
+        answer = m_jsStyleSheet.invoke(ScriptMember::getComputedStyleForKeyPath, {context->string(keyPath)});
     return m_styleKeysToStyles.emplace(keyPath, ComputedStyle::fromScriptValue(answer)).first->second;
 }
 

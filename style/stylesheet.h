@@ -37,6 +37,14 @@ struct StyleSheetError {
 
 class StyleSheet {
 public:
+    // The names the host calls on the script style sheet ("error" is null or undefined unless
+    // the text failed to compile). The contract tests check each on a live sheet.
+    struct ScriptMember {
+        static inline const QString error = QStringLiteral("error");
+        static inline const QString getComputedStyleKeyPathForElement = QStringLiteral("getComputedStyleKeyPathForElement");
+        static inline const QString getComputedStyleForKeyPath = QStringLiteral("getComputedStyleForKeyPath");
+    };
+
     static inline const QString UserFontSizePlaceholder = QStringLiteral("$USER_FONT_SIZE");
     static constexpr int MinimumUserFontSize = 8;
 

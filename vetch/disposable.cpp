@@ -12,5 +12,5 @@ void Disposable::dispose()
     // Let go first: dispose() may re-enter the host, which may dispose again.
     const ScriptValue disposable = std::exchange(m_disposable, ScriptValue());
     if (!disposable.isAbsent())
-        disposable.invoke(QStringLiteral("dispose"));
+        disposable.invoke(ScriptMember::dispose);
 }

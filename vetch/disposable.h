@@ -6,6 +6,11 @@
 
 class Disposable {
 public:
+    // The name of the script disposable's one member.
+    struct ScriptMember {
+        static inline const QString dispose = QStringLiteral("dispose");
+    };
+
     Disposable() = default;
     explicit Disposable(ScriptValue disposable);
 

@@ -1,10 +1,10 @@
 #include "vetch/scriptconverter.h"
 
-#include "vetch/item.h"
 #include "vetch/jscglue.h"
 #include "vetch/vetchscriptcontext.h"
 
 #include <QDate>
+#include <QHash>
 #include <QUrl>
 #include <cmath>
 #include <vector>
@@ -87,7 +87,19 @@ private:
     std::vector<JSCValue*> m_open;
 };
 
+// The conversions registered by the layers above, by meta type id.
+QHash<int, ScriptConverter::Conversion>& registeredConversions()
+{
+    static QHash<int, ScriptConverter::Conversion> conversions;
+    return conversions;
+}
+
 } // namespace
+
+void ScriptConverter::registerConversion(QMetaType type, Conversion conversion)
+{
+    registeredConversions().insert(type.id(), std::move(conversion));
+}
 
 QVariant ScriptConverter::toVariant(const ScriptValue& value)
 {
@@ -108,13 +120,8 @@ ScriptValue ScriptConverter::fromVariant(VetchScriptContext& context, const QVar
     const int type = value.metaType().id();
     if (type == qMetaTypeId<ScriptValue>())
         return value.value<ScriptValue>();
-    // Items are their script objects: an item in an options map reaches the script as itself.
-    if (type == qMetaTypeId<ItemType>()) {
-        const ItemType item = value.value<ItemType>();
-        return item.isEmpty() ? context.undefined() : item.jsItem();
-    }
-    if (type == qMetaTypeId<QList<ItemType>>())
-        return fromItemTypeArray(value.value<QList<ItemType>>(), context);
+    if (const auto registered = registeredConversions().constFind(type); registered != registeredConversions().cend())
+        return (*registered)(context, value);
     switch (type) {
     case QMetaType::Nullptr:
         return context.null();

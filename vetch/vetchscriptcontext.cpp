@@ -6,9 +6,10 @@
 // (scriptvalue.cpp, with the one converter in scriptconverter.cpp): a ScriptValue owns one
 // reference to a JSCValue and makes every read, call and conversion the host needs. The
 // exported objects (exportedobject.cpp): native objects that scripts call, described by a
-// table of selectors, one script wrapper per object and context. On top of these, the handles
-// on the editor script's outline model (outline.cpp, item.cpp, datetime.cpp, changekind.cpp)
-// make typed calls under the script's member names, so that no caller spells them itself.
+// table of selectors, one script wrapper per object and context. On top of these, and in their
+// own library (vetch/outline/), the handles on the editor script's outline model make typed
+// calls under the script's member names, so that no caller spells them itself; nothing here
+// knows them.
 //
 // Ownership. A JSCValue is reference counted, and only ScriptValue takes and drops those
 // references: no other code calls g_object_ref or g_object_unref on a value. A held value keeps
@@ -133,29 +134,6 @@ ScriptValue VetchScriptContext::jsExport(const QString& name) const
     if (member.isAbsent())
         qFatal("The editor script has no export \"%s\"", qPrintable(name));
     return member;
-}
-
-ScriptValue VetchScriptContext::jsVetchMember(const QString& name) const
-{
-    ScriptValue member = jsExport(QStringLiteral("Vetch")).property(name);
-    if (member.isAbsent())
-        qFatal("The editor script's \"Vetch\" export has no member \"%s\"", qPrintable(name));
-    return member;
-}
-
-Outline VetchScriptContext::makeOutline(const std::optional<QString>& type, const std::optional<QString>& text)
-{
-    const ScriptValue outline = jsVetchMember(QStringLiteral("makeOutline"))
-                                    .call({type ? string(*type) : undefined(), text ? string(*text) : undefined()});
-    if (!outline.isObject())
-        qFatal("The editor script's Vetch.makeOutline made no outline");
-    return Outline(outline);
-}
-
-void VetchScriptContext::cleanUp()
-{
-    jsVetchMember(QStringLiteral("cleanUp")).call();
-    collectGarbage();
 }
 
 ScriptResult VetchScriptContext::tryEvaluate(const QString& code, const QString& uri, int line)

@@ -3,7 +3,6 @@
 // vetchscriptcontext.cpp.
 #pragma once
 
-#include "vetch/outline.h"
 #include "vetch/scripterror.h"
 #include "vetch/scriptvalue.h"
 
@@ -32,19 +31,9 @@ public:
     std::optional<QString> scriptPath() const { return m_scriptPath; }
 
     ScriptValue exports() const; // globalThis.vetcheditor; empty when the script defined none
-    // A member of the exports (or of their "Vetch" object) that callers cannot do without:
-    // when it is missing the program stops with a message naming it.
+    // A member of the exports that callers cannot do without: when it is missing the program
+    // stops with a message naming it. (The members of the "Vetch" export: vetch/outline/vetchexport.h.)
     ScriptValue jsExport(const QString& name) const;
-    ScriptValue jsVetchMember(const QString& name) const;
-
-    // A new outline in this context, of the runtime type (kept by the outline) and with the
-    // text's items; absent arguments reach the script as undefined. Stops the program when
-    // the script makes none.
-    Outline makeOutline(const std::optional<QString>& type = std::nullopt,
-                        const std::optional<QString>& text = std::nullopt);
-    // After a document closes: the script forgets what belonged to closed editors and
-    // outlines, then the engine collects them.
-    void cleanUp();
 
     ScriptValue evaluate(const QString& code, const QString& uri = {}, int line = 1);
     ScriptResult tryEvaluate(const QString& code, const QString& uri = {}, int line = 1);

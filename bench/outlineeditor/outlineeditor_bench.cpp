@@ -10,6 +10,7 @@
 #include "outlineeditor/outlineeditortextstorage.h"
 #include "outlinegenerator.h"
 #include "style/stylesheet.h"
+#include "vetch/outline/outline.h"
 #include "vetch/resources.h"
 #include "vetch/vetchscriptcontext.h"
 
@@ -33,7 +34,7 @@ std::shared_ptr<StyleSheet> benchStyleSheet()
 std::shared_ptr<OutlineEditor> openEditor(int items)
 {
     VetchScriptContext& context = benchContext();
-    const Outline outline = context.makeOutline(QStringLiteral("org.quillet.text"), OutlineGenerator(7).generate(items));
+    const Outline outline = Vetch::makeOutline(context, QStringLiteral("org.quillet.text"), OutlineGenerator(7).generate(items));
     const OutlineEditorCreation creation = OutlineEditor::create(outline, benchStyleSheet(), context);
     if (!creation.ok())
         qFatal("bench: %s", qPrintable(creation.error->toString()));

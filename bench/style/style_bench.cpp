@@ -1,8 +1,8 @@
 // Style sheets: compiling the base sheet with Light through the native StyleSheet, and the key
 // paths and computed styles (native conversion included) of a 10k-item outline's lines and runs.
 // The per-lookup figure is the "per_lookup" counter (seconds, so 1.2u = 1.2 µs).
-#include "shell/defaultskeys.h"
-#include "shell/userdefaults.h"
+#include "services/defaultskeys.h"
+#include "services/userdefaults.h"
 #include "style/stylesheet.h"
 #include "vetch/resources.h"
 #include "vetch/vetchscriptcontext.h"
@@ -40,8 +40,7 @@ const QList<ScriptValue>& outlineElements()
         VetchScriptContext& context = benchContext();
         const ScriptValue make = context.evaluate(QStringLiteral(R"JS((vetcheditor, count) => {
   const { itemStyleElement, runStyleElement, EDITOR_ELEMENT } = vetcheditor;
-  let seed = 12345;
-  const rand = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648;
+  const rand = vetcheditor.random(12345);
   const now = new Date(2024, 4, 15, 12);
   const day = (offset) => {
     const d = new Date(2024, 4, 15 + offset);

@@ -10,7 +10,7 @@
 #include "outlinegenerator.h"
 #include "scriptheap.h"
 
-#include "vetch/outline.h"
+#include "vetch/outline/outline.h"
 #include "vetch/resources.h"
 #include "vetch/vetchscriptcontext.h"
 
@@ -64,7 +64,7 @@ qsizetype readAndSplit(const QString& path)
 
 Outline readOutline(VetchScriptContext& context, const QString& path)
 {
-    Outline outline = context.makeOutline(documentType);
+    Outline outline = Vetch::makeOutline(context, documentType);
     outline.replaceContentsWithSerialization(readText(path), {{QStringLiteral("type"), documentType}});
     return outline;
 }

@@ -1,6 +1,7 @@
 // Crossing the script boundary: script method calls made from C++ through ScriptValue, and
 // native exported methods called from a script loop.
 #include "vetch/exportedobject.h"
+#include "vetch/outline/vetchexport.h"
 #include "vetch/resources.h"
 #include "vetch/vetchscriptcontext.h"
 
@@ -33,7 +34,7 @@ BENCHMARK(BM_InvokeScriptMethod);
 void BM_InvokeBundleMember(benchmark::State& state)
 {
     VetchScriptContext& context = benchContext();
-    const ScriptValue commands = context.jsVetchMember(QStringLiteral("commands"));
+    const ScriptValue commands = Vetch::member(context, QStringLiteral("commands"));
     const ScriptValue all = context.string(QStringLiteral("*"));
     for (auto _ : state)
         benchmark::DoNotOptimize(commands.invoke(QStringLiteral("findCommands"), {all}).length());

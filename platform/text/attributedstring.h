@@ -6,6 +6,11 @@
 // and never attributes. string(), attributesAt(), replaceCharacters() and setAttributes() are the
 // primitives a subclass may replace to keep its characters elsewhere.
 //
+// The rest of the text layer reads the characters through the string questions (length,
+// characterAt, substring, paragraph ranges), never by holding on to string(): those and the
+// primitives are the surface another buffer (a gap buffer, a piece table) would serve. string()
+// hands out the whole text in one piece, for the few readers that need it so.
+//
 // Indices are QString indices. Out-of-range arguments are clamped and logged, never fatal.
 #pragma once
 

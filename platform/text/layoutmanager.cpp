@@ -2,9 +2,9 @@
 
 #include "platform/text/drawing.h"
 #include "platform/text/textcontainer.h"
+#include "platform/text/textdisplay.h"
 #include "platform/text/textpainter.h"
 #include "platform/text/textstorage.h"
-#include "platform/text/textview.h"
 #include "platform/text/typesetter.h"
 
 #include <QFontMetricsF>
@@ -31,7 +31,7 @@ LayoutManager::LayoutManager(QObject* parent)
 LayoutManager::~LayoutManager()
 {
     if (m_storage)
-        m_storage->removeLayoutManager(this);
+        m_storage->removeObserver(this);
     for (TextContainer* c : std::as_const(m_containers))
         c->setLayoutManager(nullptr);
 }
@@ -48,10 +48,23 @@ void LayoutManager::setTextStorage(TextStorage* storage)
     TextStorage* old = m_storage;
     m_storage = storage;
     if (old)
-        old->removeLayoutManager(this);
+        old->removeObserver(this);
     if (storage)
-        storage->addLayoutManager(this);
+        storage->addObserver(this);
     rebuildMap();
+}
+
+void LayoutManager::textStorageDidProcessEditing(TextStorage* storage, int editedMask, TextRange range,
+                                                 qsizetype changeInLength)
+{
+    if (storage == m_storage)
+        textStorageEdited(editedMask, range, changeInLength);
+}
+
+void LayoutManager::textStorageWillBeDestroyed(TextStorage* storage)
+{
+    if (storage == m_storage)
+        setTextStorage(nullptr);
 }
 
 void LayoutManager::addTextContainer(TextContainer* container)
@@ -99,10 +112,16 @@ void LayoutManager::setDefaultFont(const QFont& font)
     invalidateAll();
 }
 
+TextDisplay* LayoutManager::display() const
+{
+    TextContainer* c = firstTextContainer();
+    return c ? c->display() : nullptr;
+}
+
 TextAttributes LayoutManager::typingAttributes() const
 {
-    if (TextView* view = textViewForBeginningOfSelection())
-        return view->typingAttributes();
+    if (TextDisplay* d = display())
+        return d->displayedTypingAttributes();
     return TextAttributes{{TextAttribute::Font, m_defaultFont}};
 }
 
@@ -202,21 +221,23 @@ void LayoutManager::rebuildMap()
         emit layoutChanged();
         return;
     }
-    const QString& s = m_storage->string();
+    // Read through substrings, so that the characters may sit in any kind of buffer.
+    const qsizetype length = m_storage->length();
     qsizetype sampled = 0; // windows never overlap: each starts where the last ended or later
     qsizetype counted = 0;
     qsizetype separators = 0;
-    for (const qsizetype from : {qsizetype(0), s.size() / 2, s.size() - SampleLength}) {
-        const qsizetype start = std::clamp<qsizetype>(from, sampled, s.size());
-        const qsizetype end = std::min(s.size(), start + SampleLength);
-        for (qsizetype i = start; i < end; ++i)
-            if (m_storage->isParagraphSeparator(s.at(i)))
+    for (const qsizetype from : {qsizetype(0), length / 2, length - SampleLength}) {
+        const qsizetype start = std::clamp<qsizetype>(from, sampled, length);
+        const qsizetype end = std::min(length, start + SampleLength);
+        const QString sample = m_storage->substring(TextRange::fromBounds(start, end));
+        for (const QChar c : sample)
+            if (m_storage->isParagraphSeparator(c))
                 ++separators;
         counted += end - start;
         sampled = end;
     }
     m_charsPerParagraph = std::max<qreal>(1, qreal(counted) / std::max<qsizetype>(1, separators));
-    for (const auto& e : scanParagraphs(TextRange(0, s.size())))
+    for (const auto& e : scanParagraphs(TextRange(0, length)))
         m_map.append(e);
     emit layoutChanged();
 }
@@ -474,8 +495,8 @@ bool LayoutManager::hasExtraLineFragment() const
 {
     if (!m_storage)
         return false;
-    const QString& s = m_storage->string();
-    return s.isEmpty() || m_storage->isParagraphSeparator(s.back());
+    const qsizetype n = m_storage->length();
+    return n == 0 || m_storage->isParagraphSeparator(m_storage->characterAt(n - 1));
 }
 
 LineFragment LayoutManager::extraLineFragment()
@@ -514,13 +535,14 @@ void LayoutManager::drawGlyphs(QPainter* painter, TextRange glyphRange, QPointF 
 
 QImage LayoutManager::image(TextRange glyphRange, TextContainer* container, QRectF* rect)
 {
-    TextView* view = container ? container->textView() : textViewForBeginningOfSelection();
+    TextDisplay* d = container ? container->display() : display();
+    const qreal pixelRatio = d ? d->displayPixelRatio() : 1;
     QRectF r = boundingRectForGlyphRange(glyphRange, container);
-    if (view)
-        r = view->centerScanRect(r);
+    if (d)
+        r = Drawing::centerScanRect(r, pixelRatio);
     if (rect)
         *rect = QRectF(0, r.y(), r.right(), r.height());
-    QImage img = Drawing::transparentImage(QSizeF(r.right(), r.height()), view ? view->devicePixelRatioF() : 1);
+    QImage img = Drawing::transparentImage(QSizeF(r.right(), r.height()), pixelRatio);
     if (img.isNull())
         return img;
     QPainter painter(&img);

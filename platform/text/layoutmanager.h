@@ -12,6 +12,7 @@
 #include "platform/text/paragraphmap.h"
 #include "platform/text/textattributes.h"
 #include "platform/text/textrange.h"
+#include "platform/text/textstorageobserver.h"
 
 #include <QColor>
 #include <QFont>
@@ -23,11 +24,12 @@
 
 class QPainter;
 class TextContainer;
+class TextDisplay;
 class TextStorage;
 class TextView;
 class Typesetter;
 
-class LayoutManager : public QObject {
+class LayoutManager : public QObject, private TextStorageObserver {
     Q_OBJECT
 public:
     explicit LayoutManager(QObject* parent = nullptr);
@@ -47,11 +49,14 @@ public:
     bool allowsNonContiguousLayout() const { return true; }
     void setAllowsNonContiguousLayout(bool) { }
     TextView* textViewForBeginningOfSelection() const;
+    // What the view showing the first container draws with (selection, colours, typing
+    // attributes); null when no view shows it.
+    TextDisplay* display() const;
 
     // The font of text without a font attribute, and of estimates.
     QFont defaultFont() const { return m_defaultFont; }
     void setDefaultFont(const QFont& font);
-    // Attributes for an empty text's line (the text view's typing attributes when it has one).
+    // Attributes for an empty text's line (the view's typing attributes when a view shows it).
     TextAttributes typingAttributes() const;
     // Attributes drawn over links (a colour and an underline by default).
     TextAttributes linkTextAttributes() const { return m_linkAttributes; }
@@ -97,7 +102,7 @@ public:
     void invalidateDisplayForGlyphRange(TextRange range);
     void invalidateDisplayForCharacterRange(TextRange range) { invalidateDisplayForGlyphRange(range); }
     void invalidateAll();
-    // From the storage after it processed an edit: `range` is the edited range after the edit.
+    // The storage processed an edit: `range` is the edited range after the edit.
     virtual void textStorageEdited(int editedMask, TextRange range, qsizetype changeInLength);
     void textContainerChangedGeometry(TextContainer* container);
 
@@ -140,6 +145,9 @@ protected:
 
 private:
     friend class TextPainter;
+    void textStorageDidProcessEditing(TextStorage* storage, int editedMask, TextRange range,
+                                      qsizetype changeInLength) override;
+    void textStorageWillBeDestroyed(TextStorage* storage) override;
     ParagraphMap::Cursor materialize(ParagraphMap::Cursor c, qsizetype index);
     ParagraphMap::Cursor materializeAtY(qreal y);
     ParagraphLayout* layoutAt(const ParagraphMap::Cursor& c);

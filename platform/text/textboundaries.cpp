@@ -52,40 +52,39 @@ bool isWordChar(QChar c)
 
 qsizetype TextBoundaries::nextWordEnd(qsizetype index) const
 {
-    const QString& s = m_text.string();
-    const qsizetype n = s.size();
+    const qsizetype n = m_text.length();
     qsizetype i = std::clamp<qsizetype>(index, 0, n);
-    while (i < n && !isWordChar(s.at(i)))
+    while (i < n && !isWordChar(m_text.characterAt(i)))
         ++i;
-    while (i < n && isWordChar(s.at(i)))
+    while (i < n && isWordChar(m_text.characterAt(i)))
         ++i;
     return i;
 }
 
 qsizetype TextBoundaries::previousWordStart(qsizetype index) const
 {
-    const QString& s = m_text.string();
-    qsizetype i = std::clamp<qsizetype>(index, 0, s.size());
-    while (i > 0 && !isWordChar(s.at(i - 1)))
+    qsizetype i = std::clamp<qsizetype>(index, 0, m_text.length());
+    while (i > 0 && !isWordChar(m_text.characterAt(i - 1)))
         --i;
-    while (i > 0 && isWordChar(s.at(i - 1)))
+    while (i > 0 && isWordChar(m_text.characterAt(i - 1)))
         --i;
     return i;
 }
 
 TextRange TextBoundaries::wordRange(qsizetype index) const
 {
-    const QString& s = m_text.string();
+    const AttributedString& s = m_text;
     const TextRange p = paragraphContentRange(index);
     if (p.isEmpty())
         return TextRange(p.location, 0);
     qsizetype i = std::clamp<qsizetype>(index, p.location, p.end() - 1);
     if (index >= p.end() && index > p.location)
         i = p.end() - 1;
-    const bool word = isWordChar(s.at(i));
+    const bool word = isWordChar(s.characterAt(i));
+    const bool space = s.characterAt(i).isSpace();
     auto same = [&](qsizetype k) {
-        const QChar c = s.at(k);
-        return word ? isWordChar(c) : (!isWordChar(c) && c.isSpace() == s.at(i).isSpace());
+        const QChar c = s.characterAt(k);
+        return word ? isWordChar(c) : (!isWordChar(c) && c.isSpace() == space);
     };
     qsizetype a = i, b = i + 1;
     while (a > p.location && same(a - 1))

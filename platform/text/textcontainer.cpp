@@ -71,4 +71,10 @@ TextView* TextContainer::textView() const
 void TextContainer::setTextView(TextView* view)
 {
     m_textView = view;
+    m_display = view;
+}
+
+TextDisplay* TextContainer::display() const
+{
+    return m_textView ? m_display : nullptr;
 }

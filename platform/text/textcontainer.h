@@ -7,6 +7,7 @@
 #include <QSizeF>
 
 class LayoutManager;
+class TextDisplay;
 class TextView;
 
 enum class WritingDirection { Natural = -1, LeftToRight = 0, RightToLeft = 1 };
@@ -40,6 +41,8 @@ public:
     void setLayoutManager(LayoutManager* layoutManager);
     TextView* textView() const;
     void setTextView(TextView* view);
+    // What the layout manager draws with from the view showing this container; null without one.
+    TextDisplay* display() const;
 
 private:
     QSizeF m_size;
@@ -48,4 +51,5 @@ private:
     qreal m_lineFragmentPadding = 5.0;
     QPointer<LayoutManager> m_layoutManager;
     QPointer<TextView> m_textView;
+    TextDisplay* m_display = nullptr;
 };

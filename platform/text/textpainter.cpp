@@ -4,7 +4,7 @@
 #include "platform/text/layoutmanager.h"
 #include "platform/text/paragraphlayout.h"
 #include "platform/text/textattachment.h"
-#include "platform/text/textview.h"
+#include "platform/text/textdisplay.h"
 
 #include <QFontMetricsF>
 #include <QGlyphRun>
@@ -12,8 +12,9 @@
 #include <QTextLine>
 
 TextPainter::TextPainter(LayoutManager* layoutManager)
-    : m_layoutManager(layoutManager), m_view(layoutManager->textViewForBeginningOfSelection()),
-      m_textColor(m_view ? m_view->textColor() : QColor(Qt::black))
+    : m_layoutManager(layoutManager), m_display(layoutManager->display()),
+      m_view(layoutManager->textViewForBeginningOfSelection()),
+      m_textColor(m_display ? m_display->displayedTextColor() : QColor(Qt::black))
 {
 }
 
@@ -31,13 +32,14 @@ void TextPainter::drawBackground(QPainter* painter, TextRange glyphRange, QPoint
             });
         }
     });
-    if (!m_view)
+    if (!m_display)
         return;
-    const TextRange sel = m_view->selectedRange().intersection(glyphRange);
+    const TextRange selected = m_display->displayedSelectedRange();
+    const TextRange sel = selected.intersection(glyphRange);
     if (sel.isEmpty())
         return;
-    const QColor color = m_view->selectionColor();
-    m_layoutManager->enumerateEnclosingRects(sel, m_view->selectedRange(), nullptr, [&](const QRectF& r, bool&) {
+    const QColor color = m_display->displayedSelectionColor();
+    m_layoutManager->enumerateEnclosingRects(sel, selected, nullptr, [&](const QRectF& r, bool&) {
         painter->fillRect(r.translated(origin), color);
     });
 }

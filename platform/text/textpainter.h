@@ -1,5 +1,5 @@
 // Draws a layout manager's laid-out paragraphs: background colours and the selection behind,
-// then glyphs in their colours, underlines and strikethroughs (single, double, thick; solid,
+// then glyphs in their colours (the display's colour where they have none), underlines and strikethroughs (single, double, thick; solid,
 // dotted, dashed; by word; in their own colours), baseline offsets, links in the link
 // attributes, and attachments by their cells.
 #pragma once
@@ -14,6 +14,7 @@ class LayoutManager;
 class ParagraphLayout;
 class QFont;
 class QPainter;
+class TextDisplay;
 class TextView;
 struct LineFragment;
 
@@ -36,6 +37,8 @@ private:
                          QPointF paragraphOrigin);
 
     LayoutManager* m_layoutManager;
+    TextDisplay* m_display;
+    // Handed to attachment cells as they draw; never read here.
     TextView* m_view;
     QColor m_textColor;
 };

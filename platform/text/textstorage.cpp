@@ -1,6 +1,6 @@
 #include "platform/text/textstorage.h"
 
-#include "platform/text/layoutmanager.h"
+#include <utility>
 
 TextStorage::TextStorage(QObject* parent) : QObject(parent) { }
 
@@ -11,10 +11,9 @@ TextStorage::TextStorage(const QString& text, const TextAttributes& attributes, 
 
 TextStorage::~TextStorage()
 {
-    const auto managers = m_layoutManagers;
-    for (const auto& lm : managers)
-        if (lm && lm->textStorage() == this)
-            lm->setTextStorage(nullptr);
+    const QList<TextStorageObserver*> observers = std::exchange(m_observers, {});
+    for (TextStorageObserver* observer : observers)
+        observer->textStorageWillBeDestroyed(this);
 }
 
 void TextStorage::replaceCharacters(TextRange range, const QString& text)
@@ -85,38 +84,25 @@ void TextStorage::processEditing()
         m_editedMask = 0;
         m_editedRange = TextRange();
         m_changeInLength = 0;
-        const auto managers = m_layoutManagers;
-        for (const auto& lm : managers)
-            if (lm)
-                lm->textStorageEdited(mask, range, delta);
+        // An observer may remove another one while it is told: that one is not told.
+        const QList<TextStorageObserver*> observers = m_observers;
+        for (TextStorageObserver* observer : observers)
+            if (m_observers.contains(observer))
+                observer->textStorageDidProcessEditing(this, mask, range, delta);
         emit didProcessEditing(mask, range, delta);
     }
     m_processing = false;
 }
 
-void TextStorage::addLayoutManager(LayoutManager* layoutManager)
+void TextStorage::addObserver(TextStorageObserver* observer)
 {
-    if (!layoutManager || m_layoutManagers.contains(layoutManager))
-        return;
-    m_layoutManagers.append(layoutManager);
-    if (layoutManager->textStorage() != this)
-        layoutManager->setTextStorage(this);
+    if (observer && !m_observers.contains(observer))
+        m_observers.append(observer);
 }
 
-void TextStorage::removeLayoutManager(LayoutManager* layoutManager)
+void TextStorage::removeObserver(TextStorageObserver* observer)
 {
-    m_layoutManagers.removeAll(layoutManager);
-    if (layoutManager && layoutManager->textStorage() == this)
-        layoutManager->setTextStorage(nullptr);
-}
-
-QList<LayoutManager*> TextStorage::layoutManagers() const
-{
-    QList<LayoutManager*> result;
-    for (const auto& lm : m_layoutManagers)
-        if (lm)
-            result.append(lm);
-    return result;
+    m_observers.removeAll(observer);
 }
 
 void TextStorage::cleanUp(QObject* observer)

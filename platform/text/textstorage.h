@@ -1,8 +1,8 @@
-// The text storage: an attributed string that reports its edits and tells its layout managers.
+// The text storage: an attributed string that reports its edits to its observers.
 //
 // Edits collect inside nested beginEditing()/endEditing() batches; closing the outermost batch
-// processes them once: first every attached layout manager invalidates the edited range, then
-// didProcessEditing() is emitted. An edit outside a batch processes at once. A handler of
+// processes them once: first every observer (the layout managers showing the text) hears of the
+// edited range, then didProcessEditing() is emitted. An edit outside a batch processes at once. A handler of
 // didProcessEditing() may edit again: that edit is processed after every handler has seen the
 // current one, so all observers see the edits in order.
 //
@@ -10,12 +10,10 @@
 #pragma once
 
 #include "platform/text/attributedstring.h"
+#include "platform/text/textstorageobserver.h"
 
 #include <QList>
 #include <QObject>
-#include <QPointer>
-
-class LayoutManager;
 
 class TextStorage : public QObject, public AttributedString {
     Q_OBJECT
@@ -37,7 +35,7 @@ public:
 
     // Records an edit: `range` is the range before the edit, `changeInLength` what it added.
     void edited(int mask, TextRange range, qsizetype changeInLength);
-    // Runs the accumulated edit through the layout managers and the notification.
+    // Runs the accumulated edit through the observers and the notification.
     virtual void processEditing();
 
     // The accumulated edit, while it is pending (range in current coordinates).
@@ -47,9 +45,11 @@ public:
     // True while a batch is open or an edit waits to be processed: layout must not run then.
     bool isEditing() const { return editingDepth() > 0 || m_editedMask != 0; }
 
-    void addLayoutManager(LayoutManager* layoutManager);
-    void removeLayoutManager(LayoutManager* layoutManager);
-    QList<LayoutManager*> layoutManagers() const;
+    // Observers hear of processed edits in the order they were added. A layout manager adds
+    // itself when it is given the storage (LayoutManager::setTextStorage).
+    void addObserver(TextStorageObserver* observer);
+    void removeObserver(TextStorageObserver* observer);
+    const QList<TextStorageObserver*>& observers() const { return m_observers; }
 
     // Hooks for subclasses; attributes are never fixed here.
     virtual void invalidateAttributesInRange(TextRange) { }
@@ -63,7 +63,7 @@ signals:
     void didProcessEditing(int editedMask, TextRange editedRange, qsizetype changeInLength);
 
 private:
-    QList<QPointer<LayoutManager>> m_layoutManagers;
+    QList<TextStorageObserver*> m_observers;
     int m_editedMask = 0;
     TextRange m_editedRange;
     qsizetype m_changeInLength = 0;

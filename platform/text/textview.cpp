@@ -26,7 +26,8 @@
 TextView::TextView(QWidget* parent)
     : QAbstractScrollArea(parent), m_ownStorage(std::make_unique<TextStorage>()),
       m_ownLayoutManager(std::make_unique<LayoutManager>()),
-      m_ownContainer(std::make_unique<TextContainer>()), m_undoStack(std::make_unique<QUndoStack>())
+      m_ownContainer(std::make_unique<TextContainer>()), m_undoStack(std::make_unique<QUndoStack>()),
+      m_dragSelect([this] { autoscroll(); })
 {
     m_textColor = palette().color(QPalette::Text);
     m_backgroundColor = palette().color(QPalette::Base);
@@ -74,8 +75,7 @@ void TextView::replaceTextContainer(TextContainer* container)
     if (container)
         container->setTextView(this);
     connectLayoutManager();
-    m_selection = TextRange(0, 0);
-    m_anchor = 0;
+    m_selection.reset();
     updateGeometries();
     viewport()->update();
 }
@@ -92,9 +92,8 @@ void TextView::connectLayoutManager()
         if (r.isNull())
             viewport()->update();
         else
-            viewport()->update(viewToViewport(r.translated(textContainerOrigin()).topLeft()).x(),
-                               viewToViewport(r.translated(textContainerOrigin()).topLeft()).y(),
-                               int(std::ceil(r.width())) + 2, int(std::ceil(r.height())) + 2);
+            setNeedsDisplayInRect(QRectF(r.translated(textContainerOrigin()).topLeft(),
+                                         QSizeF(std::ceil(r.width()) + 2, std::ceil(r.height()) + 2)));
     });
     connect(lm, &LayoutManager::layoutChanged, this, [this] {
         QMetaObject::invokeMethod(this, [this] { updateGeometries(); }, Qt::QueuedConnection);
@@ -108,8 +107,7 @@ void TextView::textContainerChangedLayoutManager(TextContainer* container)
     connectLayoutManager();
     // Kept within the new text, quietly: this also runs while a layout manager is destroyed.
     const qsizetype n = textStorage() ? textStorage()->length() : 0;
-    m_selection = m_selection.clamped(n);
-    m_anchor = std::clamp<qsizetype>(m_anchor, 0, n);
+    m_selection.clamp(n);
     updateGeometries();
     viewport()->update();
 }
@@ -218,14 +216,8 @@ void TextView::setSelectedRanges(TextRange range, SelectionAffinity affinity, bo
 {
     Q_UNUSED(stillSelecting)
     const qsizetype n = textStorage() ? textStorage()->length() : 0;
-    range = range.clamped(n);
-    m_affinity = affinity;
-    m_goalX = -1; // vertical moves put it back
-    if (range == m_selection)
+    if (!m_selection.select(range.clamped(n), affinity))
         return;
-    m_selection = range;
-    if (!(m_anchor == range.location || m_anchor == range.end()))
-        m_anchor = range.location;
     viewport()->update();
     restartBlink();
     emit selectionChanged();
@@ -238,22 +230,23 @@ void TextView::selectWord()
     if (!textStorage())
         return;
     const TextBoundaries b(*textStorage());
-    TextRange r = b.wordRange(m_selection.location);
-    if (!m_selection.isEmpty())
-        r = r.united(b.wordRange(m_selection.end() - 1));
+    const TextRange sel = m_selection.range();
+    TextRange r = b.wordRange(sel.location);
+    if (!sel.isEmpty())
+        r = r.united(b.wordRange(sel.end() - 1));
     setSelectedRange(r);
 }
 
 void TextView::selectParagraph()
 {
     if (textStorage())
-        setSelectedRange(textStorage()->paragraphRange(m_selection));
+        setSelectedRange(textStorage()->paragraphRange(m_selection.range()));
 }
 
 void TextView::selectSentance()
 {
     if (textStorage())
-        setSelectedRange(TextBoundaries(*textStorage()).sentenceRange(m_selection));
+        setSelectedRange(TextBoundaries(*textStorage()).sentenceRange(m_selection.range()));
 }
 
 void TextView::selectAll()
@@ -264,15 +257,13 @@ void TextView::selectAll()
 
 TextRange TextView::markedRange() const
 {
-    return hasMarkedText() ? TextRange(m_selection.location, m_markedText.size()) : TextRange::notFound();
+    return m_composition.range(m_selection.range().location);
 }
 
 void TextView::unmarkText()
 {
-    if (m_markedText.isEmpty())
-        return;
-    m_markedText.clear();
-    viewport()->update();
+    if (m_composition.clear())
+        viewport()->update();
 }
 
 // --- geometry
@@ -373,7 +364,7 @@ void TextView::scrollRangeToVisible(TextRange range)
 
 QRectF TextView::insertionPointRect() const
 {
-    const QRectF r = rectForRange(TextRange(m_selection.location, 0));
+    const QRectF r = rectForRange(TextRange(m_selection.range().location, 0));
     return centerScanRect(QRectF(r.x() - m_caretWidth / 2, r.y(), m_caretWidth, r.height()));
 }
 
@@ -392,11 +383,16 @@ void TextView::updateGeometries()
     horizontalScrollBar()->setRange(0, wrapsLines() ? 0 : std::max(0, int(std::ceil(doc.width())) - vp.width()));
 }
 
+void TextView::setNeedsDisplayInRect(const QRectF& rect)
+{
+    viewport()->update(QRectF(viewToViewport(rect.topLeft()), rect.size()).toAlignedRect());
+}
+
 void TextView::updateCaret()
 {
-    viewport()->update(viewToViewport(insertionPointRect().topLeft()).toPoint().x() - 2,
-                       viewToViewport(insertionPointRect().topLeft()).toPoint().y() - 2,
-                       int(std::ceil(m_caretWidth)) + 4, int(std::ceil(insertionPointRect().height())) + 4);
+    const QRectF caret = insertionPointRect();
+    setNeedsDisplayInRect(QRectF(caret.topLeft() - QPointF(2, 2),
+                                 QSizeF(std::ceil(m_caretWidth) + 4, std::ceil(caret.height()) + 4)));
 }
 
 void TextView::restartBlink()
@@ -441,7 +437,7 @@ void TextView::drawRect(QPainter* painter, const QRectF& rect)
         const QRectF r = toDevice.mapRect(rectForRange(TextRange(m_dropIndex, 0)));
         painter->fillRect(QRectF(r.x() - 0.5, r.y(), 1, r.height()), m_caretColor);
     }
-    if (hasFocus() && m_selection.isEmpty() && m_editable && !hasMarkedText())
+    if (hasFocus() && m_selection.range().isEmpty() && m_editable && !hasMarkedText())
         drawInsertionPoint(painter, toDevice.mapRect(insertionPointRect()), m_caretColor, m_caretOn);
     painter->restore();
     drawMarkedText(painter);
@@ -457,21 +453,10 @@ void TextView::drawMarkedText(QPainter* painter)
 {
     if (!hasMarkedText())
         return;
-    const QRectF caret = rectForRange(TextRange(m_selection.location, 0));
-    const TextAttributes attrs = m_typingAttributes;
-    const QFont f = attrs.value(TextAttribute::Font).value<QFont>();
-    const QFontMetricsF fm(f);
-    const qreal width = fm.horizontalAdvance(m_markedText);
-    const qreal baseline = caret.top() + (caret.height() - fm.height()) / 2 + fm.ascent();
-    painter->save();
-    painter->fillRect(QRectF(caret.x(), caret.y(), width, caret.height()), m_backgroundColor);
-    painter->setFont(f);
-    painter->setPen(m_textColor);
-    painter->drawText(QPointF(caret.x(), baseline), m_markedText);
-    painter->drawLine(QPointF(caret.x(), baseline + 2), QPointF(caret.x() + width, baseline + 2));
-    const qreal cx = caret.x() + fm.horizontalAdvance(m_markedText.left(m_markedCursor));
-    painter->fillRect(QRectF(cx, caret.y(), m_caretWidth, caret.height()), m_caretColor);
-    painter->restore();
+    const QRectF caret = rectForRange(TextRange(m_selection.range().location, 0));
+    m_composition.draw(painter, caret,
+                       {m_typingAttributes.value(TextAttribute::Font).value<QFont>(), m_textColor,
+                        m_backgroundColor, m_caretColor, m_caretWidth});
 }
 
 // --- editing hooks
@@ -512,7 +497,7 @@ bool TextView::insertTextReplacing(const QString& text, TextRange range)
     TextStorage* s = textStorage();
     if (!s || !m_editable || m_inChange)
         return false;
-    range = (range.isNotFound() ? m_selection : range).clamped(s->length());
+    range = (range.isNotFound() ? m_selection.range() : range).clamped(s->length());
     if (!shouldChangeTextInRange(range, text))
         return false;
     m_inChange = true;
@@ -523,7 +508,7 @@ bool TextView::insertTextReplacing(const QString& text, TextRange range)
         undo->push(new TextEditCommand(this, range, old, text));
     m_inChange = false;
     didChangeText();
-    scrollRangeToVisible(m_selection);
+    scrollRangeToVisible(m_selection.range());
     return true;
 }
 
@@ -531,9 +516,9 @@ bool TextView::insertTextReplacing(const QString& text, TextRange range)
 
 TextRange TextView::rangeForUserCompletion() const
 {
-    if (!textStorage() || !m_selection.isEmpty())
+    if (!textStorage() || !m_selection.range().isEmpty())
         return TextRange::notFound();
-    const qsizetype caret = m_selection.location;
+    const qsizetype caret = m_selection.range().location;
     const qsizetype start = TextBoundaries(*textStorage()).previousWordStart(caret);
     if (start >= caret || TextBoundaries(*textStorage()).nextWordEnd(start) < caret)
         return TextRange::notFound();

@@ -1,6 +1,8 @@
 // The text view: one text container of one layout manager shown in a scroll area, with a
 // caret, a selection, input methods, keyboard commands, the mouse, completion, a context menu
-// and drag and drop.
+// and drag and drop. The selection (TextSelection), the mouse's drag-select tracking
+// (DragSelectTracker) and the input method's composition (InputComposition) are kept in
+// classes of their own.
 //
 // Coordinates: "view coordinates" are those of the whole text as if unscrolled (the document);
 // the viewport shows documentVisibleRect() of it. The container sits at textContainerOrigin().
@@ -9,15 +11,35 @@
 // subclass or the delegate can take any of them over, Tab and Shift-Tab included. Every change
 // the user makes passes shouldChangeTextInRange(), replaceCharactersInRange() and
 // didChangeText(), so an owner can intercept changes and keep undo itself.
+//
+// What a subclass overrides (the editor view derives from this class):
+//   - the container's place: textContainerOrigin(); frame changes: resizeEvent();
+//   - the caret: insertionPointRect() and drawInsertionPoint(); redisplay of a part of the view
+//     (the caret's included): setNeedsDisplayInRect(); the whole drawing: drawRect();
+//   - the selection: setSelectedRanges(), where every change arrives;
+//   - typing and keys: keyPressEvent(), doCommand(), insertText() and every action (moves,
+//     inserts, deletes, clipboard, undo);
+//   - edits: shouldChangeTextInRange(), replaceCharactersInRange(), didChangeText();
+//   - the mouse, in view coordinates: mouseDownInText(), mouseDraggedInText(), mouseUpInText();
+//     hover: mouseEnteredText(), mouseMovedOverText(), mouseExitedText(), cursorForPoint();
+//   - drag and drop: dragOperationForDrop(), performDrop(), dragExited(), dragEnded(),
+//     beginDraggingSelection(); the pasteboard: writeSelectionToMimeData(),
+//     readSelectionFromMimeData();
+//   - completion: rangeForUserCompletion(), completionsForPartialWordRange(), complete();
+//   - the context menu: menuForEvent().
+// The Qt event handlers behind these hooks are final: a subclass takes the hook instead.
 #pragma once
 
+#include "platform/text/dragselecttracker.h"
+#include "platform/text/inputcomposition.h"
 #include "platform/text/textattributes.h"
+#include "platform/text/textdisplay.h"
 #include "platform/text/textrange.h"
+#include "platform/text/textselection.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QColor>
-#include <QElapsedTimer>
 #include <QPointer>
 #include <memory>
 
@@ -30,10 +52,7 @@ class TextContainer;
 class TextStorage;
 class TextViewDelegate;
 
-enum class SelectionAffinity { Upstream, Downstream };
-enum class SelectionGranularity { Character, Word, Paragraph };
-
-class TextView : public QAbstractScrollArea {
+class TextView : public QAbstractScrollArea, public TextDisplay {
     Q_OBJECT
 public:
     // A view with its own storage, layout manager and container (width tracking the view).
@@ -80,8 +99,10 @@ public:
     void setWrapsLines(bool on);
 
     // --- selection
-    TextRange selectedRange() const { return m_selection; }
-    SelectionAffinity selectionAffinity() const { return m_affinity; }
+    TextRange selectedRange() const { return m_selection.range(); }
+    SelectionAffinity selectionAffinity() const { return m_selection.affinity(); }
+    // Range, anchor, affinity, vertical goal and mouse granularity.
+    const TextSelection& selection() const { return m_selection; }
     void setSelectedRange(TextRange range) { setSelectedRanges(range, SelectionAffinity::Downstream, false); }
     // The one place the selection changes; subclasses may adjust the range first.
     virtual void setSelectedRanges(TextRange range, SelectionAffinity affinity, bool stillSelecting);
@@ -91,8 +112,8 @@ public:
     void selectAll();
 
     // --- input methods
-    bool hasMarkedText() const { return !m_markedText.isEmpty(); }
-    QString markedText() const { return m_markedText; }
+    bool hasMarkedText() const { return !m_composition.isEmpty(); }
+    QString markedText() const { return m_composition.text(); }
     // Marked text is shown at the caret and not stored until committed.
     TextRange markedRange() const;
     void unmarkText();
@@ -112,13 +133,15 @@ public:
     QPointF viewToViewport(QPointF point) const;
     // The caret's rectangle (view coordinates).
     virtual QRectF insertionPointRect() const;
+    // Marks `rect` (view coordinates) for redrawing; every partial redisplay passes here.
+    virtual void setNeedsDisplayInRect(const QRectF& rect);
 
     // --- editing hooks
     virtual bool shouldChangeTextInRange(TextRange range, const QString& replacement);
     virtual void replaceCharactersInRange(TextRange range, const QString& text);
     virtual void didChangeText();
     // The range the next user change replaces (the selection).
-    TextRange rangeForUserTextChange() const { return m_selection; }
+    TextRange rangeForUserTextChange() const { return m_selection.range(); }
     // Replaces `range` (the selection when not found) as the user: hooks, undo, caret after it.
     bool insertTextReplacing(const QString& text, TextRange range = TextRange::notFound());
     QUndoStack* undoStack() const;
@@ -142,21 +165,21 @@ public:
     virtual void deleteToBeginningOfLine();
     virtual void deleteToEndOfLine();
     virtual void cancelOperation();
-    // Moves; `extend` keeps the anchor (the ...AndModifySelection commands).
-    virtual void moveLeft(bool extend = false);
-    virtual void moveRight(bool extend = false);
-    virtual void moveUp(bool extend = false);
-    virtual void moveDown(bool extend = false);
-    virtual void moveWordLeft(bool extend = false);
-    virtual void moveWordRight(bool extend = false);
-    virtual void moveToBeginningOfLine(bool extend = false);
-    virtual void moveToEndOfLine(bool extend = false);
-    virtual void moveToBeginningOfParagraph(bool extend = false);
-    virtual void moveToEndOfParagraph(bool extend = false);
-    virtual void moveToBeginningOfDocument(bool extend = false);
-    virtual void moveToEndOfDocument(bool extend = false);
-    virtual void pageUp(bool extend = false);
-    virtual void pageDown(bool extend = false);
+    // Moves; SelectionMove::Extend keeps the anchor (the ...AndModifySelection commands).
+    virtual void moveLeft(SelectionMove move = SelectionMove::Collapse);
+    virtual void moveRight(SelectionMove move = SelectionMove::Collapse);
+    virtual void moveUp(SelectionMove move = SelectionMove::Collapse);
+    virtual void moveDown(SelectionMove move = SelectionMove::Collapse);
+    virtual void moveWordLeft(SelectionMove move = SelectionMove::Collapse);
+    virtual void moveWordRight(SelectionMove move = SelectionMove::Collapse);
+    virtual void moveToBeginningOfLine(SelectionMove move = SelectionMove::Collapse);
+    virtual void moveToEndOfLine(SelectionMove move = SelectionMove::Collapse);
+    virtual void moveToBeginningOfParagraph(SelectionMove move = SelectionMove::Collapse);
+    virtual void moveToEndOfParagraph(SelectionMove move = SelectionMove::Collapse);
+    virtual void moveToBeginningOfDocument(SelectionMove move = SelectionMove::Collapse);
+    virtual void moveToEndOfDocument(SelectionMove move = SelectionMove::Collapse);
+    virtual void pageUp(SelectionMove move = SelectionMove::Collapse);
+    virtual void pageDown(SelectionMove move = SelectionMove::Collapse);
     virtual void copy();
     virtual void cut();
     virtual void paste();
@@ -164,8 +187,8 @@ public:
     virtual void redo();
     // The remembered x of vertical moves; negative when none. Any selection change other than a
     // vertical move forgets it.
-    qreal verticalGoal() const { return m_goalX; }
-    void setVerticalGoal(qreal x) { m_goalX = x; }
+    qreal verticalGoal() const { return m_selection.goalX(); }
+    void setVerticalGoal(qreal x) { m_selection.setGoalX(x); }
 
     // --- pasteboard
     virtual void writeSelectionToMimeData(QMimeData* data) const;
@@ -186,8 +209,13 @@ public:
     virtual void mouseEnteredText(QPointF point);
     virtual void mouseMovedOverText(QPointF point);
     virtual void mouseExitedText();
-    // Mouse presses in view coordinates; the base selects and tracks the drag.
+    // A press (double and triple clicks arrive as presses), a move with the left button held
+    // and a release, in view coordinates. With the left button the base selects by character,
+    // word or paragraph, extends while dragging (scrolling when the pointer is outside) and
+    // drags the selection away when pressed inside it; a move while it is not selecting is hover.
     virtual void mouseDownInText(QPointF point, QMouseEvent* event);
+    virtual void mouseDraggedInText(QPointF point, QMouseEvent* event);
+    virtual void mouseUpInText(QPointF point, QMouseEvent* event);
     bool isHovering() const { return m_hovering; }
 
     // --- context menu and drag and drop
@@ -195,7 +223,9 @@ public:
     virtual Qt::DropAction dragOperationForDrop(const QMimeData* data, QPointF point, Qt::DropActions possible,
                                                 QObject* source);
     virtual bool performDrop(const QMimeData* data, QPointF point, Qt::DropAction action, QObject* source);
+    // A drag left the view; a drop on it ended (after performDrop). The base hides the drop caret.
     virtual void dragExited();
+    virtual void dragEnded();
     // Starts dragging the selection.
     virtual void beginDraggingSelection(QMouseEvent* event);
 
@@ -208,41 +238,56 @@ protected:
     virtual void drawInsertionPoint(QPainter* painter, const QRectF& rect, const QColor& color, bool on);
     // Draws the view; `rect` is the dirty part in view coordinates.
     virtual void drawRect(QPainter* painter, const QRectF& rect);
-    virtual void drawMarkedText(QPainter* painter);
 
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void scrollContentsBy(int dx, int dy) override;
+    // Open to subclasses: keys (every key press; the base turns it into a command or typing),
+    // frame changes and focus.
     void keyPressEvent(QKeyEvent* event) override;
-    void inputMethodEvent(QInputMethodEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dragLeaveEvent(QDragLeaveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
-    void timerEvent(QTimerEvent* event) override;
-    bool viewportEvent(QEvent* event) override;
     bool event(QEvent* event) override;
-    bool focusNextPrevChild(bool next) override;
+
+    // Closed: each has its hook above.
+    void paintEvent(QPaintEvent* event) final;
+    void scrollContentsBy(int dx, int dy) final;
+    void inputMethodEvent(QInputMethodEvent* event) final;
+    void mousePressEvent(QMouseEvent* event) final;
+    void mouseMoveEvent(QMouseEvent* event) final;
+    void mouseReleaseEvent(QMouseEvent* event) final;
+    void mouseDoubleClickEvent(QMouseEvent* event) final;
+    void contextMenuEvent(QContextMenuEvent* event) final;
+    void dragEnterEvent(QDragEnterEvent* event) final;
+    void dragMoveEvent(QDragMoveEvent* event) final;
+    void dragLeaveEvent(QDragLeaveEvent* event) final;
+    void dropEvent(QDropEvent* event) final;
+    void timerEvent(QTimerEvent* event) final;
+    bool viewportEvent(QEvent* event) final;
+    bool focusNextPrevChild(bool next) final;
 
 private:
     friend class TextContainer;
+    // What the layout manager draws with: this view's colours, selection and typing attributes.
+    QColor displayedTextColor() const final { return m_textColor; }
+    TextRange displayedSelectedRange() const final { return m_selection.range(); }
+    QColor displayedSelectionColor() const final { return selectionColor(); }
+    TextAttributes displayedTypingAttributes() const final { return m_typingAttributes; }
+    qreal displayPixelRatio() const final { return devicePixelRatioF(); }
+
     // The view follows its container into another layout manager, and lets go of it when it
     // is destroyed.
     void textContainerChangedLayoutManager(TextContainer* container);
     void textContainerDestroyed(TextContainer* container);
     void connectLayoutManager();
-    void moveCaret(qsizetype index, bool extend, bool keepGoal = false);
+    // Puts the caret at `index` or, extending, selects from the anchor to it; then sets the
+    // vertical goal to `goalX` and scrolls to `index`.
+    void moveCaret(qsizetype index, SelectionMove move, qreal goalX = -1);
+    // The x a vertical move from `from` keeps: the remembered goal, else the x of `from`.
+    qreal verticalGoalFrom(qsizetype from) const;
     void deleteRange(TextRange range);
     void updateGeometries();
     void updateCaret();
     void restartBlink();
+    void drawMarkedText(QPainter* painter);
     void extendDragSelection(QPointF point);
     TextRange rangeForGranularity(qsizetype index, SelectionGranularity granularity) const;
     void autoscroll();
@@ -267,25 +312,12 @@ private:
     bool m_editable = true;
     bool m_richText = false;
 
-    TextRange m_selection;
-    qsizetype m_anchor = 0;
-    SelectionAffinity m_affinity = SelectionAffinity::Downstream;
-    qreal m_goalX = -1;
-    QString m_markedText;
-    int m_markedCursor = 0;
+    TextSelection m_selection;
+    InputComposition m_composition;
+    DragSelectTracker m_dragSelect;
 
     bool m_caretOn = true;
     QBasicTimer m_blinkTimer;
-    QBasicTimer m_autoscrollTimer;
-    QElapsedTimer m_lastClick;
-    QPointF m_lastClickPoint;
-    int m_clickCount = 0;
-    bool m_selecting = false;
-    bool m_maybeDrag = false;
-    QPointF m_pressPoint;
-    QPointF m_dragPoint;
-    SelectionGranularity m_granularity = SelectionGranularity::Character;
-    TextRange m_dragOrigin;
     bool m_hovering = false;
     qsizetype m_dropIndex = -1;
     bool m_inChange = false;

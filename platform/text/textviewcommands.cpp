@@ -37,50 +37,50 @@ void TextView::doCommand(const QString& command)
 {
     if (m_delegate && m_delegate->textViewDoCommand(this, command))
         return;
-    using Action = void (*)(TextView*, bool);
+    using Action = void (*)(TextView*, SelectionMove);
     static const QHash<QString, Action> actions = {
-        {"insertNewline", [](TextView* v, bool) { v->insertNewline(); }},
-        {"insertNewlineIgnoringFieldEditor", [](TextView* v, bool) { v->insertNewlineIgnoringFieldEditor(); }},
-        {"insertLineBreak", [](TextView* v, bool) { v->insertLineBreak(); }},
-        {"insertTab", [](TextView* v, bool) { v->insertTab(); }},
-        {"insertBacktab", [](TextView* v, bool) { v->insertBacktab(); }},
-        {"deleteBackward", [](TextView* v, bool) { v->deleteBackward(); }},
-        {"deleteForward", [](TextView* v, bool) { v->deleteForward(); }},
-        {"deleteWordBackward", [](TextView* v, bool) { v->deleteWordBackward(); }},
-        {"deleteWordForward", [](TextView* v, bool) { v->deleteWordForward(); }},
-        {"deleteToBeginningOfLine", [](TextView* v, bool) { v->deleteToBeginningOfLine(); }},
-        {"deleteToEndOfLine", [](TextView* v, bool) { v->deleteToEndOfLine(); }},
-        {"cancelOperation", [](TextView* v, bool) { v->cancelOperation(); }},
-        {"selectAll", [](TextView* v, bool) { v->selectAll(); }},
-        {"selectWord", [](TextView* v, bool) { v->selectWord(); }},
-        {"selectParagraph", [](TextView* v, bool) { v->selectParagraph(); }},
-        {"selectSentance", [](TextView* v, bool) { v->selectSentance(); }},
-        {"copy", [](TextView* v, bool) { v->copy(); }},
-        {"cut", [](TextView* v, bool) { v->cut(); }},
-        {"paste", [](TextView* v, bool) { v->paste(); }},
-        {"undo", [](TextView* v, bool) { v->undo(); }},
-        {"redo", [](TextView* v, bool) { v->redo(); }},
-        {"complete", [](TextView* v, bool) { v->complete(); }},
-        {"moveLeft", [](TextView* v, bool e) { v->moveLeft(e); }},
-        {"moveRight", [](TextView* v, bool e) { v->moveRight(e); }},
-        {"moveUp", [](TextView* v, bool e) { v->moveUp(e); }},
-        {"moveDown", [](TextView* v, bool e) { v->moveDown(e); }},
-        {"moveWordLeft", [](TextView* v, bool e) { v->moveWordLeft(e); }},
-        {"moveWordRight", [](TextView* v, bool e) { v->moveWordRight(e); }},
-        {"moveToBeginningOfLine", [](TextView* v, bool e) { v->moveToBeginningOfLine(e); }},
-        {"moveToEndOfLine", [](TextView* v, bool e) { v->moveToEndOfLine(e); }},
-        {"moveToBeginningOfParagraph", [](TextView* v, bool e) { v->moveToBeginningOfParagraph(e); }},
-        {"moveToEndOfParagraph", [](TextView* v, bool e) { v->moveToEndOfParagraph(e); }},
-        {"moveToBeginningOfDocument", [](TextView* v, bool e) { v->moveToBeginningOfDocument(e); }},
-        {"moveToEndOfDocument", [](TextView* v, bool e) { v->moveToEndOfDocument(e); }},
-        {"pageUp", [](TextView* v, bool e) { v->pageUp(e); }},
-        {"pageDown", [](TextView* v, bool e) { v->pageDown(e); }},
+        {"insertNewline", [](TextView* v, SelectionMove) { v->insertNewline(); }},
+        {"insertNewlineIgnoringFieldEditor", [](TextView* v, SelectionMove) { v->insertNewlineIgnoringFieldEditor(); }},
+        {"insertLineBreak", [](TextView* v, SelectionMove) { v->insertLineBreak(); }},
+        {"insertTab", [](TextView* v, SelectionMove) { v->insertTab(); }},
+        {"insertBacktab", [](TextView* v, SelectionMove) { v->insertBacktab(); }},
+        {"deleteBackward", [](TextView* v, SelectionMove) { v->deleteBackward(); }},
+        {"deleteForward", [](TextView* v, SelectionMove) { v->deleteForward(); }},
+        {"deleteWordBackward", [](TextView* v, SelectionMove) { v->deleteWordBackward(); }},
+        {"deleteWordForward", [](TextView* v, SelectionMove) { v->deleteWordForward(); }},
+        {"deleteToBeginningOfLine", [](TextView* v, SelectionMove) { v->deleteToBeginningOfLine(); }},
+        {"deleteToEndOfLine", [](TextView* v, SelectionMove) { v->deleteToEndOfLine(); }},
+        {"cancelOperation", [](TextView* v, SelectionMove) { v->cancelOperation(); }},
+        {"selectAll", [](TextView* v, SelectionMove) { v->selectAll(); }},
+        {"selectWord", [](TextView* v, SelectionMove) { v->selectWord(); }},
+        {"selectParagraph", [](TextView* v, SelectionMove) { v->selectParagraph(); }},
+        {"selectSentance", [](TextView* v, SelectionMove) { v->selectSentance(); }},
+        {"copy", [](TextView* v, SelectionMove) { v->copy(); }},
+        {"cut", [](TextView* v, SelectionMove) { v->cut(); }},
+        {"paste", [](TextView* v, SelectionMove) { v->paste(); }},
+        {"undo", [](TextView* v, SelectionMove) { v->undo(); }},
+        {"redo", [](TextView* v, SelectionMove) { v->redo(); }},
+        {"complete", [](TextView* v, SelectionMove) { v->complete(); }},
+        {"moveLeft", [](TextView* v, SelectionMove m) { v->moveLeft(m); }},
+        {"moveRight", [](TextView* v, SelectionMove m) { v->moveRight(m); }},
+        {"moveUp", [](TextView* v, SelectionMove m) { v->moveUp(m); }},
+        {"moveDown", [](TextView* v, SelectionMove m) { v->moveDown(m); }},
+        {"moveWordLeft", [](TextView* v, SelectionMove m) { v->moveWordLeft(m); }},
+        {"moveWordRight", [](TextView* v, SelectionMove m) { v->moveWordRight(m); }},
+        {"moveToBeginningOfLine", [](TextView* v, SelectionMove m) { v->moveToBeginningOfLine(m); }},
+        {"moveToEndOfLine", [](TextView* v, SelectionMove m) { v->moveToEndOfLine(m); }},
+        {"moveToBeginningOfParagraph", [](TextView* v, SelectionMove m) { v->moveToBeginningOfParagraph(m); }},
+        {"moveToEndOfParagraph", [](TextView* v, SelectionMove m) { v->moveToEndOfParagraph(m); }},
+        {"moveToBeginningOfDocument", [](TextView* v, SelectionMove m) { v->moveToBeginningOfDocument(m); }},
+        {"moveToEndOfDocument", [](TextView* v, SelectionMove m) { v->moveToEndOfDocument(m); }},
+        {"pageUp", [](TextView* v, SelectionMove m) { v->pageUp(m); }},
+        {"pageDown", [](TextView* v, SelectionMove m) { v->pageDown(m); }},
     };
     static const QString suffix = QStringLiteral("AndModifySelection");
     const bool extend = command.endsWith(suffix);
     const QString base = extend ? command.left(command.size() - suffix.size()) : command;
     if (const auto it = actions.constFind(base); it != actions.constEnd())
-        (*it)(this, extend);
+        (*it)(this, extend ? SelectionMove::Extend : SelectionMove::Collapse);
     else
         qCDebug(lcText) << "TextView: no action for command" << command;
 }
@@ -110,166 +110,156 @@ void TextView::deleteRange(TextRange range)
 
 void TextView::deleteBackward()
 {
-    if (!m_selection.isEmpty())
-        return deleteRange(m_selection);
-    deleteRange(TextRange::fromBounds(CaretNavigator(layoutManager()).left(m_selection.location), m_selection.location));
+    const TextRange sel = m_selection.range();
+    if (!sel.isEmpty())
+        return deleteRange(sel);
+    deleteRange(TextRange::fromBounds(CaretNavigator(layoutManager()).left(sel.location), sel.location));
 }
 
 void TextView::deleteForward()
 {
-    if (!m_selection.isEmpty())
-        return deleteRange(m_selection);
-    deleteRange(TextRange::fromBounds(m_selection.location, CaretNavigator(layoutManager()).right(m_selection.location)));
+    const TextRange sel = m_selection.range();
+    if (!sel.isEmpty())
+        return deleteRange(sel);
+    deleteRange(TextRange::fromBounds(sel.location, CaretNavigator(layoutManager()).right(sel.location)));
 }
 
 void TextView::deleteWordBackward()
 {
-    if (!m_selection.isEmpty())
-        return deleteRange(m_selection);
-    deleteRange(TextRange::fromBounds(CaretNavigator(layoutManager()).wordLeft(m_selection.location), m_selection.location));
+    const TextRange sel = m_selection.range();
+    if (!sel.isEmpty())
+        return deleteRange(sel);
+    deleteRange(TextRange::fromBounds(CaretNavigator(layoutManager()).wordLeft(sel.location), sel.location));
 }
 
 void TextView::deleteWordForward()
 {
-    if (!m_selection.isEmpty())
-        return deleteRange(m_selection);
-    deleteRange(TextRange::fromBounds(m_selection.location, CaretNavigator(layoutManager()).wordRight(m_selection.location)));
+    const TextRange sel = m_selection.range();
+    if (!sel.isEmpty())
+        return deleteRange(sel);
+    deleteRange(TextRange::fromBounds(sel.location, CaretNavigator(layoutManager()).wordRight(sel.location)));
 }
 
 void TextView::deleteToBeginningOfLine()
 {
-    if (!m_selection.isEmpty())
-        return deleteRange(m_selection);
-    deleteRange(TextRange::fromBounds(CaretNavigator(layoutManager()).lineStart(m_selection.location), m_selection.location));
+    const TextRange sel = m_selection.range();
+    if (!sel.isEmpty())
+        return deleteRange(sel);
+    deleteRange(TextRange::fromBounds(CaretNavigator(layoutManager()).lineStart(sel.location), sel.location));
 }
 
 void TextView::deleteToEndOfLine()
 {
-    if (!m_selection.isEmpty())
-        return deleteRange(m_selection);
-    deleteRange(TextRange::fromBounds(m_selection.location, CaretNavigator(layoutManager()).lineEnd(m_selection.location)));
+    const TextRange sel = m_selection.range();
+    if (!sel.isEmpty())
+        return deleteRange(sel);
+    deleteRange(TextRange::fromBounds(sel.location, CaretNavigator(layoutManager()).lineEnd(sel.location)));
 }
 
-void TextView::moveCaret(qsizetype index, bool extend, bool keepGoal)
+void TextView::moveCaret(qsizetype index, SelectionMove move, qreal goalX)
 {
-    const qreal goal = keepGoal ? m_goalX : -1;
-    if (extend) {
-        const qsizetype anchor = m_anchor;
-        setSelectedRange(TextRange::fromBounds(std::min(anchor, index), std::max(anchor, index)));
-        m_anchor = anchor;
-    } else {
-        setSelectedRange(TextRange(index, 0));
-        m_anchor = index;
-    }
-    m_goalX = goal;
+    const qsizetype anchor = m_selection.anchorForMove(index, move);
+    setSelectedRange(TextRange::fromBounds(std::min(anchor, index), std::max(anchor, index)));
+    m_selection.setAnchor(anchor);
+    m_selection.setGoalX(goalX);
     scrollRangeToVisible(TextRange(index, 0));
 }
 
-namespace {
-// The moving end of a selection: the end away from the anchor.
-qsizetype headOf(TextRange selection, qsizetype anchor)
+qreal TextView::verticalGoalFrom(qsizetype from) const
 {
-    return anchor == selection.location ? selection.end() : selection.location;
-}
-} // namespace
-
-void TextView::moveLeft(bool extend)
-{
-    if (!extend && !m_selection.isEmpty())
-        return moveCaret(m_selection.location, false);
-    moveCaret(CaretNavigator(layoutManager()).left(extend ? headOf(m_selection, m_anchor) : m_selection.location), extend);
+    return m_selection.hasGoalX() ? m_selection.goalX() : CaretNavigator(layoutManager()).goalX(from);
 }
 
-void TextView::moveRight(bool extend)
+void TextView::moveLeft(SelectionMove move)
 {
-    if (!extend && !m_selection.isEmpty())
-        return moveCaret(m_selection.end(), false);
-    moveCaret(CaretNavigator(layoutManager()).right(extend ? headOf(m_selection, m_anchor) : m_selection.location), extend);
+    if (move == SelectionMove::Collapse && !m_selection.range().isEmpty())
+        return moveCaret(m_selection.range().location, move);
+    moveCaret(CaretNavigator(layoutManager()).left(m_selection.moveStart(move, MoveDirection::Backward)), move);
 }
 
-void TextView::moveUp(bool extend)
+void TextView::moveRight(SelectionMove move)
 {
-    const CaretNavigator nav(layoutManager());
-    const qsizetype from = extend ? headOf(m_selection, m_anchor) : m_selection.location;
-    if (m_goalX < 0)
-        m_goalX = nav.goalX(from);
-    moveCaret(nav.lineUpDown(from, -1, m_goalX), extend, true);
+    if (move == SelectionMove::Collapse && !m_selection.range().isEmpty())
+        return moveCaret(m_selection.range().end(), move);
+    moveCaret(CaretNavigator(layoutManager()).right(m_selection.moveStart(move, MoveDirection::Forward)), move);
 }
 
-void TextView::moveDown(bool extend)
+void TextView::moveUp(SelectionMove move)
 {
-    const CaretNavigator nav(layoutManager());
-    const qsizetype from = extend ? headOf(m_selection, m_anchor) : m_selection.end();
-    if (m_goalX < 0)
-        m_goalX = nav.goalX(from);
-    moveCaret(nav.lineUpDown(from, +1, m_goalX), extend, true);
+    const qsizetype from = m_selection.moveStart(move, MoveDirection::Backward);
+    const qreal goal = verticalGoalFrom(from);
+    moveCaret(CaretNavigator(layoutManager()).lineUpDown(from, -1, goal), move, goal);
 }
 
-void TextView::moveWordLeft(bool extend)
+void TextView::moveDown(SelectionMove move)
 {
-    moveCaret(CaretNavigator(layoutManager()).wordLeft(extend ? headOf(m_selection, m_anchor) : m_selection.location), extend);
+    const qsizetype from = m_selection.moveStart(move, MoveDirection::Forward);
+    const qreal goal = verticalGoalFrom(from);
+    moveCaret(CaretNavigator(layoutManager()).lineUpDown(from, +1, goal), move, goal);
 }
 
-void TextView::moveWordRight(bool extend)
+void TextView::moveWordLeft(SelectionMove move)
 {
-    moveCaret(CaretNavigator(layoutManager()).wordRight(extend ? headOf(m_selection, m_anchor) : m_selection.end()), extend);
+    moveCaret(CaretNavigator(layoutManager()).wordLeft(m_selection.moveStart(move, MoveDirection::Backward)), move);
 }
 
-void TextView::moveToBeginningOfLine(bool extend)
+void TextView::moveWordRight(SelectionMove move)
 {
-    moveCaret(CaretNavigator(layoutManager()).lineStart(extend ? headOf(m_selection, m_anchor) : m_selection.location), extend);
+    moveCaret(CaretNavigator(layoutManager()).wordRight(m_selection.moveStart(move, MoveDirection::Forward)), move);
 }
 
-void TextView::moveToEndOfLine(bool extend)
+void TextView::moveToBeginningOfLine(SelectionMove move)
 {
-    moveCaret(CaretNavigator(layoutManager()).lineEnd(extend ? headOf(m_selection, m_anchor) : m_selection.end()), extend);
+    moveCaret(CaretNavigator(layoutManager()).lineStart(m_selection.moveStart(move, MoveDirection::Backward)), move);
 }
 
-void TextView::moveToBeginningOfParagraph(bool extend)
+void TextView::moveToEndOfLine(SelectionMove move)
 {
-    moveCaret(CaretNavigator(layoutManager()).paragraphStart(extend ? headOf(m_selection, m_anchor) : m_selection.location), extend);
+    moveCaret(CaretNavigator(layoutManager()).lineEnd(m_selection.moveStart(move, MoveDirection::Forward)), move);
 }
 
-void TextView::moveToEndOfParagraph(bool extend)
+void TextView::moveToBeginningOfParagraph(SelectionMove move)
 {
-    moveCaret(CaretNavigator(layoutManager()).paragraphEnd(extend ? headOf(m_selection, m_anchor) : m_selection.end()), extend);
+    moveCaret(CaretNavigator(layoutManager()).paragraphStart(m_selection.moveStart(move, MoveDirection::Backward)),
+              move);
 }
 
-void TextView::moveToBeginningOfDocument(bool extend)
+void TextView::moveToEndOfParagraph(SelectionMove move)
 {
-    moveCaret(0, extend);
+    moveCaret(CaretNavigator(layoutManager()).paragraphEnd(m_selection.moveStart(move, MoveDirection::Forward)), move);
 }
 
-void TextView::moveToEndOfDocument(bool extend)
+void TextView::moveToBeginningOfDocument(SelectionMove move)
 {
-    moveCaret(textStorage() ? textStorage()->length() : 0, extend);
+    moveCaret(0, move);
 }
 
-void TextView::pageUp(bool extend)
+void TextView::moveToEndOfDocument(SelectionMove move)
 {
-    const CaretNavigator nav(layoutManager());
-    const qsizetype from = extend ? headOf(m_selection, m_anchor) : m_selection.location;
-    if (m_goalX < 0)
-        m_goalX = nav.goalX(from);
+    moveCaret(textStorage() ? textStorage()->length() : 0, move);
+}
+
+void TextView::pageUp(SelectionMove move)
+{
+    const qsizetype from = m_selection.moveStart(move, MoveDirection::Backward);
+    const qreal goal = verticalGoalFrom(from);
     const qreal page = viewport()->height();
     verticalScrollBar()->setValue(verticalScrollBar()->value() - int(page));
-    moveCaret(nav.verticalBy(from, -page, m_goalX), extend, true);
+    moveCaret(CaretNavigator(layoutManager()).verticalBy(from, -page, goal), move, goal);
 }
 
-void TextView::pageDown(bool extend)
+void TextView::pageDown(SelectionMove move)
 {
-    const CaretNavigator nav(layoutManager());
-    const qsizetype from = extend ? headOf(m_selection, m_anchor) : m_selection.end();
-    if (m_goalX < 0)
-        m_goalX = nav.goalX(from);
+    const qsizetype from = m_selection.moveStart(move, MoveDirection::Forward);
+    const qreal goal = verticalGoalFrom(from);
     const qreal page = viewport()->height();
     verticalScrollBar()->setValue(verticalScrollBar()->value() + int(page));
-    moveCaret(nav.verticalBy(from, page, m_goalX), extend, true);
+    moveCaret(CaretNavigator(layoutManager()).verticalBy(from, page, goal), move, goal);
 }
 
 void TextView::copy()
 {
-    if (m_selection.isEmpty())
+    if (m_selection.range().isEmpty())
         return;
     auto* data = new QMimeData;
     writeSelectionToMimeData(data);
@@ -278,10 +268,10 @@ void TextView::copy()
 
 void TextView::cut()
 {
-    if (m_selection.isEmpty() || !m_editable)
+    if (m_selection.range().isEmpty() || !m_editable)
         return;
     copy();
-    deleteRange(m_selection);
+    deleteRange(m_selection.range());
 }
 
 void TextView::paste()
@@ -305,7 +295,7 @@ void TextView::redo()
 void TextView::writeSelectionToMimeData(QMimeData* data) const
 {
     if (textStorage())
-        data->setText(textStorage()->substring(m_selection));
+        data->setText(textStorage()->substring(m_selection.range()));
 }
 
 bool TextView::readSelectionFromMimeData(const QMimeData* data)

@@ -60,18 +60,11 @@ void TextView::keyPressEvent(QKeyEvent* event)
 
 void TextView::inputMethodEvent(QInputMethodEvent* event)
 {
-    if (!event->commitString().isEmpty() || event->replacementLength() > 0) {
-        m_markedText.clear();
-        TextRange range = m_selection;
-        if (event->replacementLength() > 0 && m_selection.isEmpty())
-            range = TextRange(m_selection.location + event->replacementStart(), event->replacementLength());
-        insertTextReplacing(event->commitString(), range);
+    if (InputComposition::commits(*event)) {
+        m_composition.clear();
+        insertTextReplacing(event->commitString(), InputComposition::commitRange(*event, m_selection.range()));
     }
-    m_markedText = event->preeditString();
-    m_markedCursor = int(m_markedText.size());
-    for (const QInputMethodEvent::Attribute& a : event->attributes())
-        if (a.type == QInputMethodEvent::Cursor)
-            m_markedCursor = a.start;
+    m_composition.setPreedit(*event);
     viewport()->update();
     event->accept();
 }
@@ -95,18 +88,16 @@ QVariant TextView::inputMethodQuery(Qt::InputMethodQuery query) const
     }
     if (!s)
         return QAbstractScrollArea::inputMethodQuery(query);
-    const TextRange paragraph = TextBoundaries(*s).paragraphContentRange(m_selection.location);
-    // The cursor is the selection's moving end, the one away from the anchor.
-    const qsizetype cursor = m_anchor == m_selection.location ? m_selection.end() : m_selection.location;
+    const TextRange paragraph = TextBoundaries(*s).paragraphContentRange(m_selection.range().location);
     switch (query) {
     case Qt::ImSurroundingText:
         return s->substring(paragraph);
-    case Qt::ImCursorPosition:
-        return int(cursor - paragraph.location);
+    case Qt::ImCursorPosition: // the selection's moving end
+        return int(m_selection.head() - paragraph.location);
     case Qt::ImAnchorPosition:
-        return int(m_anchor - paragraph.location);
+        return int(m_selection.anchor() - paragraph.location);
     case Qt::ImCurrentSelection:
-        return s->substring(m_selection);
+        return s->substring(m_selection.range());
     case Qt::ImMaximumTextLength:
         return QVariant();
     default:
@@ -146,17 +137,13 @@ void TextView::mouseDownInText(QPointF point, QMouseEvent* event)
     if (event->button() != Qt::LeftButton || !textStorage())
         return;
     setFocus(Qt::MouseFocusReason);
-    const bool again = m_lastClick.isValid() && m_lastClick.elapsed() < QApplication::doubleClickInterval()
-        && (point - m_lastClickPoint).manhattanLength() < 5;
-    m_clickCount = again ? (m_clickCount % 3) + 1 : 1;
-    m_lastClick.start();
-    m_lastClickPoint = point;
-    m_goalX = -1;
+    const int clicks = m_dragSelect.countClick(point);
+    m_selection.forgetGoalX();
     unmarkText();
 
     const qsizetype n = textStorage()->length();
     // A link under the point goes to the delegate first.
-    if (m_clickCount == 1 && m_delegate && n > 0) {
+    if (clicks == 1 && m_delegate && n > 0) {
         const qsizetype c = characterIndexForLocalPoint(point, nullptr);
         if (c < n) {
             TextRange linkRange;
@@ -167,26 +154,25 @@ void TextView::mouseDownInText(QPointF point, QMouseEvent* event)
         }
     }
     const qsizetype index = layoutManager()->insertionIndexForPoint(point - textContainerOrigin(), m_container);
-    if (m_clickCount == 1 && (event->modifiers() & Qt::ShiftModifier)) {
-        m_granularity = SelectionGranularity::Character;
-        m_dragOrigin = TextRange(m_anchor, 0);
+    if (clicks == 1 && (event->modifiers() & Qt::ShiftModifier)) {
+        m_selection.setGranularity(SelectionGranularity::Character);
+        m_dragSelect.beginSelecting(TextRange(m_selection.anchor(), 0));
         extendDragSelection(point);
-        m_selecting = true;
         return;
     }
-    if (m_clickCount == 1 && !m_selection.isEmpty() && characterRangeRectContainsPoint(m_selection, point)) {
-        m_maybeDrag = true;
-        m_pressPoint = point;
-        m_selecting = true;
+    const TextRange selected = m_selection.range();
+    if (clicks == 1 && !selected.isEmpty() && characterRangeRectContainsPoint(selected, point)) {
+        m_dragSelect.beginPressInSelection(point);
         return;
     }
-    m_granularity = m_clickCount == 1 ? SelectionGranularity::Character
-        : m_clickCount == 2           ? SelectionGranularity::Word
-                                      : SelectionGranularity::Paragraph;
-    m_dragOrigin = rangeForGranularity(index, m_granularity);
-    setSelectedRanges(m_dragOrigin, SelectionAffinity::Downstream, true);
-    m_anchor = m_dragOrigin.location;
-    m_selecting = true;
+    const SelectionGranularity granularity = clicks == 1 ? SelectionGranularity::Character
+        : clicks == 2                                    ? SelectionGranularity::Word
+                                                         : SelectionGranularity::Paragraph;
+    m_selection.setGranularity(granularity);
+    const TextRange origin = rangeForGranularity(index, granularity);
+    setSelectedRanges(origin, SelectionAffinity::Downstream, true);
+    m_selection.setAnchor(origin.location);
+    m_dragSelect.beginSelecting(origin);
 }
 
 void TextView::extendDragSelection(QPointF point)
@@ -195,69 +181,68 @@ void TextView::extendDragSelection(QPointF point)
     if (!lm)
         return;
     const qsizetype index = lm->insertionIndexForPoint(point - textContainerOrigin(), m_container);
-    const TextRange r = rangeForGranularity(index, m_granularity);
-    const TextRange sel = m_dragOrigin.united(r);
-    const qsizetype anchor = r.location < m_dragOrigin.location ? m_dragOrigin.end() : m_dragOrigin.location;
-    setSelectedRanges(sel, SelectionAffinity::Downstream, true);
-    m_anchor = anchor;
+    const DragSelectTracker::Extent extent = m_dragSelect.extendTo(rangeForGranularity(index, m_selection.granularity()));
+    setSelectedRanges(extent.range, SelectionAffinity::Downstream, true);
+    m_selection.setAnchor(extent.anchor);
 }
 
 void TextView::mouseMoveEvent(QMouseEvent* event)
 {
-    const QPointF point = viewportToView(event->position());
-    if (!(event->buttons() & Qt::LeftButton) || !m_selecting) {
+    if (event->buttons() & Qt::LeftButton)
+        mouseDraggedInText(viewportToView(event->position()), event);
+    else
         updateHover(event->position());
+}
+
+void TextView::mouseDraggedInText(QPointF point, QMouseEvent* event)
+{
+    if (!m_dragSelect.isSelecting()) {
+        updateHover(viewToViewport(point));
         return;
     }
-    if (m_maybeDrag) {
-        if ((point - m_pressPoint).manhattanLength() >= QApplication::startDragDistance()) {
-            m_maybeDrag = false;
-            m_selecting = false;
+    if (m_dragSelect.isPressInSelection()) {
+        if (m_dragSelect.startsDrag(point)) {
+            m_dragSelect.end();
             beginDraggingSelection(event);
         }
         return;
     }
-    m_dragPoint = point;
+    m_dragSelect.setDragPoint(point);
     extendDragSelection(point);
     // Outside the viewport the view scrolls towards the pointer while the button is held.
-    if (!viewport()->rect().contains(event->position().toPoint()))
-        m_autoscrollTimer.start(50, this);
-    else
-        m_autoscrollTimer.stop();
+    m_dragSelect.setPointerOutside(!viewport()->rect().contains(viewToViewport(point).toPoint()));
 }
 
 void TextView::autoscroll()
 {
-    const QPointF vp = viewToViewport(m_dragPoint);
-    const QRect area = viewport()->rect();
-    int dy = 0;
-    if (vp.y() < area.top())
-        dy = int(vp.y() - area.top());
-    else if (vp.y() > area.bottom())
-        dy = int(vp.y() - area.bottom());
+    const QPointF vp = viewToViewport(m_dragSelect.dragPoint());
+    const int dy = DragSelectTracker::autoscrollDistance(vp, viewport()->rect());
     if (dy == 0) {
-        m_autoscrollTimer.stop();
+        m_dragSelect.stopAutoscroll();
         return;
     }
-    verticalScrollBar()->setValue(verticalScrollBar()->value() + std::clamp(dy, -40, 40));
-    m_dragPoint = viewportToView(vp);
-    extendDragSelection(m_dragPoint);
+    verticalScrollBar()->setValue(verticalScrollBar()->value() + dy);
+    m_dragSelect.setDragPoint(viewportToView(vp));
+    extendDragSelection(m_dragSelect.dragPoint());
 }
 
 void TextView::mouseReleaseEvent(QMouseEvent* event)
 {
-    m_autoscrollTimer.stop();
-    if (m_maybeDrag) {
-        // A click inside the selection without a drag places the caret.
-        m_maybeDrag = false;
-        const QPointF point = viewportToView(event->position());
+    mouseUpInText(viewportToView(event->position()), event);
+}
+
+void TextView::mouseUpInText(QPointF point, QMouseEvent*)
+{
+    const bool pressedInSelection = m_dragSelect.isPressInSelection();
+    const bool selecting = m_dragSelect.isSelecting();
+    m_dragSelect.end();
+    // A click inside the selection without a drag places the caret.
+    if (pressedInSelection)
         setSelectedRange(TextRange(layoutManager()->insertionIndexForPoint(point - textContainerOrigin(), m_container), 0));
-    }
-    if (m_selecting) {
-        m_selecting = false;
-        const qsizetype anchor = m_anchor;
-        setSelectedRanges(m_selection, m_affinity, false);
-        m_anchor = anchor;
+    if (selecting) {
+        const qsizetype anchor = m_selection.anchor();
+        setSelectedRanges(m_selection.range(), m_selection.affinity(), false);
+        m_selection.setAnchor(anchor);
     }
 }
 
@@ -317,8 +302,9 @@ bool TextView::viewportEvent(QEvent* event)
 QMenu* TextView::menuForEvent(QContextMenuEvent* event)
 {
     auto* menu = new QMenu(this);
-    menu->addAction(tr("Cut"), this, [this] { doCommand(QStringLiteral("cut")); })->setEnabled(!m_selection.isEmpty() && m_editable);
-    menu->addAction(tr("Copy"), this, [this] { doCommand(QStringLiteral("copy")); })->setEnabled(!m_selection.isEmpty());
+    const bool selected = !m_selection.range().isEmpty();
+    menu->addAction(tr("Cut"), this, [this] { doCommand(QStringLiteral("cut")); })->setEnabled(selected && m_editable);
+    menu->addAction(tr("Copy"), this, [this] { doCommand(QStringLiteral("copy")); })->setEnabled(selected);
     menu->addAction(tr("Paste"), this, [this] { doCommand(QStringLiteral("paste")); })->setEnabled(m_editable);
     menu->addSeparator();
     menu->addAction(tr("Select All"), this, [this] { doCommand(QStringLiteral("selectAll")); });
@@ -362,13 +348,13 @@ bool TextView::performDrop(const QMimeData* data, QPointF point, Qt::DropAction 
         return false;
     qsizetype index = layoutManager()->insertionIndexForPoint(point - textContainerOrigin(), m_container);
     if (source == this && action == Qt::MoveAction) {
-        if (m_selection.contains(index) || index == m_selection.end())
+        const TextRange moved = m_selection.range();
+        if (moved.contains(index) || index == moved.end())
             return false;
         // Removing and inserting are one step to undo.
         QUndoStack* undo = undoStack();
         if (undo)
             undo->beginMacro(tr("Move"));
-        const TextRange moved = m_selection;
         const qsizetype at = index > moved.location ? index - moved.length : index;
         const bool done = insertTextReplacing(QString(), moved) && insertTextReplacing(data->text(), TextRange(at, 0));
         if (undo)
@@ -384,13 +370,19 @@ void TextView::dragExited()
     viewport()->update();
 }
 
+void TextView::dragEnded()
+{
+    m_dropIndex = -1;
+    viewport()->update();
+}
+
 void TextView::beginDraggingSelection(QMouseEvent*)
 {
     auto* data = new QMimeData;
     writeSelectionToMimeData(data);
     auto* drag = new QDrag(this);
     drag->setMimeData(data);
-    const TextRange dragged = m_selection;
+    const TextRange dragged = m_selection.range();
     const Qt::DropAction done = drag->exec(m_editable ? Qt::CopyAction | Qt::MoveAction : Qt::CopyAction);
     // A move into another widget removes the text here; a move inside was done by the drop.
     if (done == Qt::MoveAction && drag->target() != viewport() && drag->target() != this)
@@ -421,12 +413,11 @@ void TextView::dragLeaveEvent(QDragLeaveEvent*)
 
 void TextView::dropEvent(QDropEvent* event)
 {
-    m_dropIndex = -1;
     if (performDrop(event->mimeData(), viewportToView(event->position()), event->dropAction(), event->source()))
         event->acceptProposedAction();
     else
         event->ignore();
-    viewport()->update();
+    dragEnded();
 }
 
 // --- focus and timers
@@ -450,8 +441,6 @@ void TextView::timerEvent(QTimerEvent* event)
     if (event->timerId() == m_blinkTimer.timerId()) {
         m_caretOn = !m_caretOn;
         updateCaret();
-    } else if (event->timerId() == m_autoscrollTimer.timerId()) {
-        autoscroll();
     } else {
         QAbstractScrollArea::timerEvent(event);
     }

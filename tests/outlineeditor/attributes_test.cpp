@@ -169,7 +169,7 @@ TEST_F(AttributesTest, TheHandleSitsLeftOfTheItemAndIsDrawnThere)
 {
     LayoutManager layoutManager;
     TextContainer container(QSizeF(400, TextContainer::UnlimitedHeight));
-    storage()->addLayoutManager(&layoutManager);
+    layoutManager.setTextStorage(storage());
     layoutManager.addTextContainer(&container);
     const TextRange line = paragraphs().at(2);
     const std::optional<OutlineEditorTextStorageItem> record = storage()->storageItemAt(line.location);
@@ -196,13 +196,13 @@ TEST_F(AttributesTest, TheHandleSitsLeftOfTheItemAndIsDrawnThere)
     record->drawHandle(nullptr, body, &layoutManager, origin);
 
     // A record outlives its editor: geometry falls back to the default handle width.
-    storage()->removeLayoutManager(&layoutManager);
+    layoutManager.setTextStorage(nullptr);
     const OutlineEditorTextStorageItem orphan = *record;
     editor.reset();
     TextContainer aloneContainer(QSizeF(400, TextContainer::UnlimitedHeight));
     LayoutManager alone;
     TextStorage text(QStringLiteral("one\ntwo\n"));
-    text.addLayoutManager(&alone);
+    alone.setTextStorage(&text);
     alone.addTextContainer(&aloneContainer);
     EXPECT_EQ(orphan.geometry(TextRange(4, 3), &alone).handleRect.width(), OutlineEditorTextStorageItem::DefaultHandleWidth);
     EXPECT_FALSE(orphan.item());

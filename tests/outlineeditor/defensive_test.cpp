@@ -15,7 +15,7 @@ class ViewController : public OutlineEditorViewControllerBase {
 public:
     explicit ViewController(OutlineEditorTextStorage* storage)
     {
-        storage->addLayoutManager(&layoutManager);
+        layoutManager.setTextStorage(storage);
         layoutManager.addTextContainer(&container);
         view.replaceTextContainer(&container);
         view.resize(400, 300);

@@ -6,9 +6,11 @@
 #pragma once
 
 #include "expectreports.h"
+#include "scripttest.h"
 #include "outlineeditor/outlineeditor.h"
 #include "outlineeditor/outlineeditortextstorage.h"
 #include "style/stylesheet.h"
+#include "vetch/outline/outline.h"
 #include "vetch/resources.h"
 #include "vetch/vetchscriptcontext.h"
 
@@ -18,24 +20,13 @@
 #include <memory>
 #include <optional>
 
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
-inline std::ostream& operator<<(std::ostream& out, const QString& text)
-{
-    return out << text.toStdString();
-}
-
-class EditorTest : public ::testing::Test {
+class EditorTest : public ScriptTest {
 protected:
     void SetUp() override
     {
-        const QString bundle = resourcePath(QStringLiteral("vetcheditor"), QStringLiteral("js"));
-        ASSERT_FALSE(bundle.isEmpty()) << "the editor script bundle was not built";
-        context = std::make_unique<VetchScriptContext>(bundle);
-        ASSERT_FALSE(context->loadError()) << context->loadError()->toString().toStdString();
+        ScriptTest::SetUp();
+        if (HasFatalFailure())
+            return;
         styleSheet = StyleSheet::create(std::nullopt, *context);
     }
 
@@ -50,13 +41,11 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    ScriptValue eval(const QString& code) { return context->evaluate(code, QStringLiteral("test.js")); }
-
     // Opens the outline text in a new editor with the style sheet set, as a window does, and the
     // storage's base style set, as the editor view controller does.
     void open(const QString& text)
     {
-        outline.emplace(context->makeOutline(QStringLiteral("org.quillet.text"), text));
+        outline.emplace(Vetch::makeOutline(*context, QStringLiteral("org.quillet.text"), text));
         editor = made(OutlineEditor::create(*outline, styleSheet, *context));
         editor->setStyleSheet(styleSheet);
         storage()->setOutlineEditorComputedStyle(editor->computedStyle());
@@ -77,7 +66,6 @@ protected:
         return eval(fn).call(QList<ScriptValue>{editor->jsOutlineEditor()} + args);
     }
 
-    std::unique_ptr<VetchScriptContext> context;
     std::shared_ptr<StyleSheet> styleSheet;
     std::optional<Outline> outline;
     std::shared_ptr<OutlineEditor> editor;
@@ -101,7 +89,7 @@ protected:
     void openFake(const QString& lines, bool withStyleSheet = true)
     {
         fake.setProperty(QStringLiteral("initialText"), context->string(lines));
-        outline.emplace(context->makeOutline(QStringLiteral("org.quillet.text"), QString()));
+        outline.emplace(Vetch::makeOutline(*context, QStringLiteral("org.quillet.text"), QString()));
         editor = made(OutlineEditor::create(*outline, styleSheet, *context));
         if (withStyleSheet)
             editor->setStyleSheet(styleSheet);

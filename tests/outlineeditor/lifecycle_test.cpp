@@ -163,7 +163,7 @@ TEST_F(ConstructionTest, AScriptEditorThatCannotBeMadeMakesNoEditorAndNamesTheCa
         SCOPED_TRACE(c.name);
         eval(QStringLiteral("globalThis.destroyed = false; globalThis.vetcheditor = Object.assign({}, globalThis.vetcheditor, "
                             "{OutlineEditor: %1})").arg(QLatin1String(c.editorClass)));
-        const Outline made = context->makeOutline(QStringLiteral("org.quillet.text"), QStringLiteral("one\n"));
+        const Outline made = Vetch::makeOutline(*context, QStringLiteral("org.quillet.text"), QStringLiteral("one\n"));
         const OutlineEditorCreation creation = OutlineEditor::create(made, styleSheet, *context);
         EXPECT_FALSE(creation.ok());
         ASSERT_TRUE(creation.error);

@@ -1,9 +1,9 @@
 #include "shell/appdelegate.h"
 #include "shell/bundleinfo.h"
-#include "shell/defaultskeys.h"
+#include "services/defaultskeys.h"
 #include "shell/desktopintegration.h"
 #include "shell/updater.h"
-#include "shell/userdefaults.h"
+#include "services/userdefaults.h"
 
 #include <QCoreApplication>
 #include <QFile>

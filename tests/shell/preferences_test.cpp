@@ -1,7 +1,8 @@
-#include "shell/defaultskeys.h"
+#include "services/defaultskeys.h"
 #include "expectreports.h"
-#include "shell/jsonsettingsformat.h"
-#include "shell/userdefaults.h"
+#include "services/jsonsettingsformat.h"
+#include "services/userdefaults.h"
+#include "vetch/outline/vetchexport.h"
 #include "vetch/resources.h"
 #include "vetch/vetchscriptcontext.h"
 
@@ -25,7 +26,7 @@ struct ScriptPreferences {
     explicit ScriptPreferences(UserDefaults& defaults)
         : context(resourcePath(QStringLiteral("vetcheditor"), QStringLiteral("js")))
     {
-        preferences = context.jsVetchMember(QStringLiteral("preferences"));
+        preferences = Vetch::member(context, QStringLiteral("preferences"));
         preferences.setProperty(QStringLiteral("nativePreferences"), defaults.scriptObject(context));
         context.globalObject().setProperty(QStringLiteral("prefs"), preferences);
     }

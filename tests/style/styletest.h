@@ -5,8 +5,9 @@
 #pragma once
 
 #include "expectreports.h"
-#include "shell/defaultskeys.h"
-#include "shell/userdefaults.h"
+#include "scripttest.h"
+#include "services/defaultskeys.h"
+#include "services/userdefaults.h"
 #include "vetch/resources.h"
 #include "vetch/vetchscriptcontext.h"
 
@@ -17,7 +18,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-class StyleTest : public ::testing::Test {
+class StyleTest : public ScriptTest {
 protected:
     void SetUp() override
     {
@@ -25,11 +26,7 @@ protected:
         savedDataHome = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", QFile::encodeName(scratch.filePath(QStringLiteral("data"))));
         clearDefaults();
-
-        const QString bundle = resourcePath(QStringLiteral("vetcheditor"), QStringLiteral("js"));
-        ASSERT_FALSE(bundle.isEmpty()) << "the editor script bundle was not built";
-        context = std::make_unique<VetchScriptContext>(bundle);
-        ASSERT_FALSE(context->loadError());
+        ScriptTest::SetUp();
     }
 
     void TearDown() override
@@ -62,9 +59,6 @@ protected:
         return writeFile(scratch.filePath(QStringLiteral("sheets/") + name), text);
     }
 
-    ScriptValue eval(const QString& code) { return context->evaluate(code, QStringLiteral("test.js")); }
-
     QTemporaryDir scratch;
     QByteArray savedDataHome;
-    std::unique_ptr<VetchScriptContext> context;
 };

@@ -39,7 +39,7 @@ TEST_F(ScriptTest, ThrowingScriptCallbackIsReported)
 
 TEST_F(ScriptTest, DisposeEndsExactlyThatRegistrationOnce)
 {
-    const ScriptValue commands = context->jsVetchMember(QStringLiteral("commands"));
+    const ScriptValue commands = context->jsExport(QStringLiteral("Vetch")).property(QStringLiteral("commands"));
     int runs = 0;
     const auto add = [&](const QString& name) {
         return Disposable(commands.invoke(QStringLiteral("add"),

@@ -23,13 +23,10 @@ QString writeScript(const QTemporaryDir& dir, const QString& name, const QByteAr
 TEST_F(ScriptTest, ExportsAreReadByName)
 {
     ASSERT_FALSE(context->exports().isEmpty());
-    EXPECT_TRUE(context->jsExport(QStringLiteral("Vetch")).isObject());
-    const ScriptValue commands = context->jsVetchMember(QStringLiteral("commands"));
-    EXPECT_TRUE(commands.invoke(QStringLiteral("findCommands"), {context->string(QStringLiteral("*"))}).isArray());
-    const ScriptValue preferences = context->jsVetchMember(QStringLiteral("preferences"));
-    EXPECT_TRUE(preferences.hasProperty(QStringLiteral("nativePreferences")));
+    const ScriptValue vetch = context->jsExport(QStringLiteral("Vetch"));
+    EXPECT_TRUE(vetch.isObject());
     // Each read answers the same script object.
-    EXPECT_TRUE(preferences.strictEquals(context->jsVetchMember(QStringLiteral("preferences"))));
+    EXPECT_TRUE(vetch.strictEquals(context->jsExport(QStringLiteral("Vetch"))));
 }
 
 using ScriptDeathTest = ScriptTest;
@@ -37,7 +34,6 @@ using ScriptDeathTest = ScriptTest;
 TEST_F(ScriptDeathTest, MissingExportStopsNamingIt)
 {
     EXPECT_DEATH(context->jsExport(QStringLiteral("NoSuchExport")), "export \"NoSuchExport\"");
-    EXPECT_DEATH(context->jsVetchMember(QStringLiteral("noSuchMember")), "\"Vetch\" export has no member \"noSuchMember\"");
 }
 
 TEST(ScriptContextDeathTest, ContextWithoutExportsStopsAtFirstExport)

@@ -229,17 +229,6 @@ TEST_F(ScriptTest, StrictEqualsIsScriptIdentity)
     EXPECT_FALSE(context->null().strictEquals(context->undefined()));
 }
 
-TEST_F(ScriptTest, ItemListsKeepTheScriptItemsThemselves)
-{
-    const ScriptValue items = eval(QStringLiteral("globalThis.items = [{id: 'a'}, {id: 'b'}, {id: 'c'}]; items"));
-    const QList<ItemType> list = toItemTypeArray(items);
-    ASSERT_EQ(list.size(), 3);
-    EXPECT_EQ(list[1].id(), QStringLiteral("b"));
-    const ScriptValue back = fromItemTypeArray({list[2], list[0]}, *context);
-    EXPECT_TRUE(eval(QStringLiteral("(a) => a.length === 2 && a[0] === items[2] && a[1] === items[0]")).call({back}).toBool());
-    EXPECT_EQ(fromItemTypeArray({}, *context).length(), 0);
-}
-
 TEST_F(ScriptTest, ValuesFindTheirContext)
 {
     EXPECT_EQ(eval(QStringLiteral("({})")).context(), context.get());

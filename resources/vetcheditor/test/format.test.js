@@ -2,6 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Outline } from '../src/outline/index.js';
 import { parseLine } from '../src/format/line.js';
+import { random } from './seeded-random.js';
 
 function load(text) {
   const outline = new Outline();
@@ -135,14 +136,11 @@ test('a byte order mark is the file\'s, not the first line\'s', () => {
 
 test('any mix of the characters that matter reads and writes back unchanged', () => {
   const pieces = ['\t', '\t\t', '\n', '\r\n', '\r', ' ', '-', '- ', ':', '@', '@a', '(', ')', '\\', 'x', '😀', '\u2028', '\uFEFF'];
-  let seed = 7;
-  const next = () => {
-    seed = (Math.imul(seed, 1103515245) + 12345) >>> 0;
-    return seed >>> 8;
-  };
+  const next = random(7);
+  const below = (n) => Math.floor(next() * n);
   for (let n = 0; n < 3000; n++) {
     let text = '';
-    for (let k = next() % 40; k > 0; k--) text += pieces[next() % pieces.length];
+    for (let k = below(40); k > 0; k--) text += pieces[below(pieces.length)];
     assert.equal(load(text).serialize(), text, `case ${n}: ${JSON.stringify(text)}`);
     assert.equal(written(touched(load(text))), text, `case ${n} line by line: ${JSON.stringify(text)}`);
   }

@@ -7,6 +7,7 @@ import { ItemPath, evaluateItemPath } from '../src/itempath/itempath.js';
 import { Snapshot, itemText } from '../src/itempath/snapshot.js';
 import { axisList, axisSlice, slice } from '../src/itempath/axes.js';
 import { AXES } from '../src/itempath/parser.js';
+import { random as seededRandom } from './seeded-random.js';
 import { REGEX_BUDGET_MS } from '../src/itempath/predicate.js';
 
 const fixture = (name) => readFileSync(new URL(`fixtures/${name}`, import.meta.url), 'utf8');
@@ -137,10 +138,10 @@ test('results of random queries are in document order without duplicates', () =>
     'ancestor-or-self::project[-1]', '*[1:]', 'task[0]', 'self::*', 'call', '@level > 1'];
   const separators = ['/', '//'];
   const sets = [' union ', ' intersect ', ' except '];
-  let seed = 1216;
-  const random = (n) => Math.floor(((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648) * n);
   for (let n = 0; n < 400; n++) {
-    const start = seed;
+    const start = 1216 + n;
+    const next = seededRandom(start);
+    const random = (k) => Math.floor(next() * k);
     const path = () => {
       let text = random(2) ? separators[random(2)] : '';
       const count = 1 + random(3);

@@ -1,6 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { ItemPath } from '../src/itempath/itempath.js';
+import { random as seededRandom } from './seeded-random.js';
 
 const SHORT = {
   'keyword.set': 'set',
@@ -150,10 +151,9 @@ test('parse answers an empty report for an empty query and never throws', () => 
   const pieces = ['task', 'project', '*', '/', '//', '@done', '@due', 'and', 'or', 'not', '(', ')', '[', ']', '0', '-1',
     '1:3', '"x"', '"', '\\', '<', '>=', '!=', '=', 'contains', 'matches', '[n]', '[d]', 'union', 'except', 'ancestor',
     '::', 'today', '😀', ' ', ' ', ':', ',', '@', '('];
-  let seed = 20261216;
-  const random = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
   for (let n = 0; n < 3000; n++) {
-    const start = seed;
+    const start = 20261216 + n;
+    const random = seededRandom(start);
     let query = '';
     const length = 1 + Math.floor(random() * 8);
     for (let k = 0; k < length; k++) query += pieces[Math.floor(random() * pieces.length)];

@@ -1,6 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Outline } from '../src/outline/index.js';
+import { random as seededRandom } from './seeded-random.js';
 
 // Random edits of an outline against an oracle that knows nothing of items: a list of
 // { tabs, text } lines, edited with array splices and string rules. After every step the
@@ -8,14 +9,7 @@ import { Outline } from '../src/outline/index.js';
 // original bytes back. Run one seed with SEED=<n>.
 
 function random(seed) {
-  let a = seed >>> 0;
-  const next = () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
+  const next = seededRandom(seed);
   return {
     int: (n) => Math.floor(next() * n),
     pick: (list) => list[Math.floor(next() * list.length)],

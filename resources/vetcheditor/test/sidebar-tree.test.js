@@ -4,6 +4,7 @@ import {
   makeSidebar, freshSidebar, dump, dumpMirror, dumpWithObjects, entries,
 } from './sidebar-support.js';
 import { Host } from './editor-harness.js';
+import { random } from './seeded-random.js';
 
 const FIXTURE = `Inbox:
 	- call bob @due(2024-05-01)
@@ -152,11 +153,8 @@ test('items changed reach subscribers once per change group, never after dispose
 // Seeded random edits: text, type and tag changes, inserts, removals, moves, undo and redo.
 test('random edits keep the incremental tree equal to a fresh build', () => {
   for (const seed of [1, 2, 3, 4, 5]) {
-    let state = seed;
-    const rand = (n) => {
-      state = (Math.imul(state, 1103515245) + 12345) >>> 0;
-      return (state >>> 8) % n;
-    };
+    const next = random(seed);
+    const rand = (n) => Math.floor(next() * n);
     const s = makeSidebar(FIXTURE, { searches: 'S @search(x)\n' });
     const { outline } = s;
     const texts = ['P:', '- t @a', 'n @b(1)', 'Q: @a', 'q @search(@a)', '', '- @c @a'];

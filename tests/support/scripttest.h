@@ -1,0 +1,26 @@
+// A fixture over a real script context running the real editor script bundle. A script error
+// the test does not expect (expectreports.h) fails it.
+#pragma once
+
+#include "expectreports.h"
+#include "vetch/resources.h"
+#include "vetch/vetchscriptcontext.h"
+
+#include <gtest/gtest.h>
+#include <QList>
+#include <memory>
+
+class ScriptTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QString bundle = resourcePath(QStringLiteral("vetcheditor"), QStringLiteral("js"));
+        ASSERT_FALSE(bundle.isEmpty()) << "the editor script bundle was not built";
+        context = std::make_unique<VetchScriptContext>(bundle);
+        ASSERT_FALSE(context->loadError()) << context->loadError()->toString().toStdString();
+    }
+
+    ScriptValue eval(const QString& code) { return context->evaluate(code, QStringLiteral("test.js")); }
+
+    std::unique_ptr<VetchScriptContext> context;
+};

@@ -1,0 +1,125 @@
+// The members the host calls by name on the script outline, its items, the "Vetch" object and
+// the command registry exist on live objects of the real bundle. The names are the host's own
+// constants wherever the host calls them, so a rename on either side fails here.
+#include "outlinetest.h"
+#include "scriptcontract.h"
+
+#include "vetch/outline/datetime.h"
+#include "vetch/outline/vetchexport.h"
+
+using namespace ScriptContract;
+
+namespace {
+
+class ScriptContractTest : public OutlineTest {};
+
+TEST_F(ScriptContractTest, AnOutlineHasTheMembersTheHostCalls)
+{
+    using M = Outline::ScriptMember;
+    const QList<Member> members{
+        {M::root, Value},
+        {M::metadataText, Value | Writable},
+        {M::getItemForID, Function},
+        {M::evaluateItemPath, Function},
+        {M::createItem, Function},
+        {M::cloneItem, Function},
+        {M::cloneItems, Function},
+        {M::groupUndo, Function},
+        {M::groupChanges, Function},
+        {M::updateChangeCount, Function},
+        {M::onDidUpdateChangeCount, Function},
+        {M::onDidChange, Function},
+        {M::serialize, Function},
+        {M::replaceContentsWithSerialization, Function},
+        {M::serializeItems, Function},
+        {M::deserializeItems, Function},
+    };
+    const ScriptValue jsOutline = outline->jsOutline();
+    EXPECT_TRUE(hasMembers(jsOutline, members));
+    // The host ends its subscriptions through what they answer.
+    EXPECT_TRUE(answersADisposable(jsOutline, M::onDidChange));
+    EXPECT_TRUE(answersADisposable(jsOutline, M::onDidUpdateChangeCount));
+}
+
+TEST_F(ScriptContractTest, AnItemHasTheMembersTheHostCalls)
+{
+    using M = ItemType::ScriptMember;
+    const QList<Member> members{
+        {M::outline, Value},
+        {M::id, Value},
+        {M::depth, Value},
+        {M::parent, Readable},
+        {M::firstChild, Readable},
+        {M::lastChild, Readable},
+        {M::previousSibling, Readable},
+        {M::nextSibling, Readable},
+        {M::children, Value},
+        {M::isAncestorOf, Function},
+        {M::insertChildren, Function},
+        {M::appendChildren, Function},
+        {M::removeFromParent, Function},
+        {M::hasAttribute, Function},
+        {M::getAttribute, Function},
+        {M::setAttribute, Function},
+        {M::removeAttribute, Function},
+        {M::plainText, Value},
+        {M::body, Value | Writable},
+    };
+    // "Buy milk": a parent, a child and a next sibling, no previous sibling.
+    EXPECT_TRUE(hasMembers(item({0, 0}).jsItem(), members));
+}
+
+TEST_F(ScriptContractTest, TheVetchObjectHasTheMembersTheHostCalls)
+{
+    const QList<Member> members{
+        {Vetch::ScriptMember::makeOutline, Function},
+        {Vetch::ScriptMember::cleanUp, Function},
+        {ItemType::ScriptMember::getCommonAncestors, Function},
+        {DateTime::ScriptMember::DateTime, Value},
+        // read by the document layer still to come
+        {QStringLiteral("ChangeKind"), Value},
+    };
+    const ScriptValue vetch = context->jsExport(Vetch::ScriptMember::Vetch);
+    EXPECT_TRUE(hasMembers(vetch, members));
+    EXPECT_TRUE(hasMembers(vetch.property(DateTime::ScriptMember::DateTime),
+                           {{DateTime::ScriptMember::parse, Function}, {DateTime::ScriptMember::format, Function}}));
+}
+
+// Exports that the search bar and the configuration files still to come read, by the names the
+// contract gives them. The configuration outlines are outlines to the host.
+TEST_F(ScriptContractTest, TheExportsHaveWhatTheHostPartsStillToComeRead)
+{
+    const ScriptValue exports = context->exports();
+    EXPECT_TRUE(hasMembers(exports.property(QStringLiteral("ItemPath")), {{QStringLiteral("parse"), Function}}));
+    const QList<Member> outlineMembers{
+        {Outline::ScriptMember::onDidChange, Function},
+        {Outline::ScriptMember::serialize, Function},
+        {Outline::ScriptMember::replaceContentsWithSerialization, Function},
+    };
+    for (const QString& name : {QStringLiteral("searchesConfigurationOutline"), QStringLiteral("tagsConfigurationOutline")})
+        EXPECT_TRUE(hasMembers(exports.property(name), outlineMembers)) << name;
+}
+
+// The registry of user-script and palette commands. Its host callers (the scripts folder and the
+// command palette) are still to come, so the names are the contract's.
+TEST_F(ScriptContractTest, TheCommandRegistryHasTheMembersTheHostCalls)
+{
+    const QList<Member> members{
+        {QStringLiteral("add"), Function},
+        {QStringLiteral("findCommands"), Function},
+        {QStringLiteral("dispatch"), Function},
+    };
+    const ScriptValue commands = Vetch::member(*context, QStringLiteral("commands"));
+    EXPECT_TRUE(hasMembers(commands, members));
+    // A registration answers what the host ends it with; the palette reads two texts a command.
+    const ScriptValue registration =
+        commands.invoke(QStringLiteral("add"), {context->string(QStringLiteral("outlineEditor")),
+                                                context->string(QStringLiteral("User Script: Tidy")), eval(QStringLiteral("() => {}"))});
+    EXPECT_TRUE(hasMembers(registration, {{Disposable::ScriptMember::dispose, Function}}));
+    const ScriptValue found = commands.invoke(QStringLiteral("findCommands"), {context->string(QStringLiteral("*"))});
+    ASSERT_GT(found.length(), 0);
+    EXPECT_TRUE(hasMembers(found.at(0), {{QStringLiteral("command"), Value}, {QStringLiteral("displayName"), Value}}));
+    registration.invoke(Disposable::ScriptMember::dispose);
+}
+
+} // namespace
