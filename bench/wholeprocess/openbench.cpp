@@ -23,7 +23,7 @@
 // document is made.
 #include "benchcontext.h"
 
-#include "vetch/outline.h"
+#include "vetch/outline/outline.h"
 #include "vetch/vetchscriptcontext.h"
 
 #include <QByteArray>
@@ -277,7 +277,7 @@ int runEngine(const QString& mode, const QString& path, const QStringList& optio
     ScriptValue text = readScriptText(*context, path);
     clock.phase("read");
 
-    const Outline outline = context->makeOutline(QStringLiteral("org.quillet.text"));
+    const Outline outline = Vetch::makeOutline(*context, QStringLiteral("org.quillet.text"));
     const ScriptResult loaded = outline.jsOutline().tryInvoke(QStringLiteral("replaceContentsWithSerialization"),
                                                               {text, context->object()});
     if (loaded.error)
