@@ -16,14 +16,15 @@
 // it /proc gives the start to 10 ms), then the resident memory. bench/wholeprocess/run.py runs
 // the modes side by side.
 //
-// The file travels as the document layer should carry it: its bytes are checked to be UTF-8
-// (a file that is not is refused, naming the offset) and handed to the engine as they are, a
-// few megabytes at a time, a leading byte-order mark included; the serialized text comes back
+// The file travels as the document layer should carry it: its bytes are mapped and handed to
+// the engine as they are, which decodes them once (a file that is not UTF-8 is refused, naming
+// the offset), a leading byte-order mark included; the serialized text comes back
 // from the engine as UTF-8 a slice at a time and is written as it is. No QString copy of the
 // document is made.
 #include "benchcontext.h"
 
 #include "vetch/outline/outline.h"
+#include "vetch/utf8text.h"
 #include "vetch/vetchscriptcontext.h"
 
 #include <QByteArray>
@@ -31,7 +32,6 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QStringList>
-#include <QUtf8StringView>
 #include <jsc/jsc.h>
 
 #include <cstdio>
@@ -110,34 +110,7 @@ QString outputPath(const QStringList& options, const QString& path)
     std::exit(1);
 }
 
-// The offset of the first byte that starts no valid UTF-8 sequence, or -1.
-qsizetype invalidUtf8Offset(const QByteArray& bytes)
-{
-    if (QUtf8StringView(bytes).isValidUtf8())
-        return -1;
-    const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
-    const qsizetype size = bytes.size();
-    for (qsizetype i = 0; i < size;) {
-        const uchar c = p[i];
-        const int length = c < 0x80 ? 1 : c >= 0xc2 && c < 0xe0 ? 2 : c >= 0xe0 && c < 0xf0 ? 3 : c >= 0xf0 && c < 0xf5 ? 4 : 0;
-        if (length == 0 || i + length > size)
-            return i;
-        // The second byte's range rules out overlong forms, surrogates and code points above U+10FFFF.
-        const uchar low = c == 0xe0 ? 0xa0 : c == 0xf0 ? 0x90 : 0x80;
-        const uchar high = c == 0xed ? 0x9f : c == 0xf4 ? 0x8f : 0xbf;
-        if (length > 1 && (p[i + 1] < low || p[i + 1] > high))
-            return i;
-        for (int k = 2; k < length; ++k) {
-            if ((p[i + k] & 0xc0) != 0x80)
-                return i;
-        }
-        i += length;
-    }
-    return -1;
-}
-
-// The file's bytes, mapped (a native program's cheapest read); fails when it cannot be read
-// or is not UTF-8 text (naming the offset).
+// The file's bytes, mapped (a native program's cheapest read); fails when it cannot be read.
 QByteArray mapFile(QFile& file)
 {
     if (!file.open(QIODevice::ReadOnly))
@@ -146,10 +119,7 @@ QByteArray mapFile(QFile& file)
     const uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
     if (size > 0 && !mapped)
         fail(QStringLiteral("cannot map %1: %2").arg(file.fileName(), file.errorString()));
-    QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size);
-    if (const qsizetype offset = invalidUtf8Offset(bytes); offset >= 0)
-        fail(QStringLiteral("%1 is not UTF-8 text (at byte %2)").arg(file.fileName()).arg(offset));
-    return bytes;
+    return QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size);
 }
 
 void writeFile(const QString& path, const char* data, qsizetype size)
@@ -159,42 +129,24 @@ void writeFile(const QString& path, const char* data, qsizetype size)
         fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
 }
 
-// The file's text as one script string. The engine copies UTF-8 into a buffer of its own and
-// that into the string, so the file is read a few megabytes at a time (cut after a line
-// break, never inside a character) into pieces that the script joins: the whole file is
-// never in memory beside the engine's copies of it. A leading byte-order mark stays.
+// The file's text as one script string: the mapped bytes decoded once by the engine (which
+// refuses bytes that are not UTF-8); a leading byte-order mark stays.
 ScriptValue readScriptText(VetchScriptContext& context, const QString& path)
 {
-    static const ScriptValue join = context.evaluate(QStringLiteral("(pieces) => pieces.join('')"));
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
-    QList<ScriptValue> pieces;
-    QByteArray buffer;
-    qint64 offset = 0; // of the buffer's first byte in the file
-    for (bool atEnd = false; !atEnd;) {
-        const QByteArray more = file.read(256 << 10);
-        atEnd = more.isEmpty();
-        buffer += more;
-        const qsizetype cut = atEnd ? buffer.size() : buffer.lastIndexOf('\n') + 1;
-        if (cut <= 0)
-            continue;
-        const QByteArray piece = buffer.left(cut);
-        if (const qsizetype bad = invalidUtf8Offset(piece); bad >= 0)
-            fail(QStringLiteral("%1 is not UTF-8 text (at byte %2)").arg(path).arg(offset + bad));
-        GBytes* bytes = g_bytes_new_static(piece.constData(), gsize(piece.size()));
-        pieces.append(ScriptValue::adopt(jsc_value_new_string_from_bytes(context.jsContext(), bytes)));
-        g_bytes_unref(bytes);
-        buffer.remove(0, cut);
-        offset += cut;
-    }
-    return join.call({context.array(pieces)});
+    const QByteArray bytes = mapFile(file);
+    ScriptValue text = context.stringFromUtf8(bytes);
+    if (text.isEmpty())
+        fail(QStringLiteral("%1 is not UTF-8 text (at byte %2)").arg(path).arg(invalidUtf8Offset(bytes)));
+    return text;
 }
 
 int runFloor(const QString& path, const QString& out, Clock& clock)
 {
     QFile file(path);
     const QByteArray bytes = mapFile(file);
+    if (const qsizetype offset = invalidUtf8Offset(bytes); offset >= 0) // as a text editor checks its files
+        fail(QStringLiteral("%1 is not UTF-8 text (at byte %2)").arg(path).arg(offset));
     clock.phase("read");
     std::vector<std::string_view> lines;
     const std::string_view text(bytes.constData(), size_t(bytes.size()));
