@@ -27,7 +27,8 @@ QString stringOf(JSCValue* value)
 JSCValue* newString(JSCContext* context, const QString& text)
 {
     const QByteArray utf8 = text.toUtf8();
-    GBytes* bytes = g_bytes_new(utf8.constData(), gsize(utf8.size()));
+    // The engine copies the bytes into the string before this returns.
+    GBytes* bytes = g_bytes_new_static(utf8.constData(), gsize(utf8.size()));
     JSCValue* value = jsc_value_new_string_from_bytes(context, bytes);
     g_bytes_unref(bytes);
     return value;

@@ -165,6 +165,17 @@ ScriptValue VetchScriptContext::globalObject() const
 ScriptValue VetchScriptContext::undefined() { return ScriptValue::adopt(jsc_value_new_undefined(m_context)); }
 ScriptValue VetchScriptContext::null() { return ScriptValue::adopt(jsc_value_new_null(m_context)); }
 ScriptValue VetchScriptContext::string(const QString& text) { return ScriptValue::adopt(jscglue::newString(m_context, text)); }
+ScriptValue VetchScriptContext::stringFromUtf8(QByteArrayView utf8)
+{
+    // The engine decodes strictly and answers an empty string for bytes that are not UTF-8.
+    GBytes* bytes = g_bytes_new_static(utf8.data(), gsize(utf8.size()));
+    ScriptValue text = ScriptValue::adopt(jsc_value_new_string_from_bytes(m_context, bytes));
+    g_bytes_unref(bytes);
+    if (!utf8.isEmpty() && text.length() == 0)
+        return {};
+    return text;
+}
+
 ScriptValue VetchScriptContext::number(double value) { return ScriptValue::adopt(jsc_value_new_number(m_context, value)); }
 ScriptValue VetchScriptContext::boolean(bool value) { return ScriptValue::adopt(jsc_value_new_boolean(m_context, value)); }
 

@@ -6,6 +6,7 @@
 #include "vetch/scripterror.h"
 #include "vetch/scriptvalue.h"
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
@@ -42,6 +43,11 @@ public:
     ScriptValue undefined();
     ScriptValue null();
     ScriptValue string(const QString& text);
+    // A script string of UTF-8 text, such as a file's bytes as read, decoded once by the engine
+    // with no QString between (a large document's text costs the engine's copies alone); a
+    // leading byte-order mark stays, as U+FEFF. Empty (no value) when the bytes are not UTF-8
+    // (invalidUtf8Offset in vetch/utf8text.h names the first bad one).
+    ScriptValue stringFromUtf8(QByteArrayView utf8);
     ScriptValue number(double value);
     ScriptValue boolean(bool value);
     ScriptValue array(const QList<ScriptValue>& elements);

@@ -5,7 +5,8 @@
 // Reads the deterministic outline of bench/outline/generate.mjs, then times queries (three
 // steps, and regular expressions tested on every item), each after an edit of the outline
 // (as when a filter stays on while the user types) and on the unchanged outline: a few
-// warm-up runs, then the medians (wall-clock and CPU) and the slowest of `runs`.
+// warm-up runs, then the medians (wall-clock and CPU) and the slowest of `runs`. Then
+// positional steps from every item of a flat list of as many tasks (three runs).
 
 import { Vetch } from '../../resources/vetcheditor/src/app/vetch.js';
 import { evaluateItemPath } from '../../resources/vetcheditor/src/itempath/itempath.js';
@@ -21,6 +22,12 @@ const QUERIES = [
   'matches "(\\w+\\s?)+$"',
 ];
 
+// Positional steps on the sibling, following, preceding and ancestor axes from every item of a
+// flat list of tasks: each item's axis holds no note, so a walk of the axis from each item
+// costs the square of the list.
+const FLAT_QUERIES = ['following-sibling::note[0]', 'preceding-sibling::note[-1]', 'following::note[0]',
+  'preceding::note[0]', 'ancestor::note[-1]'];
+
 // Wall-clock and CPU milliseconds: on a busy machine the CPU time is the steadier.
 function time(fn) {
   const cpu = process.cpuUsage();
@@ -34,8 +41,8 @@ function time(fn) {
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 // Median wall-clock and CPU times of `runs` evaluations, each after `prepare()`.
-function measure(outline, query, now, runs, prepare) {
-  for (let k = 0; k < 3; k++) evaluateItemPath(outline, query, undefined, { now });
+function measure(outline, query, now, runs, prepare, warmups = 3) {
+  for (let k = 0; k < warmups; k++) evaluateItemPath(outline, query, undefined, { now });
   const walls = [];
   const cpus = [];
   let selected = 0;
@@ -63,12 +70,15 @@ function main() {
   const edited = outline.root.lastChild;
   const edit = (k) => edited.setAttribute('data-bench', String(k));
   const report = (label, { wall, cpu, max, selected }) => console.log(
-    `  ${label.padEnd(18)} ${wall.toFixed(1)} ms/query (cpu ${cpu.toFixed(1)} ms, max ${max.toFixed(1)} ms), ${selected} items`);
+    `  ${label.padEnd(28)} ${wall.toFixed(1)} ms/query (cpu ${cpu.toFixed(1)} ms, max ${max.toFixed(1)} ms), ${selected} items`);
   for (const query of QUERIES) {
     console.log(query);
     report('after an edit', measure(outline, query, now, runs, edit));
     report('unchanged outline', measure(outline, query, now, runs, () => {}));
   }
+  const flat = Vetch.makeOutline(undefined, `${Array.from({ length: count }, (_, k) => `- task ${k}`).join('\n')}\n`);
+  console.log(`${count} tasks in one list`);
+  for (const query of FLAT_QUERIES) report(query, measure(flat, query, now, 3, () => {}, 1));
 }
 
 if (import.meta.url === `file://${process.argv[1]}`) main();

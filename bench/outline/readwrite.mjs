@@ -1,6 +1,6 @@
-// Reads generated outlines into the editor script's outline model and writes them back,
-// against a floor of reading the same file and splitting it into lines natively; then the
-// script heap an item costs.
+// Reads generated outlines into the editor script's outline model and writes them back (as
+// read, and after an edit), against a floor of reading the same file and splitting it into
+// lines natively; then the script heap an item costs.
 //
 //   node --expose-gc bench/outline/readwrite.mjs [items ...]      (default 10000 100000 1000000)
 
@@ -48,7 +48,7 @@ function heapAfterGC() {
 
 const ms = (value) => `${value.toFixed(1)} ms`;
 console.log(`node ${process.version}; medians of several runs after a warm-up (best run in brackets)`);
-console.log('items      MB      floor       read      write   read+write         ×floor  heap/item  +line info');
+console.log('items      MB      floor       read      write  write edited   read+write         ×floor  heap/item  +line info');
 
 try {
   for (const count of sizes) {
@@ -70,6 +70,15 @@ try {
     // charCodeAt makes the engine lay the written string out flat, as handing it to the host does.
     const write = await time(() => { written = outline.serialize(); written.charCodeAt(written.length - 1); }, runs);
     if (written !== text) throw new Error(`${count}: written text differs from the file`);
+    // An unchanged outline writes back the text it read; after an edit in its middle it
+    // writes line by line (in pieces, as a host saving it would).
+    const middle = outline.items[Math.floor(count / 2)];
+    let round = 0;
+    const writeEdited = await time(() => {
+      middle.setAttribute('data-bench', String(round++));
+      const pieces = outline.serializePieces();
+      for (const piece of pieces) piece.charCodeAt(piece.length - 1);
+    }, runs);
     const both = await time(() => {
       const o = new Outline();
       o.replaceContentsWithSerialization(fs.readFileSync(file, 'utf8'));
@@ -98,6 +107,7 @@ try {
       ms(floor.median).padStart(10),
       ms(read.median).padStart(10),
       ms(write.median).padStart(10),
+      ms(writeEdited.median).padStart(13),
       `${ms(both.median)} (${ms(both.best)})`.padStart(22),
       (both.median / floor.median).toFixed(1).padStart(6),
       `${((afterRead - before) / items).toFixed(0)} B`.padStart(10),

@@ -2,6 +2,7 @@
 
 #include "vetch/outline/vetchexport.h"
 #include "vetch/scriptexception.h"
+#include "vetch/utf8text.h"
 #include "vetch/vetchscriptcontext.h"
 
 #include <utility>
@@ -196,6 +197,24 @@ bool Outline::replaceContentsWithSerialization(const QString& text, const QVaria
     if (result.error)
         host->reportError(*result.error);
     return result.ok();
+}
+
+std::optional<QString> Outline::replaceContentsWithUtf8(QByteArrayView utf8, const QVariantMap& options) const
+{
+    VetchScriptContext* host = context();
+    if (!host)
+        return QStringLiteral("the outline has no script context");
+    const ScriptValue text = host->stringFromUtf8(utf8);
+    if (text.isEmpty()) {
+        const qsizetype offset = invalidUtf8Offset(utf8);
+        return offset >= 0 ? QStringLiteral("the text is not UTF-8 (at byte %1)").arg(offset)
+                           : QStringLiteral("the script engine could not hold the text (%1 bytes)").arg(utf8.size());
+    }
+    const ScriptResult result = m_outline.tryInvoke(ScriptMember::replaceContentsWithSerialization, {text, host->fromVariant(options)});
+    if (!result.error)
+        return std::nullopt;
+    host->reportError(*result.error);
+    return result.error->message;
 }
 
 std::optional<QString> Outline::serializeItems(const QList<ItemType>& items, const QVariantMap& options) const

@@ -8,6 +8,7 @@
 #include "vetch/outline/item.h"
 #include "vetch/scriptvalue.h"
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QVariantMap>
@@ -76,6 +77,11 @@ public:
     // Replaces every item: a load or revert (no change kind, undo cleared). False when the
     // script failed.
     bool replaceContentsWithSerialization(const QString& text, const QVariantMap& options = {}) const;
+    // The same from a document's bytes as its file holds them: UTF-8 handed to the script with
+    // no QString between, a leading byte-order mark included. Answers why it failed, none when
+    // loaded: bytes that are not UTF-8 are refused, naming the first that is not (the outline
+    // is left as it was); a script failure is reported and answered too.
+    std::optional<QString> replaceContentsWithUtf8(QByteArrayView utf8, const QVariantMap& options = {}) const;
     std::optional<QString> serializeItems(const QList<ItemType>& items, const QVariantMap& options = {}) const;
     // New detached items with their branches; none when the script answered none.
     std::optional<QList<ItemType>> deserializeItems(const QString& text, const QVariantMap& options = {}) const;

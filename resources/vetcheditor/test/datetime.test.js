@@ -84,6 +84,14 @@ test('parse answers null for text that is not wholly a date, and never throws', 
   assert.deepEqual(DateTime.parse('2024-02-29', NOW), at(2024, 2, 29));
 });
 
+// The outline's day text is read without the phrase machinery; a space before it takes the
+// machinery's way, which must read it the same.
+test('the day text reads as the phrase reader reads it', () => {
+  const texts = ['2026-12-20', '2024-02-29', '2026-2-3', '0001-01-01', '0099-12-31', '9999-12-31', '2026-02-29',
+    '2026-00-10', '2026-13-01', '2026-04-31', '2026-12-00'];
+  for (const text of texts) assert.deepEqual(DateTime.parseDetail(text, NOW), DateTime.parseDetail(` ${text}`, NOW), text);
+});
+
 test('format writes the day, with the time only when there is one', () => {
   assert.equal(DateTime.format(at(2026, 12, 20)), '2026-12-20');
   assert.equal(DateTime.format(at(2026, 12, 20), 0, false), '2026-12-20');

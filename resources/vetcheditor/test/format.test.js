@@ -10,6 +10,22 @@ function load(text) {
   return outline;
 }
 
+// The text an outline writes, checked against the pieces it writes it in.
+function written(outline) {
+  const text = outline.serialize();
+  assert.equal(outline.serializePieces().join(''), text);
+  return text;
+}
+
+// An unchanged outline writes back the text it read; one that changed writes line by line.
+// This one is changed and changed back.
+function touched(outline) {
+  const item = outline.createItem('x');
+  outline.root.appendChildren([item]);
+  item.removeFromParent();
+  return outline;
+}
+
 // Each text, read and written back unchanged, gives the same bytes; `shape` is the depth of
 // each item in document order where the structure matters.
 const roundTrips = [
@@ -43,6 +59,7 @@ test('reading and writing back gives the same bytes and the expected structure',
   for (const { name, text, shape } of roundTrips) {
     const outline = load(text);
     assert.equal(outline.serialize(), text, name);
+    assert.equal(written(touched(load(text))), text, `${name} (line by line)`);
     assert.deepEqual(outline.items.map((item) => item.depth), shape, name);
     // Reading the written text again gives the same text.
     assert.equal(load(outline.serialize()).serialize(), text, `${name} (second read)`);
@@ -59,7 +76,7 @@ test('in a file of mixed line endings each line reads without its "\\r" and keep
   b.setAttribute('data-done', '');
   work.body = 'Job';
   last.removeFromParent();
-  assert.equal(outline.serialize(), 'Job:\r\n\t- a @done @due(2026-01-02)\r\n\t- b @done\nHome:');
+  assert.equal(written(outline), 'Job:\r\n\t- a @done @due(2026-01-02)\r\n\t- b @done\nHome:');
   home.removeFromParent();
   outline.root.appendChildren([home]);
   outline.root.appendChildren([outline.createItem('new')]);
@@ -82,14 +99,14 @@ test('a blank last line added to a file without a final line break is kept', () 
     // a line that ended with CRLF in a file of mixed line endings keeps it when it becomes last
     ['\r\na\nb', (o) => o.root.appendChildren([o.items[0]]), 'a\nb\n\r\n'],
   ];
-  for (const [text, edit, written] of cases) {
+  for (const [text, edit, expected] of cases) {
     const outline = load(text);
     const count = outline.items.length;
     edit(outline);
-    assert.equal(outline.serialize(), written, JSON.stringify(text));
-    assert.equal(load(written).items.length, outline.items.length, `${JSON.stringify(text)} read back`);
+    assert.equal(written(outline), expected, JSON.stringify(text));
+    assert.equal(load(expected).items.length, outline.items.length, `${JSON.stringify(text)} read back`);
     while (outline.canUndo) outline.undo();
-    assert.equal(outline.serialize(), text, `${JSON.stringify(text)} after undo`);
+    assert.equal(written(outline), text, `${JSON.stringify(text)} after undo`);
     assert.equal(outline.items.length, count);
   }
 });
@@ -125,6 +142,7 @@ test('any mix of the characters that matter reads and writes back unchanged', ()
     let text = '';
     for (let k = below(40); k > 0; k--) text += pieces[below(pieces.length)];
     assert.equal(load(text).serialize(), text, `case ${n}: ${JSON.stringify(text)}`);
+    assert.equal(written(touched(load(text))), text, `case ${n} line by line: ${JSON.stringify(text)}`);
   }
 });
 
@@ -185,6 +203,7 @@ test('serializeItems writes branches relative to the shallowest item; deserializ
   assert.deepEqual(copies.map((item) => item.text), ['- a1', '- a2']);
   assert.deepEqual(copies[0].children.map((item) => item.text), ['note']);
   assert.ok(copies.every((item) => item.parent === undefined && item.outline === outline));
+  assert.ok(copies.every((item) => item.previousSibling === undefined && item.nextSibling === undefined));
   // Pasted text with CRLF and deeper indentation reads the same; inserted items take their depth.
   const pasted = outline.deserializeItems('\t\t- x\r\n\t\t\t- y\r\n');
   b1.appendChildren(pasted);

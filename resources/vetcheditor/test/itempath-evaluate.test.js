@@ -119,6 +119,8 @@ test('queries see the outline as it is now', () => {
 test('a failing item read gives an error value, not an exception', () => {
   const outline = makeOutline();
   const item = find(outline, 'errand list');
+  // Edited, so that queries read its line from the item rather than from the file's text.
+  item.text += ' ';
   Object.defineProperty(item, 'lineInfo', { get() { throw new Error('broken item'); } });
   let result;
   assert.doesNotThrow(() => { result = evaluateItemPath(outline, 'errand'); });
@@ -173,6 +175,53 @@ test('slices of every axis from every item agree with slicing the whole axis', (
         }
       }
     }
+  }
+});
+
+// From many context items at once, slices of the sibling, following, preceding and ancestor
+// axes are taken from one list of the items that pass: they must select what slicing each item's
+// own axis selects.
+test('slices of an axis from every item at once agree with slicing each item\'s axis', () => {
+  const outline = makeOutline();
+  const snapshot = new Snapshot(outline.root);
+  const isTask = (j) => snapshot.type(j) === 'task';
+  const filters = [[{ index: 0 }], [{ index: 2 }], [{ index: -1 }], [{ index: -3 }], [{ start: 1, end: 3 }],
+    [{ start: -2 }], [{ start: 1 }], [{ end: 2 }, { index: -1 }], [{ start: -3, end: -1 }], [{ start: 2, end: 1 }]];
+  const text = (f) => (f.index !== undefined ? `[${f.index}]` : `[${f.start ?? ''}:${f.end ?? ''}]`);
+  for (const axis of ['following-sibling', 'preceding-sibling', 'following', 'preceding', 'ancestor', 'ancestor-or-self']) {
+    for (const [type, passes] of [['*', () => true], ['task', isTask], ['project', (j) => snapshot.type(j) === 'project']]) {
+      for (const filter of filters) {
+        const query = `//${axis}::${type}${filter.map(text).join('')}`;
+        const expected = new Set();
+        for (let c = 0; c < snapshot.size; c++) {
+          let list = axisList(snapshot, axis, c, (j) => j > 0 && passes(j));
+          for (const f of filter) list = slice(list, f);
+          for (const j of list) expected.add(snapshot.item(j));
+        }
+        const result = evaluateItemPath(outline, query, undefined, { now: NOW });
+        assert.deepEqual(result, outline.items.filter((item) => expected.has(item)), query);
+      }
+    }
+  }
+});
+
+// However long a query is, evaluating it calls no deeper than for a short one.
+test('queries of ten thousand terms, nested or chained, evaluate', () => {
+  const outline = Vetch.makeOutline(undefined, '- a @x\n- b @y\n- c\n');
+  let alternating = '@x';
+  for (let k = 0; k < 5000; k++) alternating = `@y ${k % 2 ? 'and' : 'or'} (${alternating})`;
+  const cases = [
+    [Array(10000).fill('@x').join(' union '), ['a']],
+    [`${'('.repeat(10000)}@y${')'.repeat(10000)}`, ['b']],
+    [`${'not '.repeat(10001)}@x`, ['b', 'c']],
+    [alternating, ['b']],
+    [`${Array(10000).fill('*').join('/')}`, []],
+  ];
+  for (const [query, expected] of cases) {
+    const result = evaluateItemPath(outline, query, undefined, { now: NOW });
+    assert.equal(result.error, undefined, `${query.slice(0, 40)}: ${result.error?.message}`);
+    assert.deepEqual(texts(result), expected, query.slice(0, 40));
+    assert.equal(ItemPath.parse(query).error, undefined);
   }
 });
 

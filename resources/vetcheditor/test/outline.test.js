@@ -38,6 +38,27 @@ test('ids are unique, stable and resolve only for items in the outline', () => {
   assert.equal(outline.getItemForID(ids[0]), undefined);
 });
 
+// A load or revert replaces every item at once, also those not made into items yet.
+test('a reload takes out the items there were: detached, without siblings, listed in the events', () => {
+  const outline = load('a\n\tb\nc\nd');
+  const a = outline.root.firstChild;
+  const b = a.firstChild;
+  const c = a.nextSibling;
+  const e = outline.createItem('e');
+  outline.root.insertChildren([e], c);
+  const changes = [];
+  outline.onDidChange((event) => changes.push(...event.changes));
+  outline.replaceContentsWithSerialization('x\ny');
+  assert.deepEqual(changes.map((change) => [change.type, change.items.map((item) => item.text)]),
+    [['remove', ['a', 'e', 'c', 'd']], ['insert', ['x', 'y']]]);
+  for (const item of changes[0].items) {
+    assert.deepEqual([item.parent, item.previousSibling, item.nextSibling, item.isInOutline], [undefined, undefined, undefined, false]);
+  }
+  assert.equal(b.parent, a);
+  assert.deepEqual(outline.items.map((item) => item.text), ['x', 'y']);
+  assert.equal(outline.canUndo, false);
+});
+
 test('one change event per change group; changes to detached items are silent', () => {
   const outline = load('a\nb');
   const [a, b] = outline.items;

@@ -156,3 +156,38 @@ TEST_F(OutlineTest, CleanUpKeepsOutlinesThatAreStillHeld)
     EXPECT_EQ(outline->deserializeItems(*named, {{QStringLiteral("type"), QStringLiteral("org.quillet.ItemReferencePboardType")}}),
               QList<ItemType>{item({0})});
 }
+
+TEST_F(OutlineTest, DocumentBytesLoadAsUtf8WithTheirByteOrderMark)
+{
+    // A leading byte-order mark and a NUL reach the script as characters and write back as read.
+    static const char utf8[] = "\xef\xbb\xbfOne:\n\t- \xc3\xa9t\xc3\xa9 \xf0\x9f\x98\x80\n\tx\0y";
+    const QByteArray bytes(utf8, sizeof utf8 - 1);
+    EXPECT_EQ(outline->replaceContentsWithUtf8(bytes), std::nullopt);
+    EXPECT_TRUE(check(QStringLiteral("(o) => o.serialize() === '\\ufeffOne:\\n\\t- \\u00e9t\\u00e9 \\u{1f600}\\n\\tx\\0y'"),
+                      {outline->jsOutline()}));
+    EXPECT_EQ(outline->root().children().size(), 1);
+    EXPECT_EQ(outline->replaceContentsWithUtf8({}), std::nullopt);
+    EXPECT_EQ(outline->serialize(), QString());
+}
+
+TEST_F(OutlineTest, BytesThatAreNotUtf8AreRefusedNamingTheFirstBadOne)
+{
+    const struct {
+        QByteArray bytes;
+        int offset;
+    } cases[] = {
+        {"a\x80" "b", 1},                 // a continuation byte alone
+        {"ok\n\xc0\xaf", 3},              // an overlong form
+        {"x\xed\xa0\x80", 1},             // a surrogate
+        {"x\xf4\x90\x80\x80", 1},         // above U+10FFFF
+        {"tail \xe2\x82", 5},             // cut inside a character
+        {"\xff", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes.toHex().toStdString());
+        const std::optional<QString> error = outline->replaceContentsWithUtf8(c.bytes);
+        ASSERT_TRUE(error);
+        EXPECT_TRUE(error->contains(QStringLiteral("not UTF-8 (at byte %1)").arg(c.offset))) << error->toStdString();
+        EXPECT_EQ(text(), documentText()); // left as it was
+    }
+}

@@ -238,8 +238,17 @@ const MATCHERS = [
 
 const FILLERS = new Set(['at', 'on', 'the']);
 
+// The outline's own day text ("2026-12-20"), by far the most read: without the phrase
+// machinery (a query on dates reads each distinct one).
+const DAY_TEXT = /^(\d{4})-(\d{1,2})-(\d{1,2})$/;
+
 // { date, hasTime } or null.
 export function parsePhrase(text, now) {
+  const m = DAY_TEXT.exec(text);
+  if (m) {
+    const day = makeDay(Number(m[1]), Number(m[2]) - 1, Number(m[3]));
+    if (day) return { date: day, hasTime: false };
+  }
   const words = text.toLowerCase().replace(/,/g, ' ').split(/\s+/).filter((word) => word.length > 0);
   const ctx = { now, today: startOfDay(now) };
   let day;

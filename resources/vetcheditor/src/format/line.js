@@ -65,6 +65,7 @@ export class LineInfo {
     this.bodyEnd = bodyEnd;
     this.tailStart = tailStart;
     this.tags = tags;
+    this.queryText = undefined; // the text as item paths see it, once they ask
   }
 
   findTag(name) {
@@ -74,48 +75,76 @@ export class LineInfo {
   }
 }
 
-// Scans the tags of `text` from `from` on.
-export function findTags(text, from = 0) {
-  let tags = NO_TAGS;
-  let i = text.indexOf('@', from);
-  while (i !== -1) {
-    let next = i + 1;
-    if (i === 0 || isSpaceCode(text.charCodeAt(i - 1))) {
-      const tag = readTagAt(text, i);
-      if (tag) {
-        if (tags === NO_TAGS) tags = [];
-        tags.push(tag);
-        next = tag.end;
-      }
-    }
-    i = text.indexOf('@', next);
-  }
-  return tags;
+// ---- Scanning
+//
+// A line is text[from, to) of a larger string: lines of a file that are not items yet are
+// read where they lie in the file's text, so every offset here is an offset in `text`. A scan
+// leaves what it found in the scratch below (one line at a time), so asking for a line's type
+// or for one of its tags allocates nothing.
+
+export const PROJECT_CODE = 1;
+export const TASK_CODE = 2;
+export const NOTE_CODE = 3;
+const TYPE_BY_CODE = [undefined, PROJECT, TASK, NOTE];
+
+let tagCount = 0;
+let tagStarts = new Int32Array(16);
+let tagEnds = new Int32Array(16);
+let nameEnds = new Int32Array(16);
+let valueStarts = new Int32Array(16); // -1: a tag without a value
+let valueEnds = new Int32Array(16);
+let scannedBodyStart = 0;
+let scannedBodyEnd = 0;
+let scannedTailStart = 0;
+
+function grow(array) {
+  const larger = new Int32Array(array.length * 2);
+  larger.set(array);
+  return larger;
 }
 
-// The tag that starts with the "@" at `at`, or undefined when none does.
-function readTagAt(text, at) {
-  const length = text.length;
+function pushTag(start, end, nameEnd, valueStart, valueEnd) {
+  if (tagCount === tagStarts.length) {
+    tagStarts = grow(tagStarts);
+    tagEnds = grow(tagEnds);
+    nameEnds = grow(nameEnds);
+    valueStarts = grow(valueStarts);
+    valueEnds = grow(valueEnds);
+  }
+  tagStarts[tagCount] = start;
+  tagEnds[tagCount] = end;
+  nameEnds[tagCount] = nameEnd;
+  valueStarts[tagCount] = valueStart;
+  valueEnds[tagCount] = valueEnd;
+  tagCount++;
+}
+
+// The tag that starts with the "@" at `at`, pushed to the scratch; answers its end, or -1
+// when none starts there.
+function scanTag(text, at, to) {
   let i = at + 1;
-  while (i < length && isNameCode(text.charCodeAt(i))) i++;
+  while (i < to && isNameCode(text.charCodeAt(i))) i++;
   // A name never ends with "." so that "see @today." tags "today".
   let nameEnd = i;
   while (nameEnd > at + 1 && text.charCodeAt(nameEnd - 1) === DOT) nameEnd--;
-  if (nameEnd === at + 1) return undefined;
-  const name = text.slice(at + 1, nameEnd);
-  if (nameEnd === i && i < length && text.charCodeAt(i) === OPEN) {
-    const close = findValueEnd(text, i + 1);
-    if (close !== -1) return new Tag(name, unescapeValue(text.slice(i + 1, close)), at, close + 1);
+  if (nameEnd === at + 1) return -1;
+  if (nameEnd === i && i < to && text.charCodeAt(i) === OPEN) {
+    const close = findValueEnd(text, i + 1, to);
+    if (close !== -1) {
+      pushTag(at, close + 1, nameEnd, i + 1, close);
+      return close + 1;
+    }
   }
-  return new Tag(name, '', at, nameEnd);
+  pushTag(at, nameEnd, nameEnd, -1, -1);
+  return nameEnd;
 }
 
 // Index of the ")" that ends a value starting at `from`, or -1 when it is unterminated.
-function findValueEnd(text, from) {
-  for (let i = from; i < text.length; i++) {
+function findValueEnd(text, from, to) {
+  for (let i = from; i < to; i++) {
     const c = text.charCodeAt(i);
     if (c === CLOSE) return i;
-    if (c === BACKSLASH) {
+    if (c === BACKSLASH && i + 1 < to) {
       const n = text.charCodeAt(i + 1);
       if (n === CLOSE || n === BACKSLASH) i++;
     }
@@ -123,7 +152,92 @@ function findValueEnd(text, from) {
   return -1;
 }
 
-function unescapeValue(raw) {
+// Scans the line text[from, to) into the scratch and answers its type code. Tags are "@name"
+// or "@name(value)" starting at the line start or after whitespace. `firstAt`, when the
+// caller knows it, is the first "@" at or after `from` (-1 or anything at or after `to`:
+// none); else it is looked for.
+export function scanLine(text, from, to, firstAt) {
+  const isTask = to - from >= 2 && text.charCodeAt(from) === 45 && text.charCodeAt(from + 1) === 32;
+  const bodyStart = isTask ? from + 2 : from;
+  tagCount = 0;
+  let at = firstAt === undefined ? text.indexOf('@', bodyStart) : firstAt;
+  while (at !== -1 && at < to) {
+    let next = at + 1;
+    if (at === from || isSpaceCode(text.charCodeAt(at - 1))) {
+      const end = scanTag(text, at, to);
+      if (end !== -1) next = end;
+    }
+    at = next < to ? text.indexOf('@', next) : -1;
+  }
+  // The trailing run of tags, with the whitespace around them, is not body.
+  let bodyEnd = to;
+  if (tagCount > 0) {
+    let p = to;
+    while (p > bodyStart && isSpaceCode(text.charCodeAt(p - 1))) p--;
+    let k = tagCount - 1;
+    if (tagEnds[k] === p) {
+      while (k >= 0 && tagEnds[k] === p) {
+        p = tagStarts[k];
+        while (p > bodyStart && isSpaceCode(text.charCodeAt(p - 1))) p--;
+        k--;
+      }
+      bodyEnd = p;
+    }
+  }
+  if (!isTask && bodyEnd > from && text.charCodeAt(bodyEnd - 1) === COLON) {
+    scannedBodyStart = from;
+    scannedBodyEnd = bodyEnd - 1;
+    scannedTailStart = bodyEnd;
+    return PROJECT_CODE;
+  }
+  scannedBodyStart = bodyStart;
+  scannedBodyEnd = bodyEnd;
+  scannedTailStart = bodyEnd;
+  return isTask ? TASK_CODE : NOTE_CODE;
+}
+
+// Of the line scanLine scanned last (in `text`): the first tag `name` (a number for the two
+// below), or -1 when it has none.
+export function scannedTag(text, name) {
+  for (let k = 0; k < tagCount; k++) {
+    const start = tagStarts[k] + 1;
+    if (nameEnds[k] - start === name.length && text.startsWith(name, start)) return k;
+  }
+  return -1;
+}
+
+// Where a scanned tag's value lies, escaped as in the text (an empty range when it has none).
+export function scannedValueStart(k) {
+  return valueStarts[k] < 0 ? 0 : valueStarts[k];
+}
+
+export function scannedValueEnd(k) {
+  return valueStarts[k] < 0 ? 0 : valueEnds[k];
+}
+
+// The line's text as queries see it (see scanLine): the body without tags, trimmed. Tags
+// inside it go with one space beside them, so "call @bob today" reads "call today".
+export function queryTextIn(text, from, to, firstAt) {
+  scanLine(text, from, to, firstAt);
+  const bodyEnd = scannedBodyEnd;
+  let out = '';
+  let at = scannedBodyStart;
+  for (let k = 0; k < tagCount; k++) {
+    if (tagStarts[k] < at || tagEnds[k] > bodyEnd) continue;
+    let end = tagEnds[k];
+    if (end < bodyEnd && /\s/.test(text[end])) end++;
+    out += text.slice(at, tagStarts[k]);
+    at = end;
+  }
+  out += text.slice(at, bodyEnd);
+  return out.trim();
+}
+
+export function typeOfCode(code) {
+  return TYPE_BY_CODE[code];
+}
+
+export function unescapeValue(raw) {
   if (raw.indexOf('\\') === -1) return raw;
   return raw.replace(/\\([\\)])/g, '$1');
 }
@@ -149,30 +263,16 @@ export function renderTag(name, value) {
 }
 
 export function parseLine(text) {
-  const length = text.length;
-  const isTask = length >= 2 && text.charCodeAt(0) === 45 && text.charCodeAt(1) === 32;
-  const bodyStart = isTask ? 2 : 0;
-  const tags = text.indexOf('@', bodyStart) === -1 ? NO_TAGS : findTags(text, bodyStart);
-
-  // The trailing run of tags, with the whitespace around them, is not body.
-  let bodyEnd = length;
-  if (tags.length > 0) {
-    let p = length;
-    while (p > bodyStart && isSpaceCode(text.charCodeAt(p - 1))) p--;
-    let k = tags.length - 1;
-    if (k >= 0 && tags[k].end === p) {
-      while (k >= 0 && tags[k].end === p) {
-        p = tags[k].start;
-        while (p > bodyStart && isSpaceCode(text.charCodeAt(p - 1))) p--;
-        k--;
-      }
-      bodyEnd = p;
+  const type = TYPE_BY_CODE[scanLine(text, 0, text.length)];
+  let tags = NO_TAGS;
+  if (tagCount > 0) {
+    tags = new Array(tagCount);
+    for (let k = 0; k < tagCount; k++) {
+      const value = valueStarts[k] < 0 ? '' : unescapeValue(text.slice(valueStarts[k], valueEnds[k]));
+      tags[k] = new Tag(text.slice(tagStarts[k] + 1, nameEnds[k]), value, tagStarts[k], tagEnds[k]);
     }
   }
-  if (!isTask && bodyEnd > 0 && text.charCodeAt(bodyEnd - 1) === COLON) {
-    return new LineInfo(PROJECT, 0, bodyEnd - 1, bodyEnd, tags);
-  }
-  return new LineInfo(isTask ? TASK : NOTE, bodyStart, bodyEnd, bodyEnd, tags);
+  return new LineInfo(type, scannedBodyStart, scannedBodyEnd, scannedTailStart, tags);
 }
 
 // ---- Edits. Each answers the new line text.

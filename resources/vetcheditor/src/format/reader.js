@@ -1,82 +1,94 @@
-import { Item } from '../outline/item.js';
+import { Rows } from '../outline/rows.js';
 
-// Reads outline text. Each line is an item; its depth is its count of leading tabs (leading
-// spaces are text), so a line nests under the nearest line above it with fewer tabs. Tabs
-// beyond one more than the parent line's are kept on the item, so that odd indentation (a
-// jump of several tabs) is written back as it was read.
+// Reads outline text into rows (outline/rows.js): each line is an item-to-be; its depth is
+// its count of leading tabs (leading spaces are text), so a line nests under the nearest line
+// above it with fewer tabs. Tabs beyond one more than the parent line's are kept on the row,
+// so that odd indentation (a jump of several tabs) is written back as it was read.
 //
 // Line endings: when every line break is CRLF the outline is a CRLF outline. Otherwise it is
-// an LF outline, and an item whose line ended with CRLF keeps that on the item (not in its
-// text, where the "\r" would hide a project's ":" and trailing tags), so mixed files also come
-// back byte for byte. A "\r" that ends no line is text. Whether the text ends with a line
-// break is kept too.
+// an LF outline, and a line that ended with CRLF keeps that on its row (not in its text,
+// where the "\r" would hide a project's ":" and trailing tags), so mixed files also come back
+// byte for byte. A "\r" that ends no line is text. Whether the text ends with a line break is
+// kept too.
 //
 // A byte order mark at the start belongs to the file, not to its first line: it is read off
 // and kept apart (bom), to be written back.
 //
-// Answers { items, newline, finalNewline, bom }: the top-level items, detached, with their
-// branches.
+// Answers { rows, newline, finalNewline, bom }; the rows are detached (rows.holder is null).
 export function readOutlineText(outline, text) {
   const bom = startsWithBOM(text);
   if (bom) text = text.slice(1);
-  const first = text.indexOf('\n');
-  const crlf = first > 0 && text.charCodeAt(first - 1) === 13;
-  const items = (crlf && readLines(outline, text, 'crlf')) || readLines(outline, text, 'mixed');
+  const { rows, allCRLF } = readRows(outline, text, true);
+  // Every line break CRLF: the rows need no marks.
+  if (allCRLF) rows.crlf = null;
   return {
-    items,
-    newline: crlf && items.crlf ? '\r\n' : '\n',
+    rows,
+    newline: allCRLF ? '\r\n' : '\n',
     finalNewline: text.length === 0 || text.charCodeAt(text.length - 1) === 10,
     bom,
   };
 }
 
 // For pasted or dropped text: any "\r" before a line break is dropped, and so is a byte order
-// mark at the start.
+// mark at the start; indentation beyond one tab more than the parent's means nothing where
+// the items will be inserted.
 export function readLenient(outline, text) {
-  return readLines(outline, startsWithBOM(text) ? text.slice(1) : text, 'lenient');
+  return readRows(outline, startsWithBOM(text) ? text.slice(1) : text, false).rows;
 }
 
 function startsWithBOM(text) {
   return text.charCodeAt(0) === 0xfeff;
 }
 
-// mode "crlf": every "\n" must follow "\r" (else null); "mixed": "\r" before "\n" marks the
-// item; "lenient": "\r" before "\n" is dropped.
-function readLines(outline, text, mode) {
-  const holder = new Item(outline, '');
-  const levels = [-1];
-  const stack = [holder];
+function countLines(text) {
+  let count = 0;
+  for (let nl = text.indexOf('\n'); nl !== -1; nl = text.indexOf('\n', nl + 1)) count++;
+  return text.length > 0 && text.charCodeAt(text.length - 1) !== 10 ? count + 1 : count;
+}
+
+// keep: a file, whose odd indentation and line endings are kept (rows.crlf marks the lines
+// that ended with "\r\n"). Answers { rows, allCRLF: there are line breaks, each "\r\n" }.
+function readRows(outline, text, keep) {
+  const count = countLines(text);
+  // Row r is line r - 1; slot 0 stands for the holder (see outline/rows.js).
+  const starts = new Int32Array(count + 1);
+  const ends = new Int32Array(count + 1);
+  const parents = new Int32Array(count + 1);
+  const branchEnds = new Int32Array(count + 1);
+  parents[0] = -1;
+  let crlf = null;
+  let extraTabs = null;
+  // The open branches: their rows and indentation, the holder's (0, -1) at the bottom.
+  const stackRows = [0];
+  const stackTabs = [-1];
   let sp = 0;
   const length = text.length;
   let pos = 0;
-  while (pos < length) {
+  let bareLineBreaks = 0;
+  for (let r = 1; r <= count; r++) {
     const nl = text.indexOf('\n', pos);
     let lineEnd = nl === -1 ? length : nl;
-    const next = nl === -1 ? length : nl + 1;
-    const cr = nl > pos && text.charCodeAt(nl - 1) === 13;
-    if (cr) lineEnd = nl - 1;
-    else if (nl !== -1 && mode === 'crlf') return null;
+    if (nl > pos && text.charCodeAt(nl - 1) === 13) {
+      lineEnd = nl - 1;
+      if (keep) (crlf ??= new Uint8Array(count + 1))[r] = 1;
+    } else if (nl !== -1) {
+      bareLineBreaks++;
+    }
     let t = pos;
     while (t < lineEnd && text.charCodeAt(t) === 9) t++;
     const tabs = t - pos;
-    while (levels[sp] >= tabs) sp--;
-    const item = new Item(outline, text.slice(t, lineEnd), tabs - levels[sp] - 1);
-    if (cr && mode === 'mixed') item._crlf = true;
-    const parent = stack[sp];
-    // Append to the parent (the same links as linkBefore(parent, item, null)).
-    item._parent = parent;
-    item._prev = parent._last;
-    if (parent._last) parent._last._next = item;
-    else parent._first = item;
-    parent._last = item;
+    while (stackTabs[sp] >= tabs) branchEnds[stackRows[sp--]] = r;
+    const extra = tabs - stackTabs[sp] - 1;
+    if (keep && extra > 0) (extraTabs ??= new Map()).set(r, extra);
+    starts[r] = t;
+    ends[r] = lineEnd;
+    parents[r] = stackRows[sp];
     sp++;
-    levels[sp] = tabs;
-    stack[sp] = item;
-    pos = next;
+    stackRows[sp] = r;
+    stackTabs[sp] = tabs;
+    pos = nl === -1 ? length : nl + 1;
   }
-  const items = [];
-  for (let item = holder._first; item; item = item._next) items.push(item);
-  for (const item of items) item._parent = item._prev = item._next = null;
-  items.crlf = mode === 'crlf';
-  return items;
+  while (sp >= 0) branchEnds[stackRows[sp--]] = count + 1;
+  const rows = new Rows(outline, text, count, starts, ends, parents, branchEnds, crlf, extraTabs);
+  return { rows, allCRLF: crlf !== null && bareLineBreaks === 0 };
 }

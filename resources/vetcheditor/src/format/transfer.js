@@ -32,13 +32,7 @@ export function deserializeItems(outline, text, options) {
   if (type === URL_TYPE) return linesOf(text).map((line) => outline.createItem(line));
   if (type === FILENAMES_TYPE) return linesOf(text).map((line) => outline.createItem(fileURL(line)));
   if (text.length === 0) return [];
-  const items = readLenient(outline, text);
-  // Indentation read from pasted text means nothing where the items are inserted.
-  for (const top of items) {
-    top._extraTabs = 0;
-    for (const item of top.descendants) item._extraTabs = 0;
-  }
-  return items;
+  return readLenient(outline, text).topItems();
 }
 
 function resolveReferences(text) {

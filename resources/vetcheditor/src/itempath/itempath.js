@@ -20,13 +20,13 @@ function parseCached(text) {
   return result;
 }
 
-// The last snapshot of each outline. It stays valid while outline.version (a count
-// the outline raises with every change) stays the same; without a version every
-// evaluation takes a new one, in the arrays of the last.
+// The last snapshot of each outline. It stays valid while outline.structureVersion (a
+// count the outline raises with every insertion and removal) stays the same; without one
+// every evaluation takes a new snapshot, in the arrays of the last.
 const snapshots = new WeakMap();
 
 function snapshotOf(outline) {
-  const { root, version } = outline;
+  const { root, structureVersion: version } = outline;
   const last = snapshots.get(outline);
   if (last && last.root === root && typeof version === 'number' && last.version === version) return last.snapshot;
   const snapshot = new Snapshot(root, last?.snapshot);
@@ -59,7 +59,7 @@ export function evaluateItemPath(outline, pathText, contextItem, options) {
     const clock = typeof options?.clock === 'function' ? options.clock : undefined;
     const positions = evaluateQuery(query, snapshot, start, makeEnvironment(snapshot, now, clock));
     const items = new Array(positions.length);
-    for (let k = 0; k < positions.length; k++) items[k] = snapshot.items[positions[k]];
+    for (let k = 0; k < positions.length; k++) items[k] = snapshot.item(positions[k]);
     return items;
   } catch (e) {
     if (e instanceof QueryTooSlowError) return failed(0, e.message);

@@ -191,43 +191,49 @@ class Parser {
     return { kind: 'predicate', expr };
   }
 
+  // A predicate: comparisons joined by "and" (or written side by side, "inbox @today": both
+  // must hold), "or", "not" and parentheses; "and" binds closer than "or". Parsed with a stack
+  // of open parentheses rather than by recursion, so that no nesting is too deep for it.
   parseOr() {
-    const items = [this.parseAnd()];
-    while (this.isWord(this.peek(), OR)) {
-      this.take(Label.BOOLEAN);
-      items.push(this.parseAnd());
-    }
-    return items.length === 1 ? items[0] : { kind: 'or', items };
-  }
-
-  // Predicates written side by side ("inbox @today") must all hold, as with "and".
-  parseAnd() {
-    const items = [this.parseNot()];
+    // One frame per open parenthesis: the or-terms, the and-terms of the last one, and how
+    // many "not"s wait for the next operand.
+    const frames = [{ ors: [], ands: [], nots: 0 }];
     for (;;) {
-      const token = this.peek();
-      if (this.isWord(token, AND)) {
+      // An operand: "not"s and "(" before it, then a comparison.
+      let frame = frames[frames.length - 1];
+      let token = this.peek();
+      if (this.isWord(token, NOT)) {
+        this.take(Label.BOOLEAN);
+        frame.nots++;
+        continue;
+      }
+      if (token.kind === 'lparen') {
+        this.take(Label.PUNCTUATION);
+        frames.push({ ors: [], ands: [], nots: 0 });
+        continue;
+      }
+      let operand = this.parseComparison();
+      // Then what follows it: the closing parentheses, and a joining word or not.
+      for (;;) {
+        for (; frame.nots > 0; frame.nots--) operand = { kind: 'not', expr: operand };
+        frame.ands.push(operand);
+        token = this.peek();
+        if (frames.length === 1 || token.kind !== 'rparen') break;
+        this.take(Label.PUNCTUATION);
+        operand = closeFrame(frames.pop());
+        frame = frames[frames.length - 1];
+      }
+      if (this.isWord(token, OR)) {
+        this.take(Label.BOOLEAN);
+        frame.ors.push(group('and', frame.ands));
+        frame.ands = [];
+      } else if (this.isWord(token, AND)) {
         this.take(Label.BOOLEAN);
       } else if (!this.startsPredicate(token)) {
-        break;
+        if (frames.length > 1) this.expect('rparen', ')');
+        return closeFrame(frame);
       }
-      items.push(this.parseNot());
     }
-    return items.length === 1 ? items[0] : { kind: 'and', items };
-  }
-
-  parseNot() {
-    const token = this.peek();
-    if (this.isWord(token, NOT)) {
-      this.take(Label.BOOLEAN);
-      return { kind: 'not', expr: this.parseNot() };
-    }
-    if (token.kind === 'lparen') {
-      this.take(Label.PUNCTUATION);
-      const expr = this.parseOr();
-      this.expect('rparen', ')');
-      return expr;
-    }
-    return this.parseComparison();
   }
 
   parseComparison() {
@@ -317,6 +323,16 @@ class Parser {
       }
     }
   }
+}
+
+// The terms as one node: the term itself when it is alone.
+function group(kind, items) {
+  return items.length === 1 ? items[0] : { kind, items };
+}
+
+function closeFrame(frame) {
+  frame.ors.push(group('and', frame.ands));
+  return group('or', frame.ors);
 }
 
 // { keywords, error?, query? }: query is the syntax tree, absent for an empty or

@@ -122,32 +122,21 @@ function attributeReader(attribute, snapshot) {
   switch (attribute.builtin) {
     case 'text': return (i) => snapshot.text(i);
     case 'type': return (i) => snapshot.type(i);
-    case 'id': return (i) => snapshot.items[i].id;
+    case 'id': return (i) => snapshot.item(i).id;
     case 'level': return (i) => String(snapshot.depth[i]);
-    default: return (i) => snapshot.tag(i, attribute.tag);
+    default: return snapshot.tagReader(attribute.tag);
   }
 }
 
-// env: { snapshot, now, date(text) → { time, day, hasTime } | null }.
-export function compilePredicate(expr, env) {
+// A test of one comparison or "has".
+function compileTerm(expr, env) {
   switch (expr.kind) {
-    case 'or': {
-      const tests = expr.items.map((e) => compilePredicate(e, env));
-      return (i) => tests.some((t) => t(i));
-    }
-    case 'and': {
-      const tests = expr.items.map((e) => compilePredicate(e, env));
-      return (i) => tests.every((t) => t(i));
-    }
-    case 'not': {
-      const test = compilePredicate(expr.expr, env);
-      return (i) => !test(i);
-    }
     case 'has': {
       const { attribute } = expr;
       if (attribute.builtin === 'text') return (i) => env.snapshot.text(i).length > 0;
       if (attribute.builtin) return () => true;
-      return (i) => env.snapshot.tag(i, attribute.tag) !== null;
+      const read = env.snapshot.tagReader(attribute.tag);
+      return (i) => read(i) !== null;
     }
     case 'compare': {
       const read = attributeReader(expr.attribute, env.snapshot);
@@ -162,6 +151,64 @@ export function compilePredicate(expr, env) {
     default:
       throw new Error(`unknown predicate ${expr.kind}`);
   }
+}
+
+// The steps of a compiled predicate: a term's test sets the value; "not" flips it; the
+// jumps skip the rest of an "and" (the value is false) or of an "or" (it is true).
+const TERM = 0;
+const NOT = 1;
+const JUMP_IF_FALSE = 2;
+const JUMP_IF_TRUE = 3;
+
+// env: { snapshot, now, date(text) → { time, day, hasTime } | null }. The predicate becomes
+// a list of steps run in a loop, not nested functions: however deep its nesting, testing an
+// item calls no deeper than one term.
+export function compilePredicate(expr, env) {
+  const ops = [];
+  const args = []; // a term's index, or a jump's target
+  const terms = [];
+  // Work left to do, last first: a node to compile, a step to add, or jumps to aim here.
+  const work = [{ node: expr }];
+  while (work.length > 0) {
+    const { node, op, jumps, target } = work.pop();
+    if (target) {
+      for (const at of target) args[at] = ops.length;
+    } else if (op !== undefined) {
+      jumps?.push(ops.length);
+      ops.push(op);
+      args.push(-1);
+    } else if (node.kind === 'not') {
+      work.push({ op: NOT }, { node: node.expr });
+    } else if (node.kind === 'and' || node.kind === 'or') {
+      const jump = node.kind === 'and' ? JUMP_IF_FALSE : JUMP_IF_TRUE;
+      const pending = [];
+      work.push({ target: pending });
+      for (let k = node.items.length - 1; k >= 0; k--) {
+        if (k < node.items.length - 1) work.push({ op: jump, jumps: pending });
+        work.push({ node: node.items[k] });
+      }
+    } else {
+      ops.push(TERM);
+      args.push(terms.length);
+      terms.push(compileTerm(node, env));
+    }
+  }
+  if (ops.length === 1) return terms[0];
+  const codes = Int32Array.from(ops);
+  const values = Int32Array.from(args);
+  const count = codes.length;
+  return (i) => {
+    let value = false;
+    for (let pc = 0; pc < count; pc++) {
+      switch (codes[pc]) {
+        case TERM: value = terms[values[pc]](i); break;
+        case NOT: value = !value; break;
+        case JUMP_IF_FALSE: if (!value) pc = values[pc] - 1; break;
+        default: if (value) pc = values[pc] - 1; break;
+      }
+    }
+    return value;
+  };
 }
 
 // Each regular-expression test takes time in proportion to its text (see pattern.js), but a

@@ -1,29 +1,22 @@
 // A flat, read-only picture of an outline branch that queries run on: items in
 // document order, so that a set of items is a sorted list of numbers, a branch is a
 // range (i, end[i]) and document order, deduplication and set operations are cheap.
-// It is taken once per evaluation; the outline is not changed while a query runs.
+// It is taken when a query finds the outline's structure changed since the last one (a
+// change of text leaves it good), and is walked without making items: a position holds
+// an item or the number of a row of the outline's rows that has none yet
+// (outline/rows.js). Types, tags and texts are read from where each line lies, and cached
+// there: per row for rows whose text is unchanged, per line info for items.
+
+import { firstChildNode, nextSiblingNode, LINKS } from '../outline/rows.js';
+import { queryTextIn, typeOfCode } from '../format/line.js';
 
 // An item's text as queries see it: its line without type marks and tags, trimmed.
 // Tags inside the text go with one space beside them, so "call @bob today" reads
 // "call today".
 export function itemText(item) {
-  const info = item.lineInfo;
-  const line = item.text;
-  let text = '';
-  let from = info.bodyStart;
-  for (const tag of info.tags) {
-    if (tag.start < from || tag.end > info.bodyEnd) continue;
-    let end = tag.end;
-    if (end < info.bodyEnd && /\s/.test(line[end])) end++;
-    text += line.slice(from, tag.start);
-    from = end;
-  }
-  text += line.slice(from, info.bodyEnd);
-  return text.trim();
+  const text = item.text;
+  return queryTextIn(text, 0, text.length);
 }
-
-const TYPE_CODES = { project: 1, task: 2, note: 3 };
-const TYPE_NAMES = [undefined, 'project', 'task', 'note'];
 
 function grown(array, capacity) {
   const larger = new Int32Array(capacity);
@@ -31,107 +24,197 @@ function grown(array, capacity) {
   return larger;
 }
 
-// A plain array of `size` empty slots, made from a spare one when there is one.
-function column(spares, size) {
-  const values = spares.pop() ?? [];
-  values.length = size;
-  return values.fill(undefined);
-}
-
 // Positions are kept in typed arrays, and a new snapshot reuses the arrays of the
 // last one of the same outline: an outline has up to millions of items, and
-// allocating arrays of that size costs more than the walk itself.
+// allocating arrays of that size costs more than the walk itself. A position's line
+// is a row of the outline's rows (rowAt ≥ 0; its item, if made, is the row's), or an
+// item of the short list `others` (rowAt = -1 - its index there). While the outline's
+// items are still the rows it read, as read, the snapshot is the rows' own arrays
+// (position i is row i, and rowAt is null).
 export class Snapshot {
   // `old`: the last snapshot of the same outline, no longer used.
   constructor(root, old = undefined) {
-    let capacity = old ? old.buffers.parents.length : 1024;
-    const items = old ? old.items : [];
-    let { parents, depths, ends, previous } = old ? old.buffers : {
-      parents: new Int32Array(capacity), depths: new Int32Array(capacity),
-      ends: new Int32Array(capacity), previous: new Int32Array(capacity),
+    const rows = root._outline._rows;
+    this.rows = rows;
+    this.buffers = old ? old.buffers : null;
+    this.spareMarks = [];
+    if (rows !== null && rows.holder === root && rows.unchanged) {
+      this.size = rows.count + 1;
+      this.others = [root];
+      this.rowAt = null;
+      this.parent = rows.parents;
+      this.end = rows.branchEnds;
+      this.depthColumn = null;
+      this.previousColumn = null;
+      if (old && old.size === this.size) this.spareMarks = old.spareMarks;
+      return;
+    }
+    this.walk(root, rows, old);
+  }
+
+  walk(root, rows, old) {
+    // Room for the items of the rows read last, and some.
+    let capacity = Math.max(old?.buffers ? old.buffers.parents.length : 1024, rows === null ? 0 : rows.count + 1024);
+    let { parents, ends, rowAt } = old?.buffers && old.buffers.parents.length === capacity ? old.buffers : {
+      parents: new Int32Array(capacity), ends: new Int32Array(capacity), rowAt: new Int32Array(capacity),
     };
-    items.length = capacity;
+    const grow = (size) => {
+      while (capacity < size) capacity *= 2;
+      if (parents.length < capacity) {
+        parents = grown(parents, capacity);
+        ends = grown(ends, capacity);
+        rowAt = grown(rowAt, capacity);
+      }
+    };
+    const others = [];
     // Iterative preorder: outlines can be deeper than the call stack.
     let index = 0;
-    let item = root;
+    let node = root;
     let parent = -1;
-    let previousSibling = -1;
     for (;;) {
-      if (index === capacity) {
-        capacity *= 2;
-        items.length = capacity;
-        parents = grown(parents, capacity);
-        depths = grown(depths, capacity);
-        ends = grown(ends, capacity);
-        previous = grown(previous, capacity);
-      }
-      items[index] = item;
+      grow(index + 1);
+      let r = -1;
+      if (typeof node === 'number') r = node;
+      else if (rows !== null && node._rows === rows) r = node._row;
+      rowAt[index] = r >= 0 ? r : -1 - (others.push(node) - 1);
       parents[index] = parent;
-      depths[index] = parent < 0 ? 0 : depths[parent] + 1;
-      previous[index] = previousSibling;
-      const first = item.firstChild;
-      if (first) {
-        parent = index;
-        previousSibling = -1;
-        item = first;
-        index++;
-        continue;
+      if (r >= 0 && rows.branchEnds[r] > r + 1 && rows.intact(r, LINKS)) {
+        // A branch no change of links reached is the rows below it, as they lie: copied,
+        // not walked; the walk goes on from its last row.
+        const last = rows.branchEnds[r] - 1;
+        const shift = index - r;
+        grow(last + shift + 1);
+        for (let x = r + 1; x <= last; x++) {
+          rowAt[x + shift] = x;
+          parents[x + shift] = rows.parents[x] + shift;
+          ends[x + shift] = rows.branchEnds[x] + shift;
+        }
+        index = last + shift;
+        node = this.nodeAt(index, rowAt, others, rows);
+      } else {
+        const first = firstChildNode(node, rows);
+        if (first !== null) {
+          parent = index;
+          node = first;
+          index++;
+          continue;
+        }
       }
       // Close finished branches up to the first ancestor with a next sibling.
       let closing = index;
-      let next;
+      let next = node;
       ends[closing] = index + 1;
-      while (closing !== 0 && !(next = items[closing].nextSibling)) {
+      while (closing !== 0 && (next = nextSiblingNode(next, rows)) === null) {
         closing = parents[closing];
         ends[closing] = index + 1;
+        next = this.nodeAt(closing, rowAt, others, rows);
       }
       if (closing === 0) break;
-      item = next;
+      node = next;
       parent = parents[closing];
-      previousSibling = closing;
       index++;
     }
     const size = index + 1;
     this.size = size;
-    this.buffers = { parents, depths, ends, previous };
-    items.length = size;
-    this.items = items;
+    this.others = others;
+    this.buffers = { parents, ends, rowAt };
+    this.rowAt = rowAt.subarray(0, size);
     this.parent = parents.subarray(0, size);
-    this.depth = depths.subarray(0, size);
     this.end = ends.subarray(0, size);
-    this.previous = previous.subarray(0, size);
-    // Values read from items, filled as queries ask for them.
-    this.types = old && old.types.length === size ? old.types.fill(0) : new Uint8Array(size);
-    this.texts = undefined;
-    this.tags = new Map();
-    this.spareColumns = old ? [...old.tags.values(), ...(old.texts ? [old.texts] : []), ...old.spareColumns].slice(0, 4) : [];
-    this.spareMarks = old && old.size === size ? old.spareMarks : [];
+    this.depthColumn = null;
+    this.previousColumn = null;
+    if (old && old.size === size) this.spareMarks = old.spareMarks;
+  }
+
+  // Each position's depth (the root's is 0), worked out when first asked for.
+  get depth() {
+    let depths = this.depthColumn;
+    if (depths === null) {
+      depths = this.depthColumn = new Int32Array(this.size);
+      const parents = this.parent;
+      for (let i = 1; i < this.size; i++) depths[i] = depths[parents[i]] + 1;
+    }
+    return depths;
+  }
+
+  // Each position's previous sibling (-1: none), worked out when first asked for.
+  get previous() {
+    let previous = this.previousColumn;
+    if (previous === null) {
+      previous = this.previousColumn = new Int32Array(this.size);
+      const lastChild = new Int32Array(this.size).fill(-1);
+      const parents = this.parent;
+      previous[0] = -1;
+      for (let i = 1; i < this.size; i++) {
+        previous[i] = lastChild[parents[i]];
+        lastChild[parents[i]] = i;
+      }
+    }
+    return previous;
+  }
+
+  // The row at a position (-1: an item of `others`).
+  rowOf(i) {
+    const rowAt = this.rowAt;
+    return rowAt !== null ? rowAt[i] : i === 0 ? -1 : i;
+  }
+
+  // The walk's node at a position: the row's item when it has one (its links are the item's).
+  nodeAt(i, rowAt = this.rowAt, others = this.others, rows = this.rows) {
+    const r = rowAt[i];
+    if (r < 0) return others[-1 - r];
+    const item = rows.madeItem(r);
+    return item === undefined ? r : item;
+  }
+
+  // The item at a position (made now for a row that has none).
+  item(i) {
+    const r = this.rowOf(i);
+    return r < 0 ? this.others[-1 - r] : this.rows.item(r);
   }
 
   indexOf(item) {
-    return this.items.indexOf(item);
+    const { rows, rowAt } = this;
+    if (rowAt === null) return item === this.others[0] ? 0 : item._rows === rows ? item._row : -1;
+    if (rows !== null && item._rows === rows) return rowAt.indexOf(item._row);
+    const k = this.others.indexOf(item);
+    return k < 0 ? -1 : rowAt.indexOf(-1 - k);
+  }
+
+  // The row whose cached values are the line's at a position, or -1 (read from its item).
+  valueRow(i) {
+    const r = this.rowOf(i);
+    return r < 0 || this.rows.isEdited(r) ? -1 : r;
   }
 
   text(i) {
-    if (!this.texts) this.texts = column(this.spareColumns, this.size);
-    let text = this.texts[i];
-    if (text === undefined) this.texts[i] = text = itemText(this.items[i]);
-    return text;
+    const r = this.valueRow(i);
+    if (r >= 0) return this.rows.queryText(r);
+    const item = this.item(i);
+    const info = item.lineInfo;
+    return info.queryText ??= itemText(item);
   }
 
   // The value of a tag, or null when the item lacks it.
   tag(i, name) {
-    let values = this.tags.get(name);
-    if (!values) this.tags.set(name, values = column(this.spareColumns, this.size));
-    let value = values[i];
-    if (value === undefined) values[i] = value = this.items[i].lineInfo.findTag(name)?.value ?? null;
-    return value;
+    return this.tagReader(name)(i);
+  }
+
+  // (i) → the value of the tag at position i, or null when the item lacks it.
+  tagReader(name) {
+    const { rows } = this;
+    const fromItem = (i) => this.item(i).lineInfo.findTag(name)?.value ?? null;
+    if (rows === null) return fromItem;
+    const values = rows.tagColumn(name);
+    return (i) => {
+      const r = this.valueRow(i);
+      return r < 0 ? fromItem(i) : values.get(r);
+    };
   }
 
   type(i) {
-    let code = this.types[i];
-    if (code === 0) this.types[i] = code = TYPE_CODES[this.items[i].type] ?? 3;
-    return TYPE_NAMES[code];
+    const r = this.valueRow(i);
+    return r >= 0 ? typeOfCode(this.rows.typeCode(r)) : this.item(i).type;
   }
 
   // A zeroed byte per item, for marking sets; give it back with releaseMarks.
@@ -142,6 +225,16 @@ export class Snapshot {
 
   releaseMarks(marks) {
     this.spareMarks.push(marks);
+  }
+
+  // A number per item, all `value`; give it back with releaseNumbers.
+  numbers(value) {
+    const numbers = (this.spareNumbers ??= []).pop();
+    return (numbers ?? new Int32Array(this.size)).fill(value);
+  }
+
+  releaseNumbers(numbers) {
+    this.spareNumbers.push(numbers);
   }
 
   firstChild(i) {

@@ -4,7 +4,7 @@
 // back in order, whatever order the axis walked in.
 
 import { compilePredicate } from './predicate.js';
-import { axisAt, axisSlice, eachOnAxes, slice } from './axes.js';
+import { axisAt, axisSlice, eachOnAxes, eachSlice, slice } from './axes.js';
 
 const UNTESTED = 0;
 const PASSED = 1;
@@ -64,6 +64,28 @@ function collect(marks, value) {
 
 const SET_OPERATIONS = { union, intersect, except };
 
+// Slices of these axes from more context items than this are taken from one list of the
+// items that pass (axes.js, eachSlice); a few context items walk their axes themselves,
+// which stops at the item a slice needs.
+const BATCHED_AXES = new Set(['following-sibling', 'preceding-sibling', 'following', 'preceding', 'ancestor', 'ancestor-or-self']);
+const BATCH_FROM = 16;
+
+// One test of several that must all pass.
+function allOf(tests) {
+  switch (tests.length) {
+    case 0: return () => true;
+    case 1: return tests[0];
+    case 2: {
+      const [a, b] = tests;
+      return (i) => a(i) && b(i);
+    }
+    default: return (i) => {
+      for (let k = 0; k < tests.length; k++) if (!tests[k](i)) return false;
+      return true;
+    };
+  }
+}
+
 class StepEvaluator {
   constructor(snapshot, env) {
     this.s = snapshot;
@@ -93,7 +115,7 @@ class StepEvaluator {
     if (step.predicate) tests.push(compilePredicate(step.predicate, this.env));
     let k = 0;
     for (; k < step.filters.length && step.filters[k].kind === 'predicate'; k++) tests.push(compilePredicate(step.filters[k].expr, this.env));
-    const test = tests.reduce((a, b) => (i) => a(i) && b(i), () => true);
+    const test = allOf(tests);
     const positional = step.filters.slice(k).map((f) => (f.kind === 'slice' ? f : { kind: 'predicate', test: compilePredicate(f.expr, this.env) }));
 
     // The root is the document, not an item: no step selects it, so that
@@ -121,32 +143,45 @@ class StepEvaluator {
     // first positional filter is a slice: predicates before it joined the test.
     const selected = s.marks();
     const [first, ...rest] = positional;
-    if (first.index !== undefined && rest.length === 0) {
+    const select = (c, list) => {
+      for (const f of rest) list = f.kind === 'slice' ? slice(list, f) : list.filter(f.test);
+      for (const j of list) selected[j] = 1;
+    };
+    if (base.length > BATCH_FROM && BATCHED_AXES.has(axis)) {
+      eachSlice(s, axis, base, passes, first, select);
+    } else if (first.index !== undefined && rest.length === 0) {
       for (const c of base) {
         const j = axisAt(s, axis, c, passes, first.index);
         if (j >= 0) selected[j] = 1;
       }
     } else {
-      for (const c of base) {
-        let list = axisSlice(s, axis, c, passes, first);
-        for (const f of rest) list = f.kind === 'slice' ? slice(list, f) : list.filter(f.test);
-        for (const j of list) selected[j] = 1;
-      }
+      for (const c of base) select(c, axisSlice(s, axis, c, passes, first));
     }
     s.releaseMarks(state);
     return this.collect(selected, 1);
   }
 }
 
-// Sorted snapshot positions selected by the query, from the query root `start`.
+// Sorted snapshot positions selected by the query, from the query root `start`. Set
+// operations chain to the left ("a union b union c" is "(a union b) union c"): they are
+// taken down that chain and back, so no chain is too long for the call stack.
 export function evaluateQuery(query, snapshot, start, env) {
   const evaluator = new StepEvaluator(snapshot, env);
-  const run = (node) => {
-    if (node.kind === 'set') return SET_OPERATIONS[node.op](run(node.left), run(node.right));
+  const path = (node) => {
     let set = Int32Array.of(start);
     for (const step of node.steps) {
       set = evaluator.step(step, set);
       if (set.length === 0) break;
+    }
+    return set;
+  };
+  const run = (node) => {
+    const chain = [];
+    for (; node.kind === 'set'; node = node.left) chain.push(node);
+    let set = path(node);
+    for (let k = chain.length - 1; k >= 0; k--) {
+      const { op, right } = chain[k];
+      set = SET_OPERATIONS[op](set, right.kind === 'set' ? run(right) : path(right));
     }
     return set;
   };

@@ -116,3 +116,12 @@ export class RemoveChange {
 function isOpenTo(item, outlines) {
   return outlines.has(item._outline) || !item.isInOutline;
 }
+
+// A change that a load reports: the items it lists are made only when a listener reads them
+// (a load of a large file makes none itself). `listItems()` answers them.
+export function loadChange(Change, parent, listItems) {
+  const change = new Change(parent, null, []);
+  let items = null;
+  Object.defineProperty(change, 'items', { get: () => (items ??= listItems()), enumerable: true });
+  return change;
+}

@@ -6,9 +6,12 @@ import { convertAttribute, attributeValueText } from './attributes.js';
 // One line of an outline. An item is kept small: its line text (without indentation) is the
 // only content, and type and attributes are read from it on demand and cached until the
 // text changes. Siblings form a doubly linked list so that inserting, removing and moving
-// cost O(1) whatever the number of siblings.
+// cost O(1) whatever the number of siblings. The items of a text read into an outline are
+// made one by one when first asked for, and read their fields from the text's rows until
+// they are set (rows.js, RowItem).
 //
-// Fields starting with "_" belong to the outline model (src/outline/, src/format/).
+// Fields starting with "_" belong to the outline model (src/outline/, src/format/); other
+// code may read them, and only linkBefore and unlink below write an item's links.
 export class Item {
   constructor(outline, text, extraTabs = 0) {
     this._outline = outline;
@@ -245,18 +248,57 @@ export function unlink(item) {
 }
 
 // Top-most of `items`: those with no ancestor among the others, in input order, each once.
+// Each ancestor is visited once, however many of the items lie below it.
 export function commonAncestors(items) {
+  if (items.length < 2) return items.filter(Boolean);
   const set = new Set(items);
   const seen = new Set();
+  const covered = new Map(); // an item → whether it has an ancestor in the set
   const result = [];
+  const chain = [];
   for (const item of items) {
     if (!item || seen.has(item)) continue;
     seen.add(item);
-    let covered = false;
+    let answer = false;
     for (let p = item._parent; p; p = p._parent) {
-      if (set.has(p)) { covered = true; break; }
+      if (set.has(p)) {
+        answer = true;
+        break;
+      }
+      const known = covered.get(p);
+      if (known !== undefined) {
+        answer = known;
+        break;
+      }
+      chain.push(p);
     }
-    if (!covered) result.push(item);
+    for (const p of chain) covered.set(p, answer);
+    chain.length = 0;
+    if (!answer) result.push(item);
   }
   return result;
+}
+
+// The depth of each item (as Item#depth), each ancestor visited once, however many of the
+// items lie below it.
+export function depthsOf(items) {
+  const ancestorCounts = new Map();
+  const tops = new Map(); // an item → the top of its branch
+  const chain = [];
+  return items.map((item) => {
+    let p = item;
+    while (p && !ancestorCounts.has(p)) {
+      chain.push(p);
+      p = p._parent;
+    }
+    let count = p ? ancestorCounts.get(p) : -1;
+    const top = p ? tops.get(p) : chain[chain.length - 1];
+    for (let k = chain.length - 1; k >= 0; k--) {
+      ancestorCounts.set(chain[k], ++count);
+      tops.set(chain[k], top);
+    }
+    chain.length = 0;
+    const depth = ancestorCounts.get(item);
+    return top === item._outline.root ? depth : depth + 1;
+  });
 }

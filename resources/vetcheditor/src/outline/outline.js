@@ -1,9 +1,10 @@
 import { Disposable } from '../app/disposable.js';
 import { Item, commonAncestors, linkBefore } from './item.js';
-import { TextChange, InsertChange, RemoveChange } from './changes.js';
+import { TextChange, InsertChange, RemoveChange, loadChange } from './changes.js';
 import { UndoHistory } from './undo.js';
 import { ChangeKind } from './changekind.js';
 import { randomID } from './registry.js';
+import { firstChildNode, nextSiblingNode, nodeItem } from './rows.js';
 import { readOutlineText } from '../format/reader.js';
 import { writeOutline } from '../format/writer.js';
 import * as transfer from '../format/transfer.js';
@@ -18,7 +19,8 @@ export function setItemPathEvaluator(evaluate) {
   itemPathEvaluator = typeof evaluate === 'function' ? evaluate : null;
 }
 
-// An outline: a root item whose descendants are the lines of a document.
+// An outline: a root item whose descendants are the lines of a document. The lines of the
+// text it read last are its rows (rows.js): items are made of them as they are asked for.
 //
 // Every change goes through one path: a change value (changes.js) is applied, recorded in
 // the open undo entry and queued for the change listeners. Changes of items that are not
@@ -45,8 +47,12 @@ export class Outline {
     this._changeListeners = [];
     this._countListeners = [];
     this.changeCount = 0;
-    // Raised by every applied change, so readers can keep derived data until it moves.
+    // Raised by every applied change, so readers can keep derived data until it moves;
+    // structureVersion only by those that insert or remove items.
     this.version = 0;
+    this.structureVersion = 0;
+    // The rows of the text last read (outline/rows.js): lines not made into items yet.
+    this._rows = null;
   }
 
   // ---- Items and ids
@@ -178,6 +184,7 @@ export class Outline {
   _perform(change, attached) {
     change.apply();
     this.version++;
+    if (change.type !== 'text') this.structureVersion++;
     this._history.record(change, attached);
     if (attached) this._pending.push(change);
   }
@@ -245,13 +252,16 @@ export class Outline {
   _announce(done, kind) {
     if (!done) return false;
     const changed = new Set(done.holders);
+    const restructured = new Set();
     for (const change of done.heard) {
       const outline = change.subject._outline;
       outline._pending.push(change);
       changed.add(outline);
+      if (change.type !== 'text') restructured.add(outline);
     }
     for (const outline of changed) {
       outline.version++;
+      if (restructured.has(outline)) outline.structureVersion++;
       if (outline._changeDepth === 0) outline._flush();
     }
     for (const outline of done.holders) outline.updateChangeCount(kind);
@@ -305,24 +315,41 @@ export class Outline {
     return writeOutline(this);
   }
 
+  // The text serialize() answers, as a list of strings to write one after another: a host
+  // saving a large changed document need not have it joined into one string first.
+  serializePieces() {
+    return writeOutline(this, true);
+  }
+
   // Replaces every item with what the text describes: a load or revert, so the undo history
-  // is cleared and no change kind is reported; change listeners hear of it.
+  // is cleared and no change kind is reported; change listeners hear of it. The lines become
+  // rows (rows.js), not items: the change events list the items only when a listener reads
+  // them.
   replaceContentsWithSerialization(text) {
-    const { items, newline, finalNewline, bom } = readOutlineText(this, typeof text === 'string' ? text : '');
+    const { rows, newline, finalNewline, bom } = readOutlineText(this, typeof text === 'string' ? text : '');
     const root = this.root;
+    const oldRows = this._rows;
     this._changeDepth++;
     try {
-      const removal = new RemoveChange(root, null, root.children);
-      if (removal.items.length > 0) {
-        removal.apply();
-        this._pending.push(removal);
+      // The items there were leave all at once (not one by one through unlink): the top-level
+      // rows go with their holder (rows without one are detached and have no siblings), the
+      // other top-level items are told so.
+      const removed = [];
+      for (let node = firstChildNode(root, oldRows); node !== null; node = nextSiblingNode(node, oldRows)) removed.push(node);
+      for (const node of removed) {
+        if (typeof node !== 'number') node._parent = node._prev = node._next = null;
       }
-      const insertion = new InsertChange(root, null, items);
-      if (items.length > 0) {
-        insertion.apply();
-        this._pending.push(insertion);
+      if (oldRows) oldRows.holder = null;
+      rows.holder = root;
+      this._rows = rows;
+      root._first = rows.count > 0 ? rows.item(1) : null;
+      root._last = rows.count > 0 ? rows.item(rows.lastChildRow(0)) : null;
+      if (removed.length > 0) {
+        this._pending.push(loadChange(RemoveChange, root, () => removed.map((node) => nodeItem(node, oldRows))));
       }
+      if (rows.count > 0) this._pending.push(loadChange(InsertChange, root, () => rows.topItems()));
       this.version++;
+      rows.holderVersion = ++this.structureVersion;
       this._format = { newline, finalNewline, bom };
       this._history.clear();
       this._ids = new Map([[ROOT_ID, root]]);

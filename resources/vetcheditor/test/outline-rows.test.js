@@ -1,0 +1,105 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { Outline } from '../src/outline/index.js';
+import { evaluateItemPath } from '../src/itempath/itempath.js';
+import { random } from './seeded-random.js';
+
+// An outline read from text keeps its lines as rows until they are asked for as items;
+// queries and the writer read the rows where they lie. Here random edits go to such an
+// outline and, in step, to a copy made of plain items, and the two must agree after every
+// step: in what they write and in what queries select. Items are picked through queries, so
+// the outline read from text makes only the items the steps touch. Run one seed with SEED=<n>.
+
+function generator(seed) {
+  const next = random(seed);
+  return { int: (n) => Math.floor(next() * n), pick: (list) => list[Math.floor(next() * list.length)] };
+}
+
+const WORDS = ['call', 'Bob', 'plan', 'due', '😀', 'joe@example.com', 'x(y)'];
+const TAGS = ['', ' @done', ' @due(2024-05-01)', ' @due(2023-01-02)', ' @p(a\\)b)', ' @p(1) @done', ' @today'];
+
+function randomLine(r) {
+  const body = `${r.pick(WORDS)} ${r.pick(WORDS)}`;
+  switch (r.int(5)) {
+    case 0: return '';
+    case 1: return `- ${body}${r.pick(TAGS)}`;
+    case 2: return `${body}:${r.pick(TAGS)}`;
+    default: return body + r.pick(TAGS);
+  }
+}
+
+function randomText(r, count) {
+  const lines = [];
+  let depth = 0;
+  for (let k = 0; k < count; k++) {
+    depth = k === 0 ? 0 : Math.max(0, Math.min(depth + 1, depth + r.int(3) - 1));
+    lines.push('\t'.repeat(depth) + randomLine(r));
+  }
+  return `${lines.join('\n')}\n`;
+}
+
+const QUERIES = [
+  '//*', '//task', '//project/*', '//@done', 'not @done and @due', '//@due < 2024-01-01', '//@p = "a)b"',
+  'call', '//*[@level = 2]', '//task[0]', '//*/following-sibling::*[0]', '//note/preceding::task[-1]',
+  '//project union //@today', '//*[1:3]', '//@text contains "bob"',
+];
+
+// What a query selects, as the positions of its items among all the outline's items.
+function select(outline, query) {
+  const all = evaluateItemPath(outline, '//*');
+  const position = new Map(all.map((item, k) => [item, k]));
+  const result = evaluateItemPath(outline, query);
+  assert.equal(result.error, undefined, `${query}: ${result.error?.message}`);
+  return result.map((item) => position.get(item));
+}
+
+function step(r, outlines) {
+  const count = evaluateItemPath(outlines[0], '//*').length;
+  if (count === 0) {
+    outlines.forEach((o) => o.root.appendChildren([o.createItem('new')]));
+    return 'new';
+  }
+  const at = r.int(count);
+  const items = outlines.map((o) => evaluateItemPath(o, '//*')[at]);
+  const other = r.int(count);
+  const others = outlines.map((o) => evaluateItemPath(o, '//*')[other]);
+  const text = randomLine(r);
+  const type = r.pick(['task', 'note', 'project']);
+  switch (r.int(10)) {
+    case 0: items.forEach((item) => item.setAttribute('data-done', '')); return `done ${at}`;
+    case 1: items.forEach((item) => item.removeAttribute('data-due')); return `no due ${at}`;
+    case 2: items.forEach((item) => { item.text = text; }); return `text ${at} ${JSON.stringify(text)}`;
+    case 3: items.forEach((item, k) => item.parent.insertChildren([outlines[k].createItem(text)], item)); return `insert before ${at}`;
+    case 4: items.forEach((item, k) => item.appendChildren([outlines[k].createItem(text)])); return `append to ${at}`;
+    case 5: items.forEach((item) => item.removeFromParent()); return `remove ${at}`;
+    case 6: items.forEach((item, k) => outlines[k].moveBranches([item], others[k].parent, others[k].nextSibling)); return `move ${at} after ${other}`;
+    case 7: items.forEach((item) => item.setAttribute('data-type', type)); return `type ${at} ${type}`;
+    case 8: outlines.forEach((o) => o.undo()); return 'undo';
+    default: outlines.forEach((o) => o.redo()); return 'redo';
+  }
+}
+
+test('lines read from text and items made one by one agree through random edits', () => {
+  const seeds = process.env.SEED ? [Number(process.env.SEED)] : Array.from({ length: 30 }, (_, k) => 900 + k);
+  for (const seed of seeds) {
+    const r = generator(seed);
+    const text = randomText(r, 20 + r.int(40));
+    const read = new Outline();
+    read.replaceContentsWithSerialization(text);
+    const source = new Outline();
+    source.replaceContentsWithSerialization(text);
+    const plain = new Outline();
+    plain.root.appendChildren(plain.cloneItems(source.root.children, true));
+    plain._history.clear(); // the copy is where both start: nothing to undo
+
+    const log = [];
+    for (let n = 0; n < 60; n++) {
+      log.push(step(r, [read, plain]));
+      const where = `seed ${seed}: ${log.join(', ')}`;
+      assert.equal(read.serialize(), plain.serialize(), where);
+      assert.equal(read.serializePieces().join(''), read.serialize(), where);
+      const query = r.pick(QUERIES);
+      assert.deepEqual(select(read, query), select(plain, query), `${where}: ${query}`);
+    }
+  }
+});

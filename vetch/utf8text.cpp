@@ -1,0 +1,28 @@
+#include "vetch/utf8text.h"
+
+#include <QUtf8StringView>
+
+qsizetype invalidUtf8Offset(QByteArrayView bytes)
+{
+    if (QUtf8StringView(bytes.data(), bytes.size()).isValidUtf8())
+        return -1;
+    const auto* p = reinterpret_cast<const uchar*>(bytes.data());
+    const qsizetype size = bytes.size();
+    for (qsizetype i = 0; i < size;) {
+        const uchar c = p[i];
+        const int length = c < 0x80 ? 1 : c >= 0xc2 && c < 0xe0 ? 2 : c >= 0xe0 && c < 0xf0 ? 3 : c >= 0xf0 && c < 0xf5 ? 4 : 0;
+        if (length == 0 || i + length > size)
+            return i;
+        // The second byte's range rules out overlong forms, surrogates and code points above U+10FFFF.
+        const uchar low = c == 0xe0 ? 0xa0 : c == 0xf0 ? 0x90 : 0x80;
+        const uchar high = c == 0xed ? 0x9f : c == 0xf4 ? 0x8f : 0xbf;
+        if (length > 1 && (p[i + 1] < low || p[i + 1] > high))
+            return i;
+        for (int k = 2; k < length; ++k) {
+            if ((p[i + k] & 0xc0) != 0x80)
+                return i;
+        }
+        i += length;
+    }
+    return -1;
+}

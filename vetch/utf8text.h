@@ -1,0 +1,8 @@
+// UTF-8 text as files hold it: where bytes stop being UTF-8.
+#pragma once
+
+#include <QByteArrayView>
+
+// The offset of the first byte that starts no well-formed UTF-8 sequence (overlong forms,
+// surrogates and code points above U+10FFFF included), or -1 when all of it is UTF-8.
+qsizetype invalidUtf8Offset(QByteArrayView bytes);
