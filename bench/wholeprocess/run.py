@@ -22,7 +22,7 @@ import tempfile
 import time
 
 TOP = pathlib.Path(__file__).resolve().parents[2]
-SHARED_GENERATOR = pathlib.Path("/work/shared/bench/gen_outline.py")
+SHARED_GENERATOR = TOP.parent / "shared/bench/gen_outline.py"
 QUERY = "//@due <[d] 2026-12-20 and not @done"
 
 # (label, mode, extra arguments, phase ending it, phase it starts from); None: process start.
