@@ -110,18 +110,20 @@ TEST_F(TextCheckingTest, MisspeltWordsOfWhatIsDrawnAreMarkedAndCorrectOnesAreNot
     EXPECT_TRUE(markedAt(far)) << "checked once drawn";
 
     // An edit takes the mark away and the next drawing checks the line again.
-    view->insertTextReplacing(QStringLiteral("word"), TextRange(2, 4));
+    view->insertTextReplacing(QStringLiteral("wording"), TextRange(2, 4));
     view->scrollRangeToVisible(TextRange(0, 0));
     view->grab();
     EXPECT_FALSE(markedAt(3));
-    view->insertTextReplacing(QStringLiteral("zzxq"), TextRange(12, 4));
+    view->insertTextReplacing(QStringLiteral("zzxq"), TextRange(15, 4));
     view->grab();
-    EXPECT_TRUE(markedAt(13));
-    EXPECT_TRUE(markedAt(far)) << "lines that were not edited keep their marks";
+    EXPECT_TRUE(markedAt(16));
+    TextRange farWord;
+    EXPECT_TRUE(markedAt(far + 3, &farWord)) << "lines that were not edited keep their marks, moved with the text";
+    EXPECT_EQ(farWord, TextRange(far + 3, 4));
 
     // Switched off, the marks go.
     userDefaults().setBool(false, DefaultsKeys::CheckSpellingAsYouType);
-    EXPECT_FALSE(markedAt(13));
+    EXPECT_FALSE(markedAt(16));
 }
 
 TEST_F(TextCheckingTest, TheContextMenuOffersSpellingOnAMisspeltWordOnly)
