@@ -21,6 +21,7 @@ OutlineEditorView::OutlineEditorView(QWidget* parent) : TextView(parent)
     setViewport(m_clipView);
     setInsertionPointWidth(DefaultInsertionPointWidth);
     setTextContainerInset(QSizeF(0, 0));
+    setUpTextChecking();
 }
 
 OutlineEditorView::~OutlineEditorView() = default;
@@ -248,6 +249,10 @@ void OutlineEditorView::setNeedsDisplayInRect(const QRectF& rect)
 
 void OutlineEditorView::drawRect(QPainter* painter, const QRectF& rect)
 {
+    // What is drawn is checked first, so its spelling marks are drawn with it.
+    if (m_textChecking.value(TextCheckingSwitch::SpellingAsYouType) && layoutManager() && textContainer())
+        checkSpellingInRange(layoutManager()->glyphRangeForBoundingRect(rect.translated(-textContainerOrigin()),
+                                                                        textContainer()));
     TextView::drawRect(painter, rect);
     if (!m_dropTargetIndicator || !m_dropTargetIndicator->boundingRect().intersects(rect))
         return;

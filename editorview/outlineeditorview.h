@@ -9,6 +9,18 @@
 //     item cleared by every key, and typewriter scrolling, which keeps the caret line at a
 //     fixed fraction of the visible height;
 //   - the clip view (its viewport), which never scrolls sideways.
+// Pointer and text checking (outlineeditorviewpointer.cpp, outlineeditorviewtextchecking.cpp):
+//   - storageItemPick(): the one hit test of the editor, the item under a point and whether the
+//     point is on its handle; hover tells the script editor which item and handle the pointer
+//     is over; a press on a handle is left to the handle gestures (OutlineEditorHandleGestures);
+//     the cursor is the arrow over a handle, a cursor attribute's cursor, else the I-beam;
+//   - the eight text-checking switches, kept equal to their user defaults both ways: the view
+//     starts from the defaults (without storing anything), a changed default reaches every
+//     view, and a change made through the view is stored back when it differs;
+//   - spelling as you type: the misspelt words of what is drawn are marked by a temporary
+//     attribute of the layout manager, and the context menu offers suggestions, Learn and
+//     Ignore; smart quotes, dashes and text replacement are made as the user types;
+//   - font and colour changes are refused unless the view is rich text.
 // The view holds its editor weakly; whoever installs the text system (the view controller, or
 // OutlineEditorViewInstaller meanwhile) sets it and the style-driven properties.
 //
@@ -17,7 +29,10 @@
 // outside 0 to 1 are clamped, with a warning that names the value.
 #pragma once
 
+#include "outlineeditor/outlineeditortextstorageitem.h"
 #include "platform/text/textview.h"
+#include "platform/textchecking/textcheckingswitches.h"
+#include "platform/textchecking/textsubstitutions.h"
 
 #include <QColor>
 #include <QLoggingCategory>
@@ -30,6 +45,15 @@ class OutlineEditorTextContainer;
 class OutlineEditorType;
 
 Q_DECLARE_LOGGING_CATEGORY(lcEditorView)
+
+// The item under a point: its style record, the character there, whether the point lies within
+// the item's height and whether it lies on the item's handle.
+struct StorageItemPick {
+    OutlineEditorTextStorageItem storageItem;
+    qsizetype characterIndex = 0;
+    bool itemContainsPoint = false;
+    bool handleContainsPoint = false;
+};
 
 class OutlineEditorView : public TextView {
     Q_OBJECT
@@ -107,7 +131,40 @@ public:
     // Where a typewriter scroll puts the clip view's origin.
     QPointF scrollPointForTypewriterScrolling() const;
 
+    // --- pointer
+    // The pick at `point` (view coordinates): none past the last character, without an outline
+    // storage or without a storage item there.
+    std::optional<StorageItemPick> storageItemPick(QPointF point) const;
+
+    // --- text checking
+    bool isTextCheckingEnabled(TextCheckingSwitch which) const { return m_textChecking.value(which); }
+    // Sets the switch, then stores the value the view took into its user default when the two
+    // differ.
+    void setTextCheckingEnabled(TextCheckingSwitch which, bool on);
+    static const QString& defaultsKey(TextCheckingSwitch which);
+    // The user's text replacements; empty gives the built-in table.
+    const ReplacementTable& textReplacements() const { return m_textReplacements; }
+    void setTextReplacements(const ReplacementTable& table) { m_textReplacements = table; }
+    // Marks the misspelt words of `range` (widened to whole paragraphs) and of nothing else;
+    // drawing checks what it draws this way, so a long text is never checked all at once.
+    void checkSpellingInRange(TextRange range);
+    // Checks the text that is visible.
+    void checkTextInVisibleRect();
+    // Font and colour panel changes: refused unless the view is rich text.
+    Q_INVOKABLE void changeFont(QObject* sender);
+    Q_INVOKABLE void changeAttributes(QObject* sender);
+    Q_INVOKABLE void changeColor(QObject* sender);
+    Q_INVOKABLE void changeDocumentBackgroundColor(QObject* sender);
+    Q_INVOKABLE bool validateMenuItem(QAction* item);
+
     // --- the text view's hooks
+    QCursor cursorForPoint(QPointF point) const override;
+    void mouseMovedOverText(QPointF point) override;
+    void mouseExitedText() override;
+    void mouseDownInText(QPointF point, QMouseEvent* event) override;
+    QMenu* menuForEvent(QContextMenuEvent* event) override;
+    void moveToBeginningOfDocument(SelectionMove move = SelectionMove::Collapse) override;
+    void moveToEndOfDocument(SelectionMove move = SelectionMove::Collapse) override;
     QPointF textContainerOrigin() const override;
     QRectF insertionPointRect() const override;
     // Redraws a band across the whole width, two of the rectangle's heights above and below it.
@@ -127,6 +184,18 @@ private:
     // After a changed wrap width or padding fraction: the whole layout and the insets again.
     void relayout();
     OutlineEditorTextContainer* outlineContainer() const;
+    // Start-up of the text-checking switches: each from its user default, then observed.
+    void setUpTextChecking();
+    // When `typed` makes a smart quote, dash or text replacement: the one edit that types it
+    // with the substitution made (the range it replaces and its text).
+    std::optional<std::pair<TextRange, QString>> substitutionForTyping(const QString& typed) const;
+    // The switch took a new value: spelling marks are dropped or drawn.
+    void textCheckingChanged(TextCheckingSwitch which);
+    // The spelling entries (suggestions, Learn, Ignore) for the misspelt word at `index`, put at
+    // the top of `menu`.
+    void addSpellingItems(QMenu* menu, qsizetype index);
+    void addTextCheckingMenus(QMenu* menu);
+    void setMouseOver(const std::optional<StorageItemPick>& pick);
     // A fraction of the visible height, clamped to 0..1 with a warning naming `what`.
     static qreal checkedFraction(qreal fraction, const char* what);
 
@@ -149,4 +218,6 @@ private:
     QRectF m_frame;
     QColor m_dropTargetIndicatorColor = Qt::black;
     std::optional<QPainterPath> m_dropTargetIndicator;
+    TextCheckingSwitches m_textChecking;
+    ReplacementTable m_textReplacements;
 };

@@ -24,10 +24,17 @@ void OutlineEditorView::insertText(const QString& text)
 {
     const bool marked = hasMarkedText();
     const qsizetype location = selectedRange().location;
-    TextView::insertText(text);
-    // After the text, wherever the editor's handling of the edit left the selection.
-    if (!marked)
-        setSelectedRange(TextRange(location + text.size(), 0));
+    const auto substitution = marked ? std::nullopt : substitutionForTyping(text);
+    if (substitution) {
+        // One edit types the text and makes the substitution, so undo and the script see one.
+        insertTextReplacing(substitution->second, substitution->first);
+        setSelectedRange(TextRange(substitution->first.location + substitution->second.size(), 0));
+    } else {
+        TextView::insertText(text);
+        // After the text, wherever the editor's handling of the edit left the selection.
+        if (!marked)
+            setSelectedRange(TextRange(location + text.size(), 0));
+    }
     if (m_typewriterScrollingPercent > 0)
         doTypewriterSrolling();
     m_didInsertText = true;

@@ -25,8 +25,8 @@ export const LAYERS = {
   'services': ['vetch'],
   'style': ['platform', 'platform/text', 'vetch', 'services'],
   'outlineeditor': ['platform', 'platform/text', 'platform/pasteboard', 'vetch', 'vetch/outline', 'style'],
-  'editorview': ['platform', 'platform/text', 'platform/pasteboard', 'vetch', 'vetch/outline', 'services', 'style',
-    'outlineeditor'],
+  'editorview': ['platform', 'platform/text', 'platform/pasteboard', 'platform/textchecking', 'vetch', 'vetch/outline',
+    'services', 'style', 'outlineeditor'],
   'shell': ['platform', 'vetch', 'vetch/outline', 'services'],
   'app': ['platform', 'shell'],
 };

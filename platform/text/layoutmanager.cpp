@@ -426,8 +426,11 @@ void LayoutManager::invalidateDisplayForGlyphRange(TextRange range)
 
 void LayoutManager::textStorageEdited(int editedMask, TextRange range, qsizetype changeInLength)
 {
-    if (editedMask & TextStorage::EditedCharacters)
+    if (editedMask & TextStorage::EditedCharacters) {
+        if (!m_temporaryAttributes.isEmpty() && m_storage)
+            m_temporaryAttributes.applyCharacterEdit(m_storage->paragraphRange(range), changeInLength);
         applyCharacterEdit(range, changeInLength);
+    }
     else if (editedMask & TextStorage::EditedAttributes)
         invalidateLayoutForCharacterRange(range);
     emit layoutChanged();
@@ -524,6 +527,20 @@ TextContainer* LayoutManager::extraLineFragmentTextContainer()
     return hasExtraLineFragment() ? firstTextContainer() : nullptr;
 }
 
+// --- temporary attributes
+
+void LayoutManager::addTemporaryAttribute(const QString& name, const QVariant& value, TextRange range)
+{
+    m_temporaryAttributes.add(name, value, range);
+    invalidateDisplayForCharacterRange(range);
+}
+
+void LayoutManager::removeTemporaryAttribute(const QString& name, TextRange range)
+{
+    m_temporaryAttributes.remove(name, range);
+    invalidateDisplayForCharacterRange(range);
+}
+
 // --- drawing
 
 void LayoutManager::drawBackground(QPainter* painter, TextRange glyphRange, QPointF origin)
@@ -533,7 +550,9 @@ void LayoutManager::drawBackground(QPainter* painter, TextRange glyphRange, QPoi
 
 void LayoutManager::drawGlyphs(QPainter* painter, TextRange glyphRange, QPointF origin)
 {
-    TextPainter(this).drawGlyphs(painter, glyphRange, origin);
+    TextPainter textPainter(this);
+    textPainter.drawGlyphs(painter, glyphRange, origin);
+    textPainter.drawSpellingMarks(painter, glyphRange, origin);
 }
 
 QImage LayoutManager::image(TextRange glyphRange, TextContainer* container, QRectF* rect)

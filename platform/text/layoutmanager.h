@@ -10,6 +10,7 @@
 
 #include "platform/text/layoutcache.h"
 #include "platform/text/paragraphmap.h"
+#include "platform/text/temporaryattributes.h"
 #include "platform/text/textattributes.h"
 #include "platform/text/textrange.h"
 #include "platform/text/textstorageobserver.h"
@@ -61,6 +62,17 @@ public:
     // Attributes drawn over links (a colour and an underline by default).
     TextAttributes linkTextAttributes() const { return m_linkAttributes; }
     void setLinkTextAttributes(const TextAttributes& attributes);
+
+    // --- temporary attributes: drawn over the text, not part of it (spelling marks, cursors)
+    TemporaryAttributes& temporaryAttributes() { return m_temporaryAttributes; }
+    const TemporaryAttributes& temporaryAttributes() const { return m_temporaryAttributes; }
+    void addTemporaryAttribute(const QString& name, const QVariant& value, TextRange range);
+    void removeTemporaryAttribute(const QString& name, TextRange range);
+    QVariant temporaryAttributeAtCharacterIndex(const QString& name, qsizetype index,
+                                                TextRange* effectiveRange = nullptr) const
+    {
+        return m_temporaryAttributes.value(name, index, effectiveRange);
+    }
 
     // --- glyphs
     qsizetype numberOfGlyphs() const;
@@ -166,6 +178,7 @@ private:
     std::unique_ptr<Typesetter> m_typesetter;
     QFont m_defaultFont;
     TextAttributes m_linkAttributes;
+    TemporaryAttributes m_temporaryAttributes;
     ParagraphMap m_map;
     LayoutCache m_cache;
     quint64 m_nextId = 1;

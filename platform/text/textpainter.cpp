@@ -3,6 +3,7 @@
 #include "platform/text/charformats.h"
 #include "platform/text/layoutmanager.h"
 #include "platform/text/paragraphlayout.h"
+#include "platform/text/temporaryattributes.h"
 #include "platform/text/textattachment.h"
 #include "platform/text/textdisplay.h"
 
@@ -54,6 +55,23 @@ void TextPainter::drawGlyphs(QPainter* painter, TextRange glyphRange, QPointF or
                 drawLine(painter, *p.layout, i, p.start, paragraphOrigin, glyphRange);
         }
     });
+}
+
+void TextPainter::drawSpellingMarks(QPainter* painter, TextRange glyphRange, QPointF origin)
+{
+    const auto marks = m_layoutManager->temporaryAttributes().runs(TemporaryAttribute::SpellingState, glyphRange);
+    for (const auto& [range, value] : marks) {
+        if (!(value.toInt() & TemporaryAttribute::SpellingFlag))
+            continue;
+        m_layoutManager->enumerateEnclosingRects(range, range, nullptr, [&](const QRectF& rect, bool&) {
+            // Under the baseline of the line the rectangle covers.
+            const qsizetype glyph = m_layoutManager->glyphIndexForPoint(QPointF(rect.left() + 0.5, rect.center().y()));
+            const qreal baseline = m_layoutManager->lineFragmentRectForGlyphAtIndex(glyph).top()
+                + m_layoutManager->locationForGlyphAtIndex(glyph).y();
+            drawDecoration(painter, origin.x() + rect.left(), origin.x() + rect.right(), origin.y() + baseline + 2,
+                           UnderlineStyle::Thick | UnderlineStyle::PatternDot, 1, QColor(Qt::red));
+        });
+    }
 }
 
 void TextPainter::drawLine(QPainter* painter, const ParagraphLayout& p, int line, qsizetype paragraphStart,

@@ -24,6 +24,8 @@ public:
 
     void drawBackground(QPainter* painter, TextRange glyphRange, QPointF origin);
     void drawGlyphs(QPainter* painter, TextRange glyphRange, QPointF origin);
+    // The layout manager's temporary spelling marks: a dotted red line under each misspelt word.
+    void drawSpellingMarks(QPainter* painter, TextRange glyphRange, QPointF origin);
 
     // One decoration line (underline or strikethrough) from x1 to x2 at y, by its style mask.
     static void drawDecoration(QPainter* painter, qreal x1, qreal x2, qreal y, int mask,
