@@ -4,6 +4,7 @@ import { makeEditor } from './editor-harness.js';
 import { expectConsoleErrors } from './support/strict-console.js';
 import { StyleSheet } from '../src/style/style-sheet.js';
 import { OutlineEditor } from '../src/editor/outline-editor.js';
+import { Outline } from '../src/outline/index.js';
 
 const find = (host, text) => host.outline.items.find((item) => item.text === text);
 
@@ -308,4 +309,17 @@ test('a destroyed editor stops calling the proxy; unknown commands do nothing', 
   assert.equal(host.proxy.calls, calls);
   assert.equal(host.outline.serialize(), text, 'nor does it change the outline');
   assert.ok(OutlineEditor.addOutlineEditor);
+});
+
+test('an outline nested deeper than the stack goes shows its lines and answers their style records', () => {
+  const outline = new Outline();
+  const items = [];
+  for (let i = 0; i < 20000; i++) items.push(outline.createItem(`- level ${i}`));
+  for (let i = items.length - 1; i > 0; i--) items[i - 1].appendChildren([items[i]]);
+  outline.root.appendChildren([items[0]]);
+  const editor = new OutlineEditor(outline, new StyleSheet('item[data-type=task] item { color: red; }'), null);
+  assert.equal(editor.lines.count, 20000);
+  const [deepest] = records(editor.getComputedStyleMetadataForItemIDs([items[19999].id]));
+  assert.equal(deepest.level, 20000);
+  assert.notEqual(deepest.path, '');
 });

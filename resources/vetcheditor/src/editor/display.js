@@ -31,6 +31,9 @@ export class Display {
     this.context = null; // shown only as ancestors of matches
     this.filteredParents = null; // items with children the filter hides
     this.reusing = false; // a rebuild may keep the nodes of unchanged lines
+    // Raised by every change of what a line's style element is made of (lines, folds, the
+    // filter, the outline): style elements checked at the same version are current.
+    this.version = 0;
   }
 
   // ---- Questions
@@ -132,9 +135,10 @@ export class Display {
     return this.childLines(this.hoisted, 1);
   }
 
-  // Replaces the lines with a fresh build; kept lines at both ends are not touched.
+  // Replaces the lines with a fresh build. Lines that stay are not touched: only the lines
+  // that appear or disappear reach the native side, one replacement per stretch of them.
   rebuild() {
-    const lines = this.lines;
+    this.version++;
     this.reusing = true;
     let fresh;
     try {
@@ -142,35 +146,25 @@ export class Display {
     } finally {
       this.reusing = false;
     }
-    const old = [];
-    lines.forEach(0, lines.count, (node) => {
-      old.push(node);
-    });
-    const same = (a, b) => a.item === b.item && a.level === b.level && a.text === b.text;
-    let head = 0;
-    const max = Math.min(old.length, fresh.length);
-    while (head < max && same(old[head], fresh[head])) head++;
-    let tail = 0;
-    while (tail < max - head && same(old[old.length - 1 - tail], fresh[fresh.length - 1 - tail])) tail++;
-    if (head < old.length || head < fresh.length) lines.splice(head, old.length - head - tail, fresh.slice(head, fresh.length - tail));
+    const kept = this.lines.replaceWith(fresh);
     // Kept lines keep their native attributes: restyle those whose answers have changed
     // (folded or unfolded, filter gap or context, an ancestor's context).
     const styles = this.editor.styles;
     const day = new Date().toDateString();
-    const restyle = (node) => {
+    for (const node of kept) {
+      if (node.answered === undefined && node.answeredGap === undefined) continue;
       if (styles.answerChanged(node, day) ||
         (node.answeredGap !== undefined && node.answeredGap !== this.trailingGapType(node.item))) {
         node.answered = node.answeredGap = undefined;
         this.editor.mirror.invalidate(node.item);
       }
-    };
-    for (let i = 0; i < head; i++) restyle(old[i]);
-    for (let i = old.length - tail; i < old.length; i++) if (i >= head) restyle(old[i]);
+    }
   }
 
   // ---- Filter
 
   evaluateFilter() {
+    this.version++;
     this.hidden = this.matches = this.context = this.filteredParents = null;
     this.filterError = null;
     if (!this.filter) return;
@@ -212,6 +206,7 @@ export class Display {
   collapse(item) {
     if (this.collapsed.has(item)) return;
     this.collapsed.add(item);
+    this.version++;
     this.editor.invalidateRestorableState();
     const node = this.lines.nodeOf(item);
     if (!node) return;
@@ -223,6 +218,7 @@ export class Display {
 
   expand(item) {
     if (!this.collapsed.delete(item)) return;
+    this.version++;
     this.editor.invalidateRestorableState();
     const node = this.lines.nodeOf(item);
     if (!node) return;
@@ -238,6 +234,7 @@ export class Display {
   // Removals go first, by the lines they had; insertions then place each inserted branch
   // after the shown branch of its nearest shown previous sibling; text changes last.
   applyChanges(changes) {
+    this.version++;
     const lines = this.lines;
     const mirror = this.editor.mirror;
     for (const change of changes) {

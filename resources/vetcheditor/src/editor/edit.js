@@ -17,7 +17,7 @@
 // side stores text + "\n" (a typed text always does; a programmatic one when it lacks it).
 
 import { textRange } from './mirror.js';
-import { commonAncestors } from '../outline/item.js';
+import { topMost } from './selection.js';
 
 export function planTextEdit(editor, location, length, text, native) {
   const lines = editor.lines;
@@ -128,7 +128,7 @@ function mergeAway(editor, removed, target) {
         else survivors.push(child);
       }
     };
-    for (const item of commonAncestors(removed)) collect(item);
+    for (const item of topMost(removed)) collect(item);
     if (survivors.length > 0) {
       editor.display.collapsed.delete(target);
       target.appendChildren(survivors);
@@ -143,7 +143,7 @@ function mergeAway(editor, removed, target) {
       if (lifted.length > 0) item._parent.insertChildren(lifted, item);
     }
   }
-  for (const item of commonAncestors(removed)) item.removeFromParent();
+  for (const item of topMost(removed)) item.removeFromParent();
 }
 
 // The undo coalescing key of a typing edit: characters typed one after another into one

@@ -117,11 +117,16 @@ export class Selection {
   }
 }
 
-// The items of `items` that have no ancestor among them, in order.
+// The items of `items` (in document order, as displayed lines are) that have no ancestor
+// among them, in order. An item's nearest such ancestor would be the last one kept before
+// it, so one look up its ancestors each is enough.
 export function topMost(items) {
-  const set = new Set(items);
-  return items.filter((item) => {
-    for (let p = item._parent; p; p = p._parent) if (set.has(p)) return false;
-    return true;
-  });
+  const result = [];
+  let last = null;
+  for (const item of items) {
+    if (last && last.isAncestorOf(item)) continue;
+    result.push(item);
+    last = item;
+  }
+  return result;
 }
