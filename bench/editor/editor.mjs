@@ -16,7 +16,7 @@
 // The native side is a stand-in: `native` counts the replacements the editor sent and the
 // characters a storage keeping one string would move for them (the text after each edit).
 //
-//   node bench/editor/editor.mjs [--quick] [--only=NAME]   (--only: the cliffs whose name has NAME)
+//   node bench/editor/editor.mjs [--quick] [--only=NAME]   (--only: the parts whose name has NAME)
 
 import { generateOutline } from '../outline/generate.mjs';
 import { Outline } from '../../resources/vetcheditor/src/outline/index.js';
@@ -176,29 +176,39 @@ function folding() {
   return { fold: median(fold), unfold: median(unfold) };
 }
 
-// Set "re", change to "rep", clear; the native text is checked after each round.
+// Set "re", change to "rep", clear. Timed with the counting stand-in; the query's own time
+// (outline.evaluateItemPath, the item-path engine's share) is measured apart. The native
+// text is checked once with the line stand-in.
 function filtering(count, rounds) {
-  const { proxy, editor } = editorFor(generateOutline(count, 3));
-  const set = [];
-  const change = [];
-  const clear = [];
-  const calls = { set: 0, change: 0, clear: 0 };
-  let shown = [0, 0];
-  for (let i = 0; i < rounds; i++) {
-    let before = proxy.calls;
-    set.push(ms(() => { editor.itemPathFilter = 're'; }));
-    calls.set = proxy.calls - before;
-    shown[0] = editor.lines.count;
-    before = proxy.calls;
-    change.push(ms(() => { editor.itemPathFilter = 'rep'; }));
-    calls.change = proxy.calls - before;
-    shown[1] = editor.lines.count;
-    before = proxy.calls;
-    clear.push(ms(() => { editor.itemPathFilter = ''; }));
-    calls.clear = proxy.calls - before;
-    if (i === 0 && proxy.text !== editor.lines.toText()) throw new Error('native text drifted');
+  const text = generateOutline(count, 3);
+  {
+    const { proxy, editor } = editorFor(text);
+    for (const filter of ['re', 'rep', '']) {
+      editor.itemPathFilter = filter;
+      if (proxy.text !== editor.lines.toText()) throw new Error('native text drifted');
+    }
   }
-  return { set: median(set), change: median(change), clear: median(clear), shown, calls };
+  const proxy = new CountingProxy();
+  const { editor, outline } = editorFor(text, undefined, proxy);
+  proxy.length = editor.lines.chars;
+  const times = { set: [], change: [], clear: [], query: [] };
+  const calls = {};
+  const shown = {};
+  const step = (name, filter) => {
+    proxy.reset();
+    times[name].push(ms(() => { editor.itemPathFilter = filter; }));
+    calls[name] = proxy.calls;
+    shown[name] = editor.lines.count;
+  };
+  for (let i = 0; i < rounds; i++) {
+    step('set', 're');
+    step('change', 'rep');
+    step('clear', '');
+    times.query.push(ms(() => outline.evaluateItemPath('rep')));
+  }
+  if (proxy.length !== editor.lines.chars) throw new Error('native length drifted');
+  const m = Object.fromEntries(Object.entries(times).map(([k, v]) => [k, median(v)]));
+  return { ...m, shown, calls };
 }
 
 function records(sheet) {
@@ -330,10 +340,10 @@ function cliffs(sheet, sizes) {
   ];
   const show = (r) => (r.error ? `failed: ${r.error}`.padEnd(34)
     : `${r.time.toFixed(1).padStart(9)} ms ${String(r.calls).padStart(6)} repl ${(r.moved / 1e6).toFixed(1).padStart(7)} MB moved`);
+  const picked = rows.filter(([name]) => wanted(name));
+  if (picked.length === 0) return;
   console.log(`${'cliff'.padEnd(30)}${sizes.map((n) => `${n / 1000}k`.padStart(36)).join('')}   ratio`);
-  const only = process.argv.find((a) => a.startsWith('--only='))?.slice(7);
-  for (const [name, run] of rows) {
-    if (only && !name.includes(only)) continue;
+  for (const [name, run] of picked) {
     const results = sizes.map((n) => run(n));
     const [a, b] = results;
     const ratio = a.time && b.time ? (b.time / a.time).toFixed(1) : '-';
@@ -342,23 +352,30 @@ function cliffs(sheet, sizes) {
 }
 
 const quick = process.argv.includes('--quick');
+const only = process.argv.find((a) => a.startsWith('--only='))?.slice(7);
+const wanted = (name) => !only || name.includes(only);
 const sheetText = fs.readFileSync(new URL('../../resources/base-stylesheet.less', import.meta.url), 'utf8').replaceAll('$USER_FONT_SIZE', '13');
 const sheet = new StyleSheet(sheetText);
 
-const only = process.argv.some((a) => a.startsWith('--only='));
-if (!only) {
-const small = typing(1000);
-const large = typing(100000);
-console.log(`typed character   1k items: ${small.toFixed(4)} ms   100k items: ${large.toFixed(4)} ms   ratio ${(large / small).toFixed(2)}`);
-const fold = folding();
-console.log(`fold 10k children: ${fold.fold.toFixed(2)} ms   unfold: ${fold.unfold.toFixed(2)} ms`);
-for (const count of [10000, 100000]) {
-  const f = filtering(count, quick ? 3 : 7);
-  console.log(`filter ${count / 1000}k items: set ${f.set.toFixed(1)} ms (${f.shown[0]} lines, ${f.calls.set} repl)   ` +
-    `one more character ${f.change.toFixed(1)} ms (${f.shown[1]} lines, ${f.calls.change} repl)   ` +
-    `clear ${f.clear.toFixed(1)} ms (${f.calls.clear} repl)`);
+if (wanted('typed character')) {
+  const small = typing(1000);
+  const large = typing(100000);
+  console.log(`typed character   1k items: ${small.toFixed(4)} ms   100k items: ${large.toFixed(4)} ms   ratio ${(large / small).toFixed(2)}`);
 }
-const style = records(sheet);
-console.log(`style records, 60 lines: first ${style.cold.toFixed(3)} ms   again ${style.warm.toFixed(3)} ms`);
+if (wanted('fold')) {
+  const fold = folding();
+  console.log(`fold 10k children: ${fold.fold.toFixed(2)} ms   unfold: ${fold.unfold.toFixed(2)} ms`);
+}
+if (wanted('filter')) {
+  for (const count of [10000, 100000]) {
+    const f = filtering(count, quick ? 3 : 7);
+    console.log(`filter ${count / 1000}k items: set ${f.set.toFixed(1)} ms (${f.shown.set} lines, ${f.calls.set} repl)   ` +
+      `one more character ${f.change.toFixed(1)} ms (${f.shown.change} lines, ${f.calls.change} repl)   ` +
+      `clear ${f.clear.toFixed(1)} ms (${f.calls.clear} repl)   of each, the query ${f.query.toFixed(1)} ms`);
+  }
+}
+if (wanted('style records')) {
+  const style = records(sheet);
+  console.log(`style records, 60 lines: first ${style.cold.toFixed(3)} ms   again ${style.warm.toFixed(3)} ms`);
 }
 cliffs(sheet, quick ? [1000, 10000] : [10000, 100000]);

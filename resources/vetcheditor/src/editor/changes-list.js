@@ -11,11 +11,12 @@
 // or descending order (those of one command or one rebuild) cost O(1) each.
 
 class Change {
-  constructor(gap, length, baseLength, base) {
+  constructor(gap, length, baseLength, base, inserted = null) {
     this.gap = gap;
     this.length = length;
     this.baseLength = baseLength;
     this.base = base;
+    this.inserted = inserted; // the nodes shown there, while the change is one splice
     this.prev = null;
     this.next = null;
   }
@@ -46,7 +47,7 @@ export class ChangeList {
 
   // Displayed characters [p, p + r) (the text of the nodes `removed`) were replaced by i
   // characters. `text`: the removed characters as a string, instead of nodes.
-  splice(p, r, i, removed, text = null) {
+  splice(p, r, i, removed, text = null, inserted = null) {
     const lines = text === null ? { nodes: removed, text: null } : null;
     const removedPiece = (from, to) => (to <= from ? '' : lines ? { lines, from, to } : text.slice(from, to));
     // c: the first change that ends at or after p, starting at `start`.
@@ -70,7 +71,7 @@ export class ChangeList {
     const end = p + r;
     if (!c || start > end) {
       // Touches none: a change of its own, before c.
-      const fresh = new Change(p - previousEnd, i, r, removedPiece(0, r));
+      const fresh = new Change(p - previousEnd, i, r, removedPiece(0, r), inserted);
       if (c) {
         c.gap = start - end;
         this.#linkBefore(fresh, c);
@@ -105,6 +106,7 @@ export class ChangeList {
     merged.length = to - from + i - r;
     merged.baseLength = baseLength + (to - from) - lengths;
     merged.base = base;
+    merged.inserted = null;
     const after = last.next;
     if (after) after.gap = lastEnd + after.gap - to;
     merged.next = after;
@@ -123,18 +125,32 @@ export class ChangeList {
     else this.last = change;
   }
 
-  // The changes in order, each as { start, length, baseLength, base } (start in the
-  // displayed text; base: a function answering the native text it replaces).
+  // The changes in order, each as { start, length, baseLength, base, inserted } (start in
+  // the displayed text; base() answers the native text it replaces; inserted: the nodes of
+  // the lines there, when known).
   list() {
     const out = [];
     let start = 0;
     for (let c = this.first; c; c = c.next) {
       start += c.gap;
-      const piece = c.base;
-      out.push({ start, length: c.length, baseLength: c.baseLength, base: () => flatten(piece) });
+      out.push(new Stretch(start, c));
       start += c.length;
     }
     return out;
+  }
+}
+
+class Stretch {
+  constructor(start, change) {
+    this.start = start;
+    this.length = change.length;
+    this.baseLength = change.baseLength;
+    this.piece = change.base;
+    this.inserted = change.inserted;
+  }
+
+  base() {
+    return flatten(this.piece);
   }
 }
 

@@ -27,8 +27,7 @@ export class Display {
     this.filter = '';
     this.filterError = null;
     this.hidden = null; // Set of items the filter hides, or null without a filter
-    this.matches = null;
-    this.context = null; // shown only as ancestors of matches
+    this.shown = null; // matches (true) and their ancestors (false) when the filter was set
     this.filteredParents = null; // items with children the filter hides
     this.reusing = false; // a rebuild may keep the nodes of unchanged lines
     // Raised by every change of what a line's style element is made of (lines, folds, the
@@ -39,7 +38,7 @@ export class Display {
   // ---- Questions
 
   isShown(item) {
-    return this.lines.nodes.has(item);
+    return this.lines.nodeOf(item) !== undefined;
   }
 
   isVisible(item) {
@@ -52,7 +51,7 @@ export class Display {
 
   showsChildrenOf(item) {
     if (item === this.hoisted && !this.focused) return true;
-    return this.lines.nodes.has(item) && !this.collapsed.has(item);
+    return this.lines.nodeOf(item) !== undefined && !this.collapsed.has(item);
   }
 
   // The last shown item of a shown item's branch (the item itself when none shows).
@@ -61,7 +60,7 @@ export class Display {
     for (;;) {
       if (!this.showsChildrenOf(current)) return current;
       let child = current._last;
-      while (child && !this.lines.nodes.has(child)) child = child._prev;
+      while (child && !this.lines.nodeOf(child)) child = child._prev;
       if (!child) return current;
       current = child;
     }
@@ -165,7 +164,7 @@ export class Display {
 
   evaluateFilter() {
     this.version++;
-    this.hidden = this.matches = this.context = this.filteredParents = null;
+    this.hidden = this.shown = this.filteredParents = null;
     this.filterError = null;
     if (!this.filter) return;
     const top = this.hoisted;
@@ -173,31 +172,35 @@ export class Display {
     let found = outline.evaluateItemPath(this.filter, top === outline.root ? undefined : top);
     if (!Array.isArray(found)) found = [];
     if (found.error) this.filterError = found.error;
-    const matches = new Set(found);
-    const shown = new Set();
-    for (const match of matches) {
-      for (let p = match; p && p !== top && !shown.has(p); p = p._parent) shown.add(p);
+    // The matches (true) and their ancestors below the top (false: shown as context only).
+    const shown = new Map();
+    for (const match of found) {
+      if (match === top) continue;
+      shown.set(match, true);
+      for (let p = match._parent; p && p !== top && !shown.has(p); p = p._parent) shown.set(p, false);
     }
     const hidden = new Set();
     const filteredParents = new Set();
-    const context = new Set();
     const hideChildrenOf = (parent) => {
+      let any = false;
       for (let child = parent._first; child; child = child._next) {
         if (shown.has(child)) continue;
         hidden.add(child);
-        filteredParents.add(parent);
+        any = true;
       }
+      if (any) filteredParents.add(parent);
     };
     hideChildrenOf(top);
     if (this.focused && !shown.has(this.focused)) hideChildrenOf(this.focused);
-    for (const item of shown) {
-      hideChildrenOf(item);
-      if (!matches.has(item)) context.add(item);
-    }
+    for (const item of shown.keys()) hideChildrenOf(item);
     this.hidden = hidden;
-    this.matches = matches;
-    this.context = context;
+    this.shown = shown;
     this.filteredParents = filteredParents;
+  }
+
+  // Shown only as an ancestor of a match.
+  isContext(item) {
+    return this.shown !== null && this.shown.get(item) === false;
   }
 
   // ---- Folding

@@ -12,7 +12,7 @@
 // so that the native mirror can follow; a change of many places reports one splice per
 // place, in ascending order, each in the offsets left by the ones before it.
 
-const BLOCK = 256;
+const BLOCK = 64;
 
 export class LineNode {
   constructor(item, level, text) {
@@ -22,6 +22,7 @@ export class LineNode {
     this.block = null;
     this.moving = false; // removed and inserted again by the splice under way
     this.mark = 0; // replaceWith: the pass that listed the node in the new lines
+    this.mapped = false; // LineList#nodes has it (shown, or kept for reuse)
     this.answered = undefined; // the style element its record was last answered with
     this.answeredGap = undefined; // the trailing gap type last answered for it
   }
@@ -49,17 +50,21 @@ let passes = 0;
 
 export class LineList {
   #settled = 0; // blocks [0, settled) know their start
+  #sweepAt = 1024; // the size of `nodes` past which kept nodes of items gone are dropped
 
   constructor() {
     this.blocks = [];
     this.count = 0;
     this.chars = 0;
-    this.nodes = new Map(); // item → node
+    this.nodes = new Map(); // item → node (see nodeOf)
     this.onSplice = null;
   }
 
+  // The node of a shown item. (`nodes` may also keep the nodes of lines a rebuild took out,
+  // so that showing them again reuses them: those have no block.)
   nodeOf(item) {
-    return this.nodes.get(item);
+    const node = this.nodes.get(item);
+    return node !== undefined && node.block !== null ? node : undefined;
   }
 
   // ---- Block starts
@@ -241,13 +246,17 @@ export class LineList {
       if (node.moving) continue;
       if (this.nodes.get(node.item) === node) this.nodes.delete(node.item);
       node.block = null;
+      node.mapped = false;
     }
   }
 
   #remember(inserted) {
     for (const node of inserted) {
       if (node.moving) node.moving = false;
-      else this.nodes.set(node.item, node);
+      else {
+        this.nodes.set(node.item, node);
+        node.mapped = true;
+      }
     }
   }
 
@@ -259,37 +268,12 @@ export class LineList {
   // kept; the others are removed or inserted around them, reported as one splice per stretch
   // of change. Answers the kept nodes.
   replaceWith(fresh) {
-    const mark = ++passes;
-    for (const node of fresh) node.mark = mark;
     const old = this.all();
-    const gone = new Set(); // old nodes taken out here that come back further on
     const kept = [];
     const runs = []; // { at: old index, removed, inserted }
-    let run = null;
-    let i = 0;
-    let j = 0;
-    while (i < old.length || j < fresh.length) {
-      const o = old[i];
-      const f = fresh[j];
-      if (o !== undefined && o === f) {
-        kept.push(o);
-        run = null;
-        i++;
-        j++;
-        continue;
-      }
-      if (!run) runs.push((run = { at: i, removed: [], inserted: [] }));
-      if (o === undefined || (f !== undefined && (f.block === null || gone.has(f)))) {
-        // f is new, or an old node taken out before: it goes in here.
-        run.inserted.push(f);
-        j++;
-      } else {
-        // o is not among the new lines, or comes later there than f: it goes out here.
-        run.removed.push(o);
-        if (o.mark === mark) gone.add(o);
-        i++;
-      }
-    }
+    if (old.length === 0 || fresh.length === 0) {
+      if (old.length + fresh.length > 0) runs.push({ at: 0, removed: old, inserted: fresh });
+    } else this.#diff(old, fresh, kept, runs);
     if (runs.length === 0) return kept;
     // Offsets of the runs, each after the runs before it have been applied.
     const starts = [];
@@ -307,9 +291,20 @@ export class LineList {
       delta -= removedChars;
     }
     const charsBefore = this.chars;
-    for (const r of runs) for (const node of r.removed) node.moving = node.mark === mark;
-    for (const r of runs) this.#forget(r.removed);
-    for (const r of runs) this.#remember(r.inserted);
+    // Nodes taken out stay in `nodes` (without a block) for the next rebuild to reuse; the
+    // blocks made below give those of `fresh` theirs again.
+    for (const r of runs) for (const node of r.removed) node.block = null;
+    for (const r of runs) {
+      for (const node of r.inserted) {
+        // A line shown again has no native record yet.
+        if (node.block === null) node.answered = node.answeredGap = undefined;
+        if (!node.mapped) {
+          this.nodes.set(node.item, node);
+          node.mapped = true;
+        }
+      }
+    }
+    if (this.nodes.size > this.#sweepAt && this.nodes.size > 2 * fresh.length) this.#sweep();
     this.blocks = [];
     this.chars = 0;
     for (let k = 0; k < fresh.length; k += BLOCK) this.blocks.push(new Block(fresh.slice(k, k + BLOCK)));
@@ -323,6 +318,53 @@ export class LineList {
       for (const node of r.removed) before -= node.text.length + 1;
     });
     return kept;
+  }
+
+  // The stretches where `fresh` differs from `old`, in order (see replaceWith).
+  #diff(old, fresh, kept, runs) {
+    const mark = ++passes;
+    for (const node of fresh) node.mark = mark;
+    const gone = new Set(); // old nodes taken out here that come back further on
+    let run = null;
+    let i = 0;
+    let j = 0;
+    while (i < old.length || j < fresh.length) {
+      const o = old[i];
+      const f = fresh[j];
+      if (o !== undefined && o === f) {
+        kept.push(o);
+        run = null;
+        i++;
+        j++;
+        continue;
+      }
+      if (!run) runs.push((run = { at: i, removed: [], inserted: [] }));
+      if (o === undefined || (f !== undefined && (f.block === null || (gone.size > 0 && gone.has(f))))) {
+        // f is new, or an old node taken out before: it goes in here.
+        run.inserted.push(f);
+        j++;
+      } else {
+        // o is not among the new lines, or comes later there than f: it goes out here.
+        run.removed.push(o);
+        if (o.mark === mark) gone.add(o);
+        i++;
+      }
+    }
+  }
+
+  // Drops the kept nodes of items no longer in their outline. Run when `nodes` has doubled
+  // since the last time and holds more kept nodes than shown ones, it costs O(1) per node
+  // added.
+  #sweep() {
+    const gone = [];
+    this.nodes.forEach((node, item) => {
+      if (node.block === null && !item.isInOutline) gone.push(item);
+    });
+    for (const item of gone) {
+      this.nodes.get(item).mapped = false;
+      this.nodes.delete(item);
+    }
+    this.#sweepAt = Math.max(1024, 2 * this.nodes.size);
   }
 
   #spliceInBlock(block, i, removeCount, inserted) {
@@ -398,7 +440,9 @@ export class LineList {
     this.chars += delta;
     this.#stale(block.index + 1);
     node.block = null;
+    node.mapped = false;
     this.nodes.set(node.item, fresh);
+    fresh.mapped = true;
     this.onSplice?.(charStart, [node], [fresh], charsBefore);
     return fresh;
   }

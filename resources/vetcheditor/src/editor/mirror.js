@@ -55,7 +55,7 @@ export class NativeMirror {
     for (const node of removed) removedLength += node.text.length + 1;
     let insertedLength = 0;
     for (const node of inserted) insertedLength += node.text.length + 1;
-    this.changes.splice(start, removedLength, insertedLength, removed);
+    this.changes.splice(start, removedLength, insertedLength, removed, null, inserted);
     if (this.depth === 0) this.flush();
   }
 
@@ -91,7 +91,11 @@ export class NativeMirror {
     const edits = [];
     for (const change of changes) {
       const edit = editOf(editor.lines, change);
-      if (edit) edits.push(edit);
+      if (edit) {
+        edit.change = change;
+        change.whole = edit.location === change.start && edit.text.length === change.length;
+        edits.push(edit);
+      }
     }
     const untouched = this.#untouched(changes, edits, native);
     if (editor.isForwardingNativeEdit) {
@@ -147,7 +151,13 @@ export class NativeMirror {
   // paragraphs it overlaps and the one holding b.
   #untouched(changes, edits, native) {
     const lines = this.editor.lines;
-    const reset = edits.map((edit) => [edit.location, edit.location + edit.text.length]);
+    const reset = [];
+    for (const edit of edits) {
+      // A change its replacement covers whole has no line left untouched.
+      const change = edit.change;
+      if (edit.location === change.start && edit.text.length === change.length) continue;
+      reset.push([edit.location, edit.location + edit.text.length]);
+    }
     if (native) reset.push(nativeSpan(native, edits));
     reset.sort((a, b) => a[0] - b[0]);
     // Lines [lineStart(a), lineEnd(b)) of each reset span.
@@ -159,6 +169,7 @@ export class NativeMirror {
     const spans = [];
     let k = 0;
     for (const change of changes) {
+      if (change.whole) continue;
       let from = change.start;
       const to = change.start + change.length;
       while (k < covered.length && covered[k][1] <= from) k++;
@@ -203,14 +214,13 @@ function closeUp(lines, changes) {
       out.push(change);
       continue;
     }
-    const before = last.base;
     const between = textRange(lines, last.start + last.length, change.start);
-    const after = change.base;
     out[out.length - 1] = {
       start: last.start,
       length: last.length + gap + change.length,
       baseLength: last.baseLength + gap + change.baseLength,
-      base: () => before() + between + after(),
+      inserted: null,
+      base: () => last.base() + between + change.base(),
     };
   }
   return out;
@@ -222,10 +232,10 @@ function editOf(lines, change) {
   const { start, length, baseLength } = change;
   if (length === 0 || baseLength === 0) {
     if (length === 0 && baseLength === 0) return null;
-    return { location: start, length: baseLength, text: textRange(lines, start, start + length) };
+    return { location: start, length: baseLength, text: change.inserted ? joined(change.inserted) : textRange(lines, start, start + length) };
   }
   const old = change.base();
-  const shown = textRange(lines, start, start + length);
+  const shown = change.inserted ? joined(change.inserted) : textRange(lines, start, start + length);
   if (old === shown) return null;
   let head = 0;
   const max = Math.min(old.length, shown.length);
@@ -249,6 +259,12 @@ function nativeSpan(native, edits) {
     return p + shift;
   };
   return [map(native.location), map(native.location + native.length)];
+}
+
+function joined(nodes) {
+  let text = '';
+  for (const node of nodes) text += node.text + '\n';
+  return text;
 }
 
 // Characters [from, to) of the displayed text.

@@ -100,7 +100,7 @@ export class StyleRecords {
     const level = node ? node.level : null;
     // Folding means something for shown lines only (an item above a hoist may be folded).
     const collapsed = level !== null && display.isCollapsed(item);
-    const context = display.context?.has(item) ?? false;
+    const context = display.isContext(item);
     const attributes = attributesKey(item);
     const entry = this.entries.get(item);
     if (entry && entry.parent === parent && entry.attributes === attributes && entry.level === level &&
