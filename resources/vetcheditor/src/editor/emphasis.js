@@ -9,8 +9,9 @@
 // end: the first closing mark after at least two characters of content, else one right
 // after a single character. Run as regular expressions they look for a closing mark to the
 // line's end from every opening mark that has none: a long line full of them takes time
-// in the square of its length. Here the next closing mark and the next line terminator
-// after every place are counted once, from the end, so a line costs time in its length.
+// in the square of its length. Here the searches for the next closing mark and the next
+// line terminator remember what they found: asked from places further on each time, they
+// read every character once, so a line costs time in its length.
 //
 // Both answer spans { start, end }: start at the first mark character, end after the last.
 
@@ -24,12 +25,19 @@ function isSpace(c) {
 
 const WORD = /[\p{L}\p{N}]/u;
 
-// Next[i]: the first place ≥ i where test holds (text.length when none).
-function nextWhere(length, test) {
-  const next = new Int32Array(length + 2);
-  next[length] = next[length + 1] = length;
-  for (let i = length - 1; i >= 0; i--) next[i] = test(i) ? i : next[i + 1];
-  return next;
+// A search for the first place ≥ x where test holds (n when none), for x that mostly grow:
+// the last answer serves every x up to it.
+function finder(n, test) {
+  let from = 0;
+  let found = -1;
+  return (x) => {
+    if (x >= from && x <= found) return found;
+    let i = x;
+    while (i < n && !test(i)) i++;
+    from = x;
+    found = i;
+    return i;
+  };
 }
 
 export function boldSpans(text) {
@@ -38,16 +46,17 @@ export function boldSpans(text) {
   if (text.indexOf('**') === -1) return spans;
   const star = (i) => text.charCodeAt(i) === 42;
   // A closing "**" at e follows a character that is no space.
-  const close = nextWhere(n, (e) => e > 0 && star(e) && star(e + 1) && !isSpace(text.charCodeAt(e - 1)));
-  const stop = nextWhere(n, (i) => LINE_TERMINATORS.has(text.charCodeAt(i)));
+  const closes = (e) => e > 0 && star(e) && star(e + 1) && !isSpace(text.charCodeAt(e - 1));
+  const close = finder(n, closes);
+  const stop = finder(n, (i) => LINE_TERMINATORS.has(text.charCodeAt(i)));
   let s = 0;
   while (s + 4 < n + 1) {
     if (!(star(s) && star(s + 1) && s + 2 < n && !isSpace(text.charCodeAt(s + 2)))) {
       s++;
       continue;
     }
-    let e = close[Math.min(s + 4, n)];
-    if (e >= n || stop[s + 2] < e) e = close[s + 3] === s + 3 ? s + 3 : -1;
+    let e = close(Math.min(s + 4, n));
+    if (e >= n || stop(s + 2) < e) e = closes(s + 3) ? s + 3 : -1;
     if (e < 0) {
       s++;
       continue;
@@ -66,13 +75,14 @@ export function italicSpans(text) {
   const codePointLength = (i) => (text.codePointAt(i) > 0xffff ? 2 : 1);
   // A closing "_" at e follows a character that is no space and comes before none that is a
   // letter, a digit or "_".
-  const close = nextWhere(n, (e) => {
+  const closes = (e) => {
     if (e === 0 || !under(e) || isSpace(text.charCodeAt(e - 1))) return false;
     if (e + 1 >= n) return true;
     const after = String.fromCodePoint(text.codePointAt(e + 1));
     return after !== '_' && !WORD.test(after);
-  });
-  const stop = nextWhere(n, (i) => LINE_TERMINATORS.has(text.charCodeAt(i)));
+  };
+  const close = finder(n, closes);
+  const stop = finder(n, (i) => LINE_TERMINATORS.has(text.charCodeAt(i)));
   let m = 0;
   while (m < n) {
     // The opening "_": at the line start, or after a character that is not a letter, a
@@ -86,8 +96,8 @@ export function italicSpans(text) {
     let e = -1;
     if (u >= 0 && u + 1 < n && !isSpace(text.charCodeAt(u + 1))) {
       const first = u + 1 + codePointLength(u + 1); // after the content's first character
-      e = first + 1 <= n ? close[first + 1] : n;
-      if (e >= n || stop[u + 1] < e) e = first < n && close[first] === first ? first : -1;
+      e = first + 1 <= n ? close(first + 1) : n;
+      if (e >= n || stop(u + 1) < e) e = first < n && closes(first) ? first : -1;
     }
     if (e < 0) {
       m += codePointLength(m);
