@@ -13,10 +13,13 @@
 //                     the items top-level projects, folded; a keystroke in a line of that
 //                     many characters full of unclosed marks; a chain of items that deep
 //
-// The native side is a stand-in: `native` counts the replacements the editor sent and the
-// characters a storage keeping one string would move for them (the text after each edit).
+// The native side is a stand-in: the line stand-in keeps the text (typing, folding, and the
+// check of the filter's text); the counting one times the rest and counts the replacements
+// the editor sent ("repl") and the characters a storage keeping one string would move for
+// them ("MB moved": the text after each edit).
 //
-//   node bench/editor/editor.mjs [--quick] [--only=NAME]   (--only: the parts whose name has NAME)
+//   node bench/editor/editor.mjs [--quick] [--only=NAME]
+//   --quick: the cliffs at 1k and 10k; --only: the parts whose name has NAME
 
 import { generateOutline } from '../outline/generate.mjs';
 import { Outline } from '../../resources/vetcheditor/src/outline/index.js';
