@@ -6,6 +6,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { makeEditor } from './editor-harness.js';
 import { ChangeList } from '../src/editor/changes-list.js';
+import { LineList, LineNode } from '../src/editor/line-list.js';
 import { random } from './seeded-random.js';
 
 // The replacements the editor sends during fn.
@@ -107,5 +108,35 @@ test('changed stretches fold splices in any order into replacements that rebuild
       previousEnd = change.start + change.length;
     }
     assert.equal(native, text, `seed ${seed}`);
+  }
+});
+
+test('a rebuilt line list keeps the lines that stay and reports splices that rebuild the text', () => {
+  for (let seed = 1; seed <= 300; seed++) {
+    const next = random(seed);
+    const int = (n) => Math.floor(next() * n);
+    const lines = new LineList();
+    const old = Array.from({ length: int(300) }, (_, k) => new LineNode({ k }, 1, `line ${k}`));
+    lines.replaceWith(old);
+    let text = lines.toText();
+    lines.onSplice = (start, removed, inserted) => {
+      const cut = removed.reduce((sum, node) => sum + node.length, 0);
+      assert.equal(text.slice(start, start + cut), removed.map((node) => `${node.text}\n`).join(''), `seed ${seed}`);
+      text = text.slice(0, start) + inserted.map((node) => `${node.text}\n`).join('') + text.slice(start + cut);
+    };
+    // Most old lines stay in order; some go, some come new, now and then one moves.
+    const fresh = [];
+    for (const node of old) {
+      const roll = next();
+      if (roll < 0.2) continue;
+      if (roll < 0.3) fresh.push(new LineNode({}, 2, `new ${fresh.length}`));
+      fresh.push(node);
+    }
+    if (fresh.length > 2 && next() < 0.3) fresh.push(...fresh.splice(int(fresh.length), 1));
+    const kept = lines.replaceWith(fresh);
+    assert.equal(text, lines.toText(), `seed ${seed}: the splices rebuild the text`);
+    assert.deepEqual(lines.all(), fresh, `seed ${seed}`);
+    assert.ok(kept.every((node) => old.includes(node) && fresh.includes(node)), `seed ${seed}`);
+    fresh.forEach((node, index) => assert.equal(lines.nodeAt(index), node));
   }
 });

@@ -270,32 +270,19 @@ export class LineList {
   replaceWith(fresh) {
     const old = this.all();
     const kept = [];
-    const runs = []; // { at: old index, removed, inserted }
+    // The stretches that change, as old [from, to) replaced by fresh [from, to), four numbers each.
+    const runs = [];
     if (old.length === 0 || fresh.length === 0) {
-      if (old.length + fresh.length > 0) runs.push({ at: 0, removed: old, inserted: fresh });
+      if (old.length + fresh.length > 0) runs.push(0, old.length, 0, fresh.length);
     } else this.#diff(old, fresh, kept, runs);
     if (runs.length === 0) return kept;
-    // Offsets of the runs, each after the runs before it have been applied.
-    const starts = [];
-    let offset = 0;
-    let delta = 0;
-    let at = 0;
-    for (const r of runs) {
-      for (; at < r.at; at++) offset += old[at].text.length + 1;
-      at += r.removed.length;
-      starts.push(offset + delta);
-      let removedChars = 0;
-      for (const node of r.removed) removedChars += node.text.length + 1;
-      offset += removedChars;
-      for (const node of r.inserted) delta += node.text.length + 1;
-      delta -= removedChars;
-    }
     const charsBefore = this.chars;
     // Nodes taken out stay in `nodes` (without a block) for the next rebuild to reuse; the
     // blocks made below give those of `fresh` theirs again.
-    for (const r of runs) for (const node of r.removed) node.block = null;
-    for (const r of runs) {
-      for (const node of r.inserted) {
+    for (let r = 0; r < runs.length; r += 4) for (let k = runs[r]; k < runs[r + 1]; k++) old[k].block = null;
+    for (let r = 0; r < runs.length; r += 4) {
+      for (let k = runs[r + 2]; k < runs[r + 3]; k++) {
+        const node = fresh[k];
         // A line shown again has no native record yet.
         if (node.block === null) node.answered = node.answeredGap = undefined;
         if (!node.mapped) {
@@ -311,21 +298,35 @@ export class LineList {
     this.#renumber(0);
     for (const block of this.blocks) this.chars += block.chars;
     this.count = fresh.length;
-    let before = charsBefore;
-    runs.forEach((r, k) => {
-      this.onSplice?.(starts[k], r.removed, r.inserted, before);
-      for (const node of r.inserted) before += node.text.length + 1;
-      for (const node of r.removed) before -= node.text.length + 1;
-    });
+    // One splice per stretch, each at its offset once the ones before it are made.
+    let offset = 0; // in the old text
+    let delta = 0; // what the stretches before have added
+    let at = 0;
+    for (let r = 0; r < runs.length; r += 4) {
+      for (; at < runs[r]; at++) offset += old[at].text.length + 1;
+      const removed = old.slice(runs[r], runs[r + 1]);
+      const inserted = fresh.slice(runs[r + 2], runs[r + 3]);
+      let removedChars = 0;
+      for (const node of removed) removedChars += node.text.length + 1;
+      let insertedChars = 0;
+      for (const node of inserted) insertedChars += node.text.length + 1;
+      this.onSplice?.(offset + delta, removed, inserted, charsBefore + delta);
+      at = runs[r + 1];
+      offset += removedChars;
+      delta += insertedChars - removedChars;
+    }
     return kept;
   }
 
-  // The stretches where `fresh` differs from `old`, in order (see replaceWith).
+  // The stretches where `fresh` differs from `old`, in order (see replaceWith). Both lists
+  // are in outline order, so one walk over them finds the kept nodes; a node that comes
+  // earlier in `fresh` than in `old` (never the case for lines of one outline, in order)
+  // is taken out and put in again.
   #diff(old, fresh, kept, runs) {
     const mark = ++passes;
     for (const node of fresh) node.mark = mark;
     const gone = new Set(); // old nodes taken out here that come back further on
-    let run = null;
+    let open = false;
     let i = 0;
     let j = 0;
     while (i < old.length || j < fresh.length) {
@@ -333,22 +334,33 @@ export class LineList {
       const f = fresh[j];
       if (o !== undefined && o === f) {
         kept.push(o);
-        run = null;
+        if (open) {
+          runs.push(i, j);
+          open = false;
+        }
         i++;
         j++;
         continue;
       }
-      if (!run) runs.push((run = { at: i, removed: [], inserted: [] }));
+      if (!open) {
+        runs.push(i, j);
+        open = true;
+      }
       if (o === undefined || (f !== undefined && (f.block === null || (gone.size > 0 && gone.has(f))))) {
         // f is new, or an old node taken out before: it goes in here.
-        run.inserted.push(f);
         j++;
       } else {
         // o is not among the new lines, or comes later there than f: it goes out here.
-        run.removed.push(o);
         if (o.mark === mark) gone.add(o);
         i++;
       }
+    }
+    if (open) runs.push(i, j);
+    // [oldFrom, freshFrom, oldTo, freshTo] → [oldFrom, oldTo, freshFrom, freshTo]
+    for (let r = 0; r < runs.length; r += 4) {
+      const freshFrom = runs[r + 1];
+      runs[r + 1] = runs[r + 2];
+      runs[r + 2] = freshFrom;
     }
   }
 
