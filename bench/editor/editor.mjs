@@ -196,11 +196,13 @@ function filtering(count, rounds) {
   proxy.length = editor.lines.chars;
   const times = { set: [], change: [], clear: [], query: [] };
   const calls = {};
+  const moved = {};
   const shown = {};
   const step = (name, filter) => {
     proxy.reset();
     times[name].push(ms(() => { editor.itemPathFilter = filter; }));
     calls[name] = proxy.calls;
+    moved[name] = proxy.moved / 1e6;
     shown[name] = editor.lines.count;
   };
   for (let i = 0; i < rounds; i++) {
@@ -211,7 +213,7 @@ function filtering(count, rounds) {
   }
   if (proxy.length !== editor.lines.chars) throw new Error('native length drifted');
   const m = Object.fromEntries(Object.entries(times).map(([k, v]) => [k, median(v)]));
-  return { ...m, shown, calls };
+  return { ...m, shown, calls, moved };
 }
 
 function records(sheet) {
@@ -372,9 +374,10 @@ if (wanted('fold')) {
 if (wanted('filter')) {
   for (const count of [10000, 100000]) {
     const f = filtering(count, quick ? 3 : 7);
-    console.log(`filter ${count / 1000}k items: set ${f.set.toFixed(1)} ms (${f.shown.set} lines, ${f.calls.set} repl)   ` +
-      `one more character ${f.change.toFixed(1)} ms (${f.shown.change} lines, ${f.calls.change} repl)   ` +
-      `clear ${f.clear.toFixed(1)} ms (${f.calls.clear} repl)   of each, the query ${f.query.toFixed(1)} ms`);
+    const native = (name) => `${f.calls[name]} repl, ${f.moved[name].toFixed(0)} MB moved`;
+    console.log(`filter ${count / 1000}k items: set ${f.set.toFixed(1)} ms (${f.shown.set} lines; ${native('set')})   ` +
+      `one more character ${f.change.toFixed(1)} ms (${f.shown.change} lines; ${native('change')})   ` +
+      `clear ${f.clear.toFixed(1)} ms (${native('clear')})   of each, the query ${f.query.toFixed(1)} ms`);
   }
 }
 if (wanted('style records')) {

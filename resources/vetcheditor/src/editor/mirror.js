@@ -89,15 +89,15 @@ export class NativeMirror {
     this.restyleAll = false;
     const editor = this.editor;
     const edits = [];
+    const whole = new Set(); // changes their replacement covers whole: no line left untouched
     for (const change of changes) {
       const edit = editOf(editor.lines, change);
-      if (edit) {
-        edit.change = change;
-        change.whole = edit.location === change.start && edit.text.length === change.length;
-        edits.push(edit);
-      }
+      if (!edit) continue;
+      edits.push(edit);
+      if (edit.location === change.start && edit.text.length === change.length) whole.add(change);
+      else edit.partial = true;
     }
-    const untouched = this.#untouched(changes, edits, native);
+    const untouched = this.#untouched(changes, edits, whole, native);
     if (editor.isForwardingNativeEdit) {
       for (const [item, branch] of restyle) if (this.queued.get(item) !== true) this.queued.set(item, branch);
       this.#queueLines(untouched);
@@ -149,15 +149,10 @@ export class NativeMirror {
   // replacement nor the native edit reset: their text is what the native side holds there,
   // their item or level may not be. A replacement or the native edit of [a, b) resets the
   // paragraphs it overlaps and the one holding b.
-  #untouched(changes, edits, native) {
+  #untouched(changes, edits, whole, native) {
     const lines = this.editor.lines;
     const reset = [];
-    for (const edit of edits) {
-      // A change its replacement covers whole has no line left untouched.
-      const change = edit.change;
-      if (edit.location === change.start && edit.text.length === change.length) continue;
-      reset.push([edit.location, edit.location + edit.text.length]);
-    }
+    for (const edit of edits) if (edit.partial) reset.push([edit.location, edit.location + edit.text.length]);
     if (native) reset.push(nativeSpan(native, edits));
     reset.sort((a, b) => a[0] - b[0]);
     // Lines [lineStart(a), lineEnd(b)) of each reset span.
@@ -169,7 +164,7 @@ export class NativeMirror {
     const spans = [];
     let k = 0;
     for (const change of changes) {
-      if (change.whole) continue;
+      if (whole.has(change)) continue;
       let from = change.start;
       const to = change.start + change.length;
       while (k < covered.length && covered[k][1] <= from) k++;
