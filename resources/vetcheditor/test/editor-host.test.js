@@ -311,15 +311,23 @@ test('a destroyed editor stops calling the proxy; unknown commands do nothing', 
   assert.ok(OutlineEditor.addOutlineEditor);
 });
 
-test('an outline nested deeper than the stack goes shows its lines and answers their style records', () => {
+test('an outline nested deeper than the stack goes shows its lines, answers their style records and takes edits of all of it', () => {
+  const chain = (outline, depth) => {
+    const items = [];
+    for (let i = 0; i < depth; i++) items.push(outline.createItem(`- level ${i}`));
+    for (let i = items.length - 1; i > 0; i--) items[i - 1].appendChildren([items[i]]);
+    return items;
+  };
   const outline = new Outline();
-  const items = [];
-  for (let i = 0; i < 20000; i++) items.push(outline.createItem(`- level ${i}`));
-  for (let i = items.length - 1; i > 0; i--) items[i - 1].appendChildren([items[i]]);
-  outline.root.appendChildren([items[0]]);
+  const items = chain(outline, 20000);
+  outline.root.appendChildren([outline.createItem('a'), items[0]]);
   const editor = new OutlineEditor(outline, new StyleSheet('item[data-type=task] item { color: red; }'), null);
-  assert.equal(editor.lines.count, 20000);
+  assert.equal(editor.lines.count, 20001);
   const [deepest] = records(editor.getComputedStyleMetadataForItemIDs([items[19999].id]));
   assert.equal(deepest.level, 20000);
   assert.notEqual(deepest.path, '');
+  editor.setSelectedRange(0, editor.lines.chars);
+  assert.equal(editor.selection.selectedItems.length, 20001);
+  editor.replaceRangeWithString(0, editor.lines.chars, 'x', true);
+  assert.equal(outline.serialize(), 'x\n');
 });

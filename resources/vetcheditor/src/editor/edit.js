@@ -122,9 +122,16 @@ function mergeAway(editor, removed, target) {
     // All of them become the leaf's children, in outline order: the children of a merged-away
     // child take its place among its parent's.
     const survivors = [];
-    const collect = (item) => {
-      for (let child = item._first; child; child = child._next) {
-        if (removedSet.has(child)) collect(child);
+    const collect = (top) => {
+      const next = [top._first]; // per open level, the child to look at next (no recursion)
+      while (next.length > 0) {
+        const child = next[next.length - 1];
+        if (!child) {
+          next.pop();
+          continue;
+        }
+        next[next.length - 1] = child._next;
+        if (removedSet.has(child)) next.push(child._first);
         else survivors.push(child);
       }
     };

@@ -100,11 +100,22 @@ export class Selection {
       const end = item._branchEnd();
       for (let d = item._first; d && d !== end; d = d._nextInOrder()) result.push(d);
     };
-    const visit = (item) => {
-      result.push(item);
-      for (let child = item._first; child; child = child._next) {
+    // Without recursion: an outline may nest deeper than the stack goes.
+    const visit = (top) => {
+      result.push(top);
+      const next = [top._first]; // per open level, the child to look at next
+      while (next.length > 0) {
+        const child = next[next.length - 1];
+        if (!child) {
+          next.pop();
+          continue;
+        }
+        next[next.length - 1] = child._next;
         if (!lines.nodeOf(child)) pushBranch(child);
-        else if (chosen.has(child)) visit(child);
+        else if (chosen.has(child)) {
+          result.push(child);
+          next.push(child._first);
+        }
       }
     };
     for (const item of topMost(displayed)) visit(item);
