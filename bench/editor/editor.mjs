@@ -349,6 +349,7 @@ function cliffs(sheet, sizes) {
   if (picked.length === 0) return;
   console.log(`${'cliff'.padEnd(30)}${sizes.map((n) => `${n / 1000}k`.padStart(36)).join('')}   ratio`);
   for (const [name, run] of picked) {
+    run(sizes[0]); // warms the code up: the first run of a row would pay its compilation
     const results = sizes.map((n) => run(n));
     const [a, b] = results;
     const ratio = a.time && b.time ? (b.time / a.time).toFixed(1) : '-';
