@@ -77,12 +77,18 @@ export class LineInfo {
 // Scans the tags of `text` from `from` on.
 export function findTags(text, from = 0) {
   let tags = NO_TAGS;
+  // Where a value was found unterminated: no value after it has its ")" either (a value
+  // starts after "(", where no escape can pass over), so a line full of "@t(" is read once.
+  let unterminated = Infinity;
   let i = text.indexOf('@', from);
   while (i !== -1) {
     let next = i + 1;
     if (i === 0 || isSpaceCode(text.charCodeAt(i - 1))) {
-      const tag = readTagAt(text, i);
+      const tag = readTagAt(text, i, unterminated);
       if (tag) {
+        if (tag.end === tag.start + 1 + tag.name.length && text.charCodeAt(tag.end) === OPEN) {
+          unterminated = Math.min(unterminated, tag.end + 1);
+        }
         if (tags === NO_TAGS) tags = [];
         tags.push(tag);
         next = tag.end;
@@ -93,8 +99,9 @@ export function findTags(text, from = 0) {
   return tags;
 }
 
-// The tag that starts with the "@" at `at`, or undefined when none does.
-function readTagAt(text, at) {
+// The tag that starts with the "@" at `at`, or undefined when none does. No value that
+// starts at or after `unterminated` has its ")".
+function readTagAt(text, at, unterminated = Infinity) {
   const length = text.length;
   let i = at + 1;
   while (i < length && isNameCode(text.charCodeAt(i))) i++;
@@ -104,7 +111,7 @@ function readTagAt(text, at) {
   if (nameEnd === at + 1) return undefined;
   const name = text.slice(at + 1, nameEnd);
   if (nameEnd === i && i < length && text.charCodeAt(i) === OPEN) {
-    const close = findValueEnd(text, i + 1);
+    const close = i + 1 >= unterminated ? -1 : findValueEnd(text, i + 1);
     if (close !== -1) return new Tag(name, unescapeValue(text.slice(i + 1, close)), at, close + 1);
   }
   return new Tag(name, '', at, nameEnd);
