@@ -12,7 +12,8 @@
 //     true meanwhile) is stored only. So is every edit while the storage has no editor.
 // Attributes are not kept in step: every edit drops the cached records of the paragraphs it
 // touches and, when processed, resets them to the editor's base style, which leaves them
-// unfilled; the next read fills them from their records (see the fill part below).
+// unfilled; the next read fills them from their records (see the fill part below). A batch
+// resets the paragraphs of each of its stretches, not everything between its first and last.
 //
 // Main thread only. Re-entrancy is expected: the script editor may call back into the storage
 // while a native edit is being forwarded; isUpdatingNativeCount() marks that window.
