@@ -87,13 +87,15 @@ public:
 private:
     qsizetype physical(qsizetype i) const { return i < m_gapStart ? i : i + (m_gapEnd - m_gapStart); }
 
-    // Makes the gap hold at least `n` elements, growing the allocation by half again at least.
+    // Makes the gap hold at least `n` elements. A grown allocation keeps a quarter of what it
+    // holds free besides, so that the edit after one that filled a long text (a text set whole)
+    // does not move it all again.
     void reserveGap(qsizetype n)
     {
         if (m_gapEnd - m_gapStart >= n)
             return;
         const qsizetype used = size();
-        const qsizetype capacity = std::max<qsizetype>({used + n, qsizetype(m_data.size()) * 3 / 2, 16});
+        const qsizetype capacity = std::max<qsizetype>({used + n + (used + n) / 4, qsizetype(m_data.size()) * 3 / 2, 16});
         std::vector<T> grown(static_cast<size_t>(capacity));
         const qsizetype tail = qsizetype(m_data.size()) - m_gapEnd;
         std::move(m_data.begin(), m_data.begin() + m_gapStart, grown.begin());
