@@ -20,6 +20,8 @@ void OutlineEditorTextStorage::cleanUp()
 
 bool OutlineEditorTextStorage::isUpdatingFromJS() const
 {
+    if (m_scriptUpdateDepth > 0)
+        return true;
     const std::shared_ptr<OutlineEditor> editor = outlineEditor();
     if (!editor || editor->jsOutlineEditor().isAbsent())
         return true;
