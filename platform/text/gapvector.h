@@ -11,7 +11,36 @@
 
 #include <QtGlobal>
 #include <algorithm>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
+
+// Leaves elements of trivial types uninitialised when a vector grows: the gap of a long text is
+// never read, and zeroing it would touch every page of it.
+template <typename T>
+struct DefaultInitAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = DefaultInitAllocator<U>;
+    };
+    DefaultInitAllocator() = default;
+    template <typename U>
+    DefaultInitAllocator(const DefaultInitAllocator<U>&) noexcept
+    {
+    }
+    template <typename U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>)
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
 
 template <typename T>
 class GapVector {
@@ -96,7 +125,7 @@ private:
             return;
         const qsizetype used = size();
         const qsizetype capacity = std::max<qsizetype>({used + n + (used + n) / 4, qsizetype(m_data.size()) * 3 / 2, 16});
-        std::vector<T> grown(static_cast<size_t>(capacity));
+        std::vector<T, DefaultInitAllocator<T>> grown(static_cast<size_t>(capacity));
         const qsizetype tail = qsizetype(m_data.size()) - m_gapEnd;
         std::move(m_data.begin(), m_data.begin() + m_gapStart, grown.begin());
         std::move(m_data.begin() + m_gapEnd, m_data.end(), grown.end() - tail);
@@ -104,7 +133,7 @@ private:
         m_gapEnd = capacity - tail;
     }
 
-    std::vector<T> m_data; // elements before the gap, the gap, elements after it
+    std::vector<T, DefaultInitAllocator<T>> m_data; // elements before the gap, the gap, elements after it
     qsizetype m_gapStart = 0;
     qsizetype m_gapEnd = 0;
 };
