@@ -7,9 +7,9 @@ NSTextStorageBase::NSTextStorageBase(QObject* parent)
 
 NSTextStorageBase::~NSTextStorageBase() = default;
 
-const QString& NSTextStorageBase::string() const
+const TextBuffer& NSTextStorageBase::characters() const
 {
-    return m_backingStorage->string();
+    return m_backingStorage->characters();
 }
 
 TextAttributes NSTextStorageBase::attributesAt(qsizetype index, TextRange* effectiveRange) const

@@ -5,8 +5,9 @@
 //
 // Every attribute read of the text layer passes through attributesAt(), so every read of an
 // unfilled run fills it first; string questions (characters, substrings, paragraph ranges and
-// enumeration) read string() only and never start a fill. The backing store never fixes
-// attachment attributes, so an attachment may sit on any character (the task bullet does).
+// enumeration) read the backing store's characters() only and never start a fill. The backing
+// store never fixes attachment attributes, so an attachment may sit on any character (the task
+// bullet does).
 #pragma once
 
 #include "platform/text/textstorage.h"
@@ -21,7 +22,7 @@ public:
 
     TextStorage& backingStorage() const { return *m_backingStorage; }
 
-    const QString& string() const override;
+    const TextBuffer& characters() const override;
     // The backing store's attributes at `index`; a run without "StorageItemID" is filled first
     // (at most once per read) and read again.
     TextAttributes attributesAt(qsizetype index, TextRange* effectiveRange = nullptr) const override;

@@ -20,6 +20,8 @@ void OutlineEditorTextStorage::cleanUp()
 
 bool OutlineEditorTextStorage::isUpdatingFromJS() const
 {
+    if (m_scriptUpdateDepth > 0)
+        return true;
     const std::shared_ptr<OutlineEditor> editor = outlineEditor();
     if (!editor || editor->jsOutlineEditor().isAbsent())
         return true;
@@ -150,14 +152,23 @@ void OutlineEditorTextStorage::invalidateRange(TextRange range)
     resetParagraphs(paragraphs);
 }
 
-void OutlineEditorTextStorage::didProcessEditing(int editedMask, TextRange editedRange, qsizetype)
+void OutlineEditorTextStorage::didProcessEditing(int editedMask, TextRange editedRange, qsizetype changeInLength)
 {
     if (!(editedMask & EditedCharacters))
         return;
-    // An edit ending at a line break reaches the paragraph after it too.
-    if (editedRange.end() < length())
-        editedRange.length += 1;
-    const TextRange paragraphs = paragraphRange(editedRange);
-    invalidateItemsInRange(paragraphs);
-    resetParagraphs(paragraphs);
+    // The paragraphs of each stretch whose characters changed, not all those between them: a
+    // batch that changed lines here and there keeps the styles of the lines it did not touch.
+    beginEditing();
+    for (const EditedStretch& stretch : stretchesOf(editedMask, editedRange, changeInLength)) {
+        if (!(stretch.mask & EditedCharacters))
+            continue;
+        TextRange range = stretch.range;
+        // An edit ending at a line break reaches the paragraph after it too.
+        if (range.end() < length())
+            range.length += 1;
+        const TextRange paragraphs = paragraphRange(range);
+        invalidateItemsInRange(paragraphs);
+        resetParagraphs(paragraphs);
+    }
+    endEditing();
 }

@@ -12,7 +12,8 @@
 //     true meanwhile) is stored only. So is every edit while the storage has no editor.
 // Attributes are not kept in step: every edit drops the cached records of the paragraphs it
 // touches and, when processed, resets them to the editor's base style, which leaves them
-// unfilled; the next read fills them from their records (see the fill part below).
+// unfilled; the next read fills them from their records (see the fill part below). A batch
+// resets the paragraphs of each of its stretches, not everything between its first and last.
 //
 // Main thread only. Re-entrancy is expected: the script editor may call back into the storage
 // while a native edit is being forwarded; isUpdatingNativeCount() marks that window.
@@ -51,6 +52,11 @@ public:
     // True when the replacement under way comes from the script editor: also without an editor,
     // without a script editor, or when it does not answer "isUpdatingNativeBuffer".
     bool isUpdatingFromJS() const;
+    // A bracket the script editor opened while it reported "isUpdatingNativeBuffer" (it keeps
+    // that true until the bracket closes): the replacements inside are its own, and the flag is
+    // not read again for each of them (thousands in one batch).
+    void beginScriptUpdate() { ++m_scriptUpdateDepth; }
+    void endScriptUpdate() { m_scriptUpdateDepth -= m_scriptUpdateDepth > 0 ? 1 : 0; }
 
     // --- editing primitives (the backing store changes, then the edit is reported)
     void replaceCharacters(TextRange range, const QString& text) override;
@@ -101,6 +107,7 @@ private:
     std::weak_ptr<OutlineEditor> m_outlineEditor;
     unsigned m_isEditingCount = 0;
     unsigned m_isUpdatingNativeCount = 0;
+    unsigned m_scriptUpdateDepth = 0;
     QHash<QString, OutlineEditorTextStorageItem> m_idsToStorageItems;
     std::optional<ComputedStyle> m_outlineEditorComputedStyle;
     QMetaObject::Connection m_processingObservation;

@@ -171,8 +171,15 @@ void OutlineEditorWeakProxy::focus()
 void OutlineEditorWeakProxy::beginEditing()
 {
     ++m_isEditingCount;
-    if (const std::shared_ptr<OutlineEditor> editor = outlineEditor())
-        editor->textStorage()->beginEditing();
+    bool scriptUpdate = false;
+    if (const std::shared_ptr<OutlineEditor> editor = outlineEditor()) {
+        OutlineEditorTextStorage* storage = editor->textStorage();
+        storage->beginEditing();
+        scriptUpdate = storage->isUpdatingFromJS();
+        if (scriptUpdate)
+            storage->beginScriptUpdate();
+    }
+    m_scriptUpdates.push_back(scriptUpdate);
 }
 
 void OutlineEditorWeakProxy::replaceCharactersInRange(TextRange range, const QString& text)
@@ -195,8 +202,14 @@ void OutlineEditorWeakProxy::endEditing()
         return;
     }
     --m_isEditingCount;
-    if (const std::shared_ptr<OutlineEditor> editor = outlineEditor())
+    const bool scriptUpdate = !m_scriptUpdates.empty() && m_scriptUpdates.back();
+    if (!m_scriptUpdates.empty())
+        m_scriptUpdates.pop_back();
+    if (const std::shared_ptr<OutlineEditor> editor = outlineEditor()) {
         editor->textStorage()->endEditing();
+        if (scriptUpdate)
+            editor->textStorage()->endScriptUpdate();
+    }
 }
 
 // --- choosers (their windows come later; until then each answers with its cancel)

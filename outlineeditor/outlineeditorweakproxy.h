@@ -20,6 +20,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <memory>
+#include <vector>
 #include <optional>
 
 class OutlineEditor;
@@ -77,4 +78,6 @@ protected:
 private:
     std::weak_ptr<OutlineEditor> m_outlineEditor;
     unsigned m_isEditingCount = 0;
+    // For each open bracket: whether it marked the storage's script update.
+    std::vector<bool> m_scriptUpdates;
 };

@@ -1,13 +1,25 @@
-// The script editor's costs, with a native proxy that applies every call to a string:
+// The script editor's costs. Figures vary with the machine's load: compare the sizes of one
+// run (the ratio shows how a cost grows), not runs on different days.
 //
 //   typed character   one native replaceRangeWithString of one character, with the host's
 //                     selection move, at 1k and 100k items (median per keystroke)
-//                     (figures vary with the machine's load: compare the two sizes of one run)
 //   fold / unfold     a project with 10k children
-//   filter            setting an item-path filter on 100k items, and clearing it
+//   filter            setting an item-path filter, changing it by one more character and
+//                     clearing it, at 10k and 100k items
 //   style records     getItemIDsInRange + getComputedStyleMetadataForItemIDs for 60 lines
+//   cliffs            operations that must grow no faster than the work they do, at 10k and
+//                     100k: select all then Backspace, Return or a typed character; select
+//                     all then toggle done, bold or indent; the restorable state with 40% of
+//                     the items top-level projects, folded; a keystroke in a line of that
+//                     many characters full of unclosed marks; a chain of items that deep
 //
-//   node bench/editor/editor.mjs
+// The native side is a stand-in: the line stand-in keeps the text (typing, folding, and the
+// check of the filter's text); the counting one times the rest and counts the replacements
+// the editor sent ("repl") and the characters a storage keeping one string would move for
+// them ("MB moved": the text after each edit).
+//
+//   node bench/editor/editor.mjs [--quick] [--only=NAME]
+//   --quick: the cliffs at 1k and 10k; --only: the parts whose name has NAME
 
 import { generateOutline } from '../outline/generate.mjs';
 import { Outline } from '../../resources/vetcheditor/src/outline/index.js';
@@ -22,6 +34,7 @@ class LineProxy {
   constructor() {
     this.lines = [];
     this.range = { location: 0, length: 0 };
+    this.calls = 0;
   }
 
   get text() {
@@ -34,6 +47,7 @@ class LineProxy {
   invalidateRestorableState() {}
 
   replaceCharactersInRangeWithString(range, text) {
+    this.calls++;
     let index = 0;
     let start = 0;
     while (index < this.lines.length && start + this.lines[index].length <= range.location) {
@@ -47,7 +61,52 @@ class LineProxy {
     const old = this.lines.slice(index, end).join('');
     const joined = old.slice(0, range.location - start) + text + old.slice(range.location + range.length - start);
     const fresh = joined.split(/(?<=\n)/).filter((line) => line !== '');
-    this.lines.splice(index, end - index, ...fresh);
+    // A replacement may hold more lines than a call takes arguments.
+    if (fresh.length < 10000) this.lines.splice(index, end - index, ...fresh);
+    else this.lines = this.lines.slice(0, index).concat(fresh, this.lines.slice(end));
+  }
+
+  get selectedRange() {
+    return this.range;
+  }
+
+  set selectedRange(range) {
+    this.range = range;
+  }
+}
+
+// Keeps only the native text's length, and counts what a one-string storage would do.
+class CountingProxy {
+  constructor() {
+    this.length = 0;
+    this.range = { location: 0, length: 0 };
+    this.reset();
+  }
+
+  reset() {
+    this.calls = 0;
+    this.moved = 0;
+    this.invalidations = 0;
+  }
+
+  beginEditing() {}
+  endEditing() {}
+  invalidateRange() {
+    this.invalidations++;
+  }
+
+  invalidateRestorableState() {}
+
+  replaceCharactersInRangeWithString(range, text) {
+    if (range.location + range.length > this.length) throw new Error('replacement past the end');
+    this.length += text.length - range.length;
+    this.calls++;
+    this.moved += this.length - range.location;
+  }
+
+  // The host's side of a native edit: the storage holds it before the editor hears of it.
+  nativeEdit(location, length, text) {
+    this.length += text.length - length + (location + length === this.length ? 1 : 0);
   }
 
   get selectedRange() {
@@ -70,10 +129,11 @@ function ms(fn) {
   return Number(process.hrtime.bigint() - start) / 1e6;
 }
 
-function editorFor(text, sheet) {
+// text: the outline's text, or a function that fills the outline.
+function editorFor(text, sheet, proxy = new LineProxy()) {
   const outline = new Outline();
-  outline.replaceContentsWithSerialization(text);
-  const proxy = new LineProxy();
+  if (typeof text === 'function') text(outline);
+  else outline.replaceContentsWithSerialization(text);
   const editor = new OutlineEditor(outline, sheet, proxy);
   return { outline, proxy, editor };
 }
@@ -119,18 +179,41 @@ function folding() {
   return { fold: median(fold), unfold: median(unfold) };
 }
 
-function filtering() {
-  const { proxy, editor } = editorFor(generateOutline(100000, 3));
-  const set = [];
-  const clear = [];
-  let shown = 0;
-  for (let i = 0; i < 7; i++) {
-    set.push(ms(() => { editor.itemPathFilter = '@today'; }));
-    shown = editor.lines.count;
-    clear.push(ms(() => { editor.itemPathFilter = ''; }));
+// Set "re", change to "rep", clear. Timed with the counting stand-in; the query's own time
+// (outline.evaluateItemPath, the item-path engine's share) is measured apart. The native
+// text is checked once with the line stand-in.
+function filtering(count, rounds) {
+  const text = generateOutline(count, 3);
+  {
+    const { proxy, editor } = editorFor(text);
+    for (const filter of ['re', 'rep', '']) {
+      editor.itemPathFilter = filter;
+      if (proxy.text !== editor.lines.toText()) throw new Error('native text drifted');
+    }
   }
-  if (proxy.text !== editor.lines.toText()) throw new Error('native text drifted');
-  return { set: median(set), clear: median(clear), lines: shown };
+  const proxy = new CountingProxy();
+  const { editor, outline } = editorFor(text, undefined, proxy);
+  proxy.length = editor.lines.chars;
+  const times = { set: [], change: [], clear: [], query: [] };
+  const calls = {};
+  const moved = {};
+  const shown = {};
+  const step = (name, filter) => {
+    proxy.reset();
+    times[name].push(ms(() => { editor.itemPathFilter = filter; }));
+    calls[name] = proxy.calls;
+    moved[name] = proxy.moved / 1e6;
+    shown[name] = editor.lines.count;
+  };
+  for (let i = 0; i < rounds; i++) {
+    step('set', 're');
+    step('change', 'rep');
+    step('clear', '');
+    times.query.push(ms(() => outline.evaluateItemPath('rep')));
+  }
+  if (proxy.length !== editor.lines.chars) throw new Error('native length drifted');
+  const m = Object.fromEntries(Object.entries(times).map(([k, v]) => [k, median(v)]));
+  return { ...m, shown, calls, moved };
 }
 
 function records(sheet) {
@@ -148,15 +231,158 @@ function records(sheet) {
   return { cold: median(cold), warm: median(times) };
 }
 
+// ---- Cliffs
+
+// One timed operation on a fresh editor over `text`; answers its time and the native work.
+function once(text, prepare, operate, sheet) {
+  const proxy = new CountingProxy();
+  const { editor, outline } = editorFor(text, sheet, proxy);
+  proxy.length = editor.lines.chars;
+  const context = prepare ? prepare(editor, outline, proxy) : {};
+  proxy.reset();
+  // A failure the editor reports (and survives) is counted, not printed.
+  let reported = 0;
+  const report = console.error;
+  console.error = () => { reported++; };
+  let time;
+  try {
+    time = ms(() => operate(editor, proxy, context));
+  } catch (error) {
+    return { error: String(error?.message ?? error).slice(0, 40) };
+  } finally {
+    console.error = report;
+  }
+  if (reported > 0) return { error: `${reported} errors reported` };
+  if (proxy.length !== editor.lines.chars) throw new Error('native length drifted');
+  return { time, calls: proxy.calls, moved: proxy.moved };
+}
+
+function selectAll(editor, outline, proxy) {
+  editor.moveSelectionToRange(0, editor.lines.chars);
+  proxy.reset();
+}
+
+function nativeReplaceAll(text) {
+  return (editor, proxy) => {
+    proxy.nativeEdit(0, editor.lines.chars, text);
+    editor.replaceRangeWithString(0, editor.lines.chars, text, true);
+  };
+}
+
+function command(name) {
+  return (editor) => editor.performCommand(name, {});
+}
+
+function projects(count) {
+  const lines = [];
+  for (let i = 0; lines.length < count; i++) {
+    lines.push(`Project ${i}:`);
+    if (i % 2 === 0) lines.push('\t- a task @today', '\t- another');
+    else lines.push('\t- one task');
+  }
+  return `${lines.slice(0, count).join('\n')}\n`;
+}
+
+function foldAll(editor, outline) {
+  editor.mirror.batch(() => {
+    for (let item = outline.root._first; item; item = item._next) if (item._first) editor.display.collapse(item);
+  });
+}
+
+function longLine(length, unit) {
+  return `- ${unit.repeat(Math.ceil(length / unit.length)).slice(0, length)}\n- next line\n`;
+}
+
+// A chain of items, each the only child of the one before (too deep to write as text).
+function chain(depth) {
+  return (outline) => {
+    const items = [];
+    for (let i = 0; i < depth; i++) items.push(outline.createItem(`- level ${i} @tag(${i % 5})`));
+    for (let i = depth - 1; i > 0; i--) items[i - 1].appendChildren([items[i]]);
+    outline.root.appendChildren([items[0]]);
+  };
+}
+
+// A keystroke at the end of the first line, then the records of that line.
+function keystrokeInFirstLine(editor, proxy) {
+  const node = editor.lines.nodeAt(0);
+  const at = node.text.length;
+  proxy.nativeEdit(at, 0, 'x');
+  editor.replaceRangeWithString(at, 0, 'x', true);
+  editor.moveSelectionToRange(at + 1, undefined);
+  editor.getComputedStyleMetadataForItemIDs([node.item.id]);
+}
+
+// The records of the deepest 60 lines, then a keystroke in the deepest line.
+function deepest(editor, proxy) {
+  const total = editor.lines.chars;
+  const start = editor.lines.offsetOfIndex(Math.max(0, editor.lines.count - 60));
+  editor.getComputedStyleMetadataForItemIDs(editor.getItemIDsInRange(start, total - start));
+  const at = total - 1;
+  proxy.nativeEdit(at, 0, 'x');
+  editor.replaceRangeWithString(at, 0, 'x', true);
+}
+
+function cliffs(sheet, sizes) {
+  const rows = [
+    ['select all, Backspace', (n) => once(generateOutline(n, 11), selectAll, nativeReplaceAll(''))],
+    ['select all, Return', (n) => once(generateOutline(n, 11), selectAll, nativeReplaceAll('\n'))],
+    ['select all, typed character', (n) => once(generateOutline(n, 11), selectAll, nativeReplaceAll('x'))],
+    ['select all, toggle done', (n) => once(generateOutline(n, 11), selectAll, command('outline-editor:toggle-done'))],
+    ['select all, toggle bold', (n) => once(generateOutline(n, 11), selectAll, command('outline-editor:toggle-bold'))],
+    ['select all, indent', (n) => once(generateOutline(n, 11), selectAll, command('outline-editor:move-lines-right'))],
+    ['restorable state, read', (n) => once(projects(n), foldAll, (editor) => editor.serializedRestorableState)],
+    ['restorable state, write', (n) => once(projects(n), (editor, outline) => {
+      foldAll(editor, outline);
+      const state = editor.serializedRestorableState;
+      editor.restorableState = { version: 1 };
+      return { state };
+    }, (editor, proxy, { state }) => { editor.serializedRestorableState = state; })],
+    ['long line of "@t("', (n) => once(longLine(n, '@t( '), null, keystrokeInFirstLine, sheet)],
+    ['long line of "**"', (n) => once(longLine(n, '**a '), null, keystrokeInFirstLine, sheet)],
+    ['long line of "_"', (n) => once(longLine(n, ' _a'), null, keystrokeInFirstLine, sheet)],
+    ['chain that deep', (n) => once(chain(n), null, deepest, sheet)],
+  ];
+  const show = (r) => (r.error ? `failed: ${r.error}`.padEnd(34)
+    : `${r.time.toFixed(1).padStart(9)} ms ${String(r.calls).padStart(6)} repl ${(r.moved / 1e6).toFixed(1).padStart(7)} MB moved`);
+  const picked = rows.filter(([name]) => wanted(name));
+  if (picked.length === 0) return;
+  console.log(`${'cliff'.padEnd(30)}${sizes.map((n) => `${n / 1000}k`.padStart(36)).join('')}   ratio`);
+  for (const [name, run] of picked) {
+    run(sizes[0]); // warms the code up: the first run of a row would pay its compilation
+    const results = sizes.map((n) => run(n));
+    const [a, b] = results;
+    const ratio = a.time && b.time ? (b.time / a.time).toFixed(1) : '-';
+    console.log(`${name.padEnd(30)}${results.map((r) => `  ${show(r)}`).join('')}   ${ratio}`);
+  }
+}
+
+const quick = process.argv.includes('--quick');
+const only = process.argv.find((a) => a.startsWith('--only='))?.slice(7);
+const wanted = (name) => !only || name.includes(only);
 const sheetText = fs.readFileSync(new URL('../../resources/base-stylesheet.less', import.meta.url), 'utf8').replaceAll('$USER_FONT_SIZE', '13');
 const sheet = new StyleSheet(sheetText);
 
-const small = typing(1000);
-const large = typing(100000);
-console.log(`typed character   1k items: ${small.toFixed(4)} ms   100k items: ${large.toFixed(4)} ms   ratio ${(large / small).toFixed(2)}`);
-const fold = folding();
-console.log(`fold 10k children: ${fold.fold.toFixed(2)} ms   unfold: ${fold.unfold.toFixed(2)} ms`);
-const filter = filtering();
-console.log(`filter 100k items: set ${filter.set.toFixed(1)} ms (${filter.lines} lines shown)   clear to 100k lines ${filter.clear.toFixed(1)} ms`);
-const style = records(sheet);
-console.log(`style records, 60 lines: first ${style.cold.toFixed(3)} ms   again ${style.warm.toFixed(3)} ms`);
+if (wanted('typed character')) {
+  const small = typing(1000);
+  const large = typing(100000);
+  console.log(`typed character   1k items: ${small.toFixed(4)} ms   100k items: ${large.toFixed(4)} ms   ratio ${(large / small).toFixed(2)}`);
+}
+if (wanted('fold')) {
+  const fold = folding();
+  console.log(`fold 10k children: ${fold.fold.toFixed(2)} ms   unfold: ${fold.unfold.toFixed(2)} ms`);
+}
+if (wanted('filter')) {
+  for (const count of [10000, 100000]) {
+    const f = filtering(count, quick ? 3 : 7);
+    const native = (name) => `${f.calls[name]} repl, ${f.moved[name].toFixed(0)} MB moved`;
+    console.log(`filter ${count / 1000}k items: set ${f.set.toFixed(1)} ms (${f.shown.set} lines; ${native('set')})   ` +
+      `one more character ${f.change.toFixed(1)} ms (${f.shown.change} lines; ${native('change')})   ` +
+      `clear ${f.clear.toFixed(1)} ms (${native('clear')})   of each, the query ${f.query.toFixed(1)} ms`);
+  }
+}
+if (wanted('style records')) {
+  const style = records(sheet);
+  console.log(`style records, 60 lines: first ${style.cold.toFixed(3)} ms   again ${style.warm.toFixed(3)} ms`);
+}
+cliffs(sheet, quick ? [1000, 10000] : [10000, 100000]);

@@ -6,9 +6,22 @@
 //                                 the line read again (refilled). "per_round_trip" is one edit.
 //   BM_FirstFillOfOneScreen/N     a newly opened N-item outline: the attributes of its first 50
 //                                 lines read once, which fills them from the script's records.
+//
+// Batches: each operation below makes the script editor send its change as one batch of
+// replacements (thousands at 100k items). The storage is shown by a layout manager, and the
+// operation ends with one screen laid out again (refilled where it changed), as a window would.
+//
+//   BM_FilterSet/N                the item-path filter "re" set on an unfiltered outline
+//   BM_FilterOneMoreCharacter/N   the filter "re" changed to "rep"
+//   BM_FilterClear/N              the filter "re" cleared
+//   BM_SelectAllToggleDone/N      everything selected, then done toggled
+//   BM_RestoreFoldedProjects/N    an outline of N lines, 40% of them projects with children, all
+//                                 folded by a restorable state read before
 #include "outlineeditor/outlineeditor.h"
 #include "outlineeditor/outlineeditortextstorage.h"
 #include "outlinegenerator.h"
+#include "platform/text/layoutmanager.h"
+#include "platform/text/textcontainer.h"
 #include "style/stylesheet.h"
 #include "vetch/outline/outline.h"
 #include "vetch/resources.h"
@@ -31,10 +44,10 @@ std::shared_ptr<StyleSheet> benchStyleSheet()
 }
 
 // An editor over a generated outline, styled as a window styles it.
-std::shared_ptr<OutlineEditor> openEditor(int items)
+std::shared_ptr<OutlineEditor> openEditor(const QString& text)
 {
     VetchScriptContext& context = benchContext();
-    const Outline outline = Vetch::makeOutline(context, QStringLiteral("org.quillet.text"), OutlineGenerator(7).generate(items));
+    const Outline outline = Vetch::makeOutline(context, QStringLiteral("org.quillet.text"), text);
     const OutlineEditorCreation creation = OutlineEditor::create(outline, benchStyleSheet(), context);
     if (!creation.ok())
         qFatal("bench: %s", qPrintable(creation.error->toString()));
@@ -42,6 +55,54 @@ std::shared_ptr<OutlineEditor> openEditor(int items)
     editor->setStyleSheet(benchStyleSheet());
     editor->textStorage()->setOutlineEditorComputedStyle(editor->computedStyle());
     return editor;
+}
+
+std::shared_ptr<OutlineEditor> openEditor(int items, std::uint32_t seed = 7)
+{
+    return openEditor(OutlineGenerator(seed).generate(items));
+}
+
+// An editor shown in a window's text container; screen() lays out (and so fills) what the
+// window shows at the top.
+class ShownEditor {
+public:
+    explicit ShownEditor(std::shared_ptr<OutlineEditor> editor) : m_editor(std::move(editor))
+    {
+        m_layoutManager.addTextContainer(&m_container);
+        m_layoutManager.setTextStorage(m_editor->textStorage());
+    }
+    ~ShownEditor()
+    {
+        m_layoutManager.setTextStorage(nullptr);
+        m_editor.reset();
+        benchContext().collectGarbage();
+    }
+
+    OutlineEditor& editor() { return *m_editor; }
+    OutlineEditorTextStorage& storage() { return *m_editor->textStorage(); }
+    void screen() { benchmark::DoNotOptimize(m_layoutManager.glyphRangeForBoundingRect(QRectF(0, 0, 800, 600))); }
+
+private:
+    std::shared_ptr<OutlineEditor> m_editor;
+    TextContainer m_container{QSizeF(800, TextContainer::UnlimitedHeight)};
+    LayoutManager m_layoutManager;
+};
+
+// Times changing the filter from `from` to `to` (each measured step starts from `from`).
+void filterChange(benchmark::State& state, const QString& from, const QString& to)
+{
+    ShownEditor shown(openEditor(int(state.range(0)), 3));
+    shown.editor().setItemPathFilter(from);
+    shown.screen();
+    for (auto _ : state) {
+        shown.editor().setItemPathFilter(to);
+        shown.screen();
+        state.PauseTiming();
+        state.counters["characters"] = double(shown.storage().length());
+        shown.editor().setItemPathFilter(from);
+        shown.screen();
+        state.ResumeTiming();
+    }
 }
 
 // The start of the first line of at least 20 characters in the outline's middle.
@@ -102,6 +163,75 @@ void BM_FirstFillOfOneScreen(benchmark::State& state)
     state.counters["lines_filled"] = double(filledLines);
 }
 BENCHMARK(BM_FirstFillOfOneScreen)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_FilterSet(benchmark::State& state)
+{
+    filterChange(state, QString(), QStringLiteral("re"));
+}
+BENCHMARK(BM_FilterSet)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_FilterOneMoreCharacter(benchmark::State& state)
+{
+    filterChange(state, QStringLiteral("re"), QStringLiteral("rep"));
+}
+BENCHMARK(BM_FilterOneMoreCharacter)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_FilterClear(benchmark::State& state)
+{
+    filterChange(state, QStringLiteral("re"), QString());
+}
+BENCHMARK(BM_FilterClear)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_SelectAllToggleDone(benchmark::State& state)
+{
+    const QString text = OutlineGenerator(11).generate(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            ShownEditor shown(openEditor(text));
+            shown.screen();
+            shown.editor().setSelectedRange(TextRange(0, shown.storage().length()));
+            state.ResumeTiming();
+            shown.editor().performCommand(QStringLiteral("outline-editor:toggle-done"));
+            shown.screen();
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SelectAllToggleDone)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// `count` lines: projects holding one or two tasks.
+QString projects(int count)
+{
+    QStringList lines;
+    for (int i = 0; lines.size() < count; ++i) {
+        lines.append(QStringLiteral("Project %1:").arg(i));
+        if (i % 2 == 0)
+            lines << QStringLiteral("\t- a task @today") << QStringLiteral("\t- another");
+        else
+            lines << QStringLiteral("\t- one task");
+    }
+    lines.resize(count);
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+void BM_RestoreFoldedProjects(benchmark::State& state)
+{
+    ShownEditor shown(openEditor(projects(int(state.range(0)))));
+    shown.editor().performCommand(QStringLiteral("outline-editor:collapse-all"));
+    const QString folded = shown.editor().serializedRestorableState();
+    for (auto _ : state) {
+        state.PauseTiming();
+        shown.editor().performCommand(QStringLiteral("outline-editor:expand-all"));
+        shown.screen();
+        state.ResumeTiming();
+        shown.editor().setSerializedRestorableState(folded);
+        shown.screen();
+    }
+    state.counters["characters"] = double(shown.storage().length());
+}
+BENCHMARK(BM_RestoreFoldedProjects)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

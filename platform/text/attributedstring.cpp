@@ -3,7 +3,7 @@
 Q_LOGGING_CATEGORY(lcText, "quillet.text")
 
 AttributedString::AttributedString(const QString& text, const TextAttributes& attributes)
-    : m_string(text)
+    : m_characters(text)
 {
     m_runs.replace(TextRange(0, 0), text.size(), attributes);
 }
@@ -49,12 +49,12 @@ void AttributedString::replaceCharacters(TextRange range, const QString& text)
 {
     range = checkedRange(range, "replaceCharacters");
     TextAttributes inherited;
-    if (!text.isEmpty() && m_string.size() > 0) {
+    if (!text.isEmpty() && m_characters.size() > 0) {
         const qsizetype from = range.length > 0 ? range.location
                                                 : (range.location > 0 ? range.location - 1 : 0);
         inherited = m_runs.at(from);
     }
-    m_string.replace(range.location, range.length, text);
+    m_characters.replace(range.location, range.length, text);
     m_runs.replace(range, text.size(), inherited);
 }
 
@@ -66,7 +66,7 @@ void AttributedString::setAttributes(const TextAttributes& attributes, TextRange
 
 QChar AttributedString::characterAt(qsizetype index) const
 {
-    const QString& s = string();
+    const TextBuffer& s = characters();
     if (index < 0 || index >= s.size()) {
         qCWarning(lcText, "characterAt: index %lld outside text of length %lld", qlonglong(index),
                   qlonglong(s.size()));
@@ -78,32 +78,38 @@ QChar AttributedString::characterAt(qsizetype index) const
 QString AttributedString::substring(TextRange range) const
 {
     range = checkedRange(range, "substring");
-    return string().mid(range.location, range.length);
+    return characters().mid(range.location, range.length);
 }
 
-qsizetype AttributedString::nextSeparator(const QString& s, qsizetype from, qsizetype to) const
+qsizetype AttributedString::nextSeparator(const TextBuffer& s, qsizetype from, qsizetype to) const
 {
     if (m_paragraphSeparators == ParagraphSeparators::LineFeed) {
-        const qsizetype at = QStringView(s).sliced(from, to - from).indexOf(u'\n');
-        return at < 0 ? to : from + at;
+        const qsizetype at = s.indexOf(u'\n', from, to);
+        return at < 0 ? to : at;
     }
-    const QChar* d = s.constData();
-    while (from < to && !isParagraphSeparator(d[from]))
-        ++from;
-    return from;
+    qsizetype found = to;
+    s.forEachPiece(from, to, [&](QStringView piece, qsizetype offset) {
+        for (qsizetype i = 0; i < piece.size(); ++i) {
+            if (isParagraphSeparator(piece[i])) {
+                found = offset + i;
+                return false;
+            }
+        }
+        return true;
+    });
+    return found;
 }
 
-qsizetype AttributedString::paragraphStart(const QString& s, qsizetype index) const
+qsizetype AttributedString::paragraphStart(const TextBuffer& s, qsizetype index) const
 {
     if (m_paragraphSeparators == ParagraphSeparators::LineFeed)
-        return index > 0 ? QStringView(s).first(index).lastIndexOf(u'\n') + 1 : 0;
-    const QChar* d = s.constData();
-    while (index > 0 && !isParagraphSeparator(d[index - 1]))
+        return s.lastIndexOf(u'\n', 0, index) + 1;
+    while (index > 0 && !isParagraphSeparator(s.at(index - 1)))
         --index;
     return index;
 }
 
-qsizetype AttributedString::separatorEnd(const QString& s, qsizetype at) const
+qsizetype AttributedString::separatorEnd(const TextBuffer& s, qsizetype at) const
 {
     const bool crlf = m_paragraphSeparators == ParagraphSeparators::Unicode && s.at(at) == u'\r'
         && at + 1 < s.size() && s.at(at + 1) == u'\n';
@@ -112,7 +118,7 @@ qsizetype AttributedString::separatorEnd(const QString& s, qsizetype at) const
 
 qsizetype AttributedString::separatorLengthBefore(qsizetype end) const
 {
-    const QString& s = string();
+    const TextBuffer& s = characters();
     if (end <= 0 || end > s.size() || !isParagraphSeparator(s.at(end - 1)))
         return 0;
     const bool crlf = m_paragraphSeparators == ParagraphSeparators::Unicode && s.at(end - 1) == u'\n' && end >= 2
@@ -123,7 +129,7 @@ qsizetype AttributedString::separatorLengthBefore(qsizetype end) const
 TextRange AttributedString::paragraphRange(TextRange range) const
 {
     range = checkedRange(range, "paragraphRange");
-    const QString& s = string();
+    const TextBuffer& s = characters();
     const qsizetype n = s.size();
     qsizetype start = range.location;
     // A \n right after \r belongs to the \r's paragraph; stepping back keeps the pair whole.
@@ -140,7 +146,7 @@ void AttributedString::enumerateParagraphRanges(TextRange range,
                                                 const std::function<void(TextRange, bool&)>& block) const
 {
     const TextRange all = paragraphRange(range);
-    const QString& s = string();
+    const TextBuffer& s = characters();
     qsizetype i = all.location;
     bool stop = false;
     while (i < all.end() && !stop) {
@@ -266,7 +272,7 @@ void AttributedString::replaceWithAttributedString(TextRange range, const Attrib
 {
     range = checkedRange(range, "replaceWithAttributedString");
     beginEditing();
-    replaceCharacters(range, text.string());
+    replaceCharacters(range, text.substring(TextRange(0, text.length())));
     text.enumerateAttributes(TextRange(0, text.length()),
                              [&](const TextAttributes& attrs, TextRange r, bool&) {
                                  setAttributes(attrs, TextRange(range.location + r.location, r.length));

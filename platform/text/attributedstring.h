@@ -2,19 +2,21 @@
 //
 // Every attribute read (one attribute, longest effective ranges, enumerations) goes through the
 // one virtual attributesAt(), so a subclass that fills attributes on first read sees all of them.
-// String questions (characters, substrings, paragraph ranges and enumeration) read string() only
-// and never attributes. string(), attributesAt(), replaceCharacters() and setAttributes() are the
-// primitives a subclass may replace to keep its characters elsewhere.
+// String questions (characters, substrings, paragraph ranges and enumeration) read characters()
+// only and never attributes. characters(), attributesAt(), replaceCharacters() and
+// setAttributes() are the primitives a subclass may replace to keep its characters elsewhere.
 //
-// The rest of the text layer reads the characters through the string questions (length,
-// characterAt, substring, paragraph ranges), never by holding on to string(): those and the
-// primitives are the surface another buffer (a gap buffer, a piece table) would serve. string()
-// hands out the whole text in one piece, for the few readers that need it so.
+// The characters live in a gap buffer (TextBuffer), so an edit costs what it changes plus the
+// distance from the previous edit, never a move of the whole text. The rest of the text layer
+// reads them through the string questions (length, characterAt, substring, paragraph ranges);
+// string() makes the whole text as one QString, kept until the next change, for the few readers
+// that need it so (no edit or layout path calls it).
 //
 // Indices are QString indices. Out-of-range arguments are clamped and logged, never fatal.
 #pragma once
 
 #include "platform/text/attributeruns.h"
+#include "platform/text/textbuffer.h"
 #include "platform/text/textattributes.h"
 #include "platform/text/textrange.h"
 
@@ -31,7 +33,7 @@ public:
     virtual ~AttributedString() = default;
 
     // --- primitives
-    virtual const QString& string() const { return m_string; }
+    virtual const TextBuffer& characters() const { return m_characters; }
     virtual TextAttributes attributesAt(qsizetype index, TextRange* effectiveRange = nullptr) const;
     // New characters take the attributes of the first replaced character or, for an insertion,
     // of the character before (the one after at the text's start).
@@ -53,7 +55,9 @@ public:
     virtual void setParagraphSeparators(ParagraphSeparators separators) { m_paragraphSeparators = separators; }
 
     // --- string questions (never read attributes)
-    qsizetype length() const { return string().size(); }
+    qsizetype length() const { return characters().size(); }
+    // The whole text in one piece: made on request after a change, so not for edit paths.
+    const QString& string() const { return characters().toString(); }
     QChar characterAt(qsizetype index) const;
     QString substring(TextRange range) const;
     // The paragraphs covering `range`, each with its separator.
@@ -104,13 +108,13 @@ protected:
 
 private:
     // The first separator character in [from, to) of `s`, or `to`.
-    qsizetype nextSeparator(const QString& s, qsizetype from, qsizetype to) const;
+    qsizetype nextSeparator(const TextBuffer& s, qsizetype from, qsizetype to) const;
     // Where the paragraph holding the character before `index` starts.
-    qsizetype paragraphStart(const QString& s, qsizetype index) const;
+    qsizetype paragraphStart(const TextBuffer& s, qsizetype index) const;
     // Just past the separator starting at `at`, \r\n kept whole.
-    qsizetype separatorEnd(const QString& s, qsizetype at) const;
+    qsizetype separatorEnd(const TextBuffer& s, qsizetype at) const;
 
-    QString m_string;
+    TextBuffer m_characters;
     AttributeRuns m_runs;
     int m_editingDepth = 0;
     ParagraphSeparators m_paragraphSeparators = ParagraphSeparators::Unicode;

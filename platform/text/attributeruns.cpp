@@ -10,29 +10,65 @@ const TextAttributes& emptyAttributes()
 }
 } // namespace
 
+qsizetype AttributeRuns::startOf(int i) const
+{
+    const qsizetype position = m_runs[i].position;
+    return i < m_runs.gapPosition() ? position : m_length - position;
+}
+
 int AttributeRuns::runIndexAt(qsizetype index) const
 {
-    auto it = std::upper_bound(m_runs.begin(), m_runs.end(), index,
-                               [](qsizetype i, const Run& r) { return i < r.start; });
-    return int(it - m_runs.begin()) - 1;
+    // The last run starting at or before `index`.
+    int low = 0;
+    int high = runCount();
+    while (low < high) {
+        const int mid = low + (high - low) / 2;
+        if (startOf(mid) <= index)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    return low - 1;
 }
 
 qsizetype AttributeRuns::runEnd(int i) const
 {
-    return i + 1 < runCount() ? m_runs[size_t(i) + 1].start : m_length;
+    return i + 1 < runCount() ? startOf(i + 1) : m_length;
+}
+
+void AttributeRuns::moveGapTo(int i)
+{
+    // A run's position flips between its start and its distance from the end as it crosses.
+    m_runs.moveGap(i, [this](Run& run) { run.position = m_length - run.position; });
+}
+
+void AttributeRuns::insertRun(int i, qsizetype start, const TextAttributes& attributes)
+{
+    // Copied first: `attributes` may be a run's, which moving the gap moves.
+    const Run run{start, attributes};
+    moveGapTo(i);
+    m_runs.insertAtGap(run);
+}
+
+void AttributeRuns::eraseRuns(int i, int count)
+{
+    if (count <= 0)
+        return;
+    moveGapTo(i);
+    m_runs.eraseAtGap(count);
 }
 
 const TextAttributes& AttributeRuns::at(qsizetype index, TextRange* runRange) const
 {
-    if (m_runs.empty() || index < 0 || index >= m_length) {
+    if (m_runs.isEmpty() || index < 0 || index >= m_length) {
         if (runRange)
             *runRange = TextRange(std::clamp<qsizetype>(index, 0, m_length), 0);
         return emptyAttributes();
     }
     const int i = runIndexAt(index);
     if (runRange)
-        *runRange = TextRange::fromBounds(m_runs[size_t(i)].start, runEnd(i));
-    return m_runs[size_t(i)].attributes;
+        *runRange = TextRange::fromBounds(startOf(i), runEnd(i));
+    return m_runs[i].attributes;
 }
 
 int AttributeRuns::splitAt(qsizetype position)
@@ -40,9 +76,9 @@ int AttributeRuns::splitAt(qsizetype position)
     if (position >= m_length)
         return runCount();
     const int i = runIndexAt(position);
-    if (m_runs[size_t(i)].start == position)
+    if (startOf(i) == position)
         return i;
-    m_runs.insert(m_runs.begin() + i + 1, Run{position, m_runs[size_t(i)].attributes});
+    insertRun(i + 1, position, m_runs[i].attributes);
     return i + 1;
 }
 
@@ -50,35 +86,26 @@ void AttributeRuns::mergeAround(int i)
 {
     if (i < 0 || i >= runCount())
         return;
-    if (i + 1 < runCount() && m_runs[size_t(i)].attributes == m_runs[size_t(i) + 1].attributes)
-        m_runs.erase(m_runs.begin() + i + 1);
-    if (i > 0 && m_runs[size_t(i) - 1].attributes == m_runs[size_t(i)].attributes)
-        m_runs.erase(m_runs.begin() + i);
-}
-
-void AttributeRuns::shiftFrom(int i, qsizetype delta)
-{
-    if (delta == 0)
-        return;
-    for (auto it = m_runs.begin() + i; it != m_runs.end(); ++it)
-        it->start += delta;
+    if (i + 1 < runCount() && m_runs[i].attributes == m_runs[i + 1].attributes)
+        eraseRuns(i + 1, 1);
+    if (i > 0 && m_runs[i - 1].attributes == m_runs[i].attributes)
+        eraseRuns(i, 1);
 }
 
 void AttributeRuns::replace(TextRange range, qsizetype newLength, const TextAttributes& attributes)
 {
     const int first = splitAt(range.location);
     const int last = splitAt(range.end());
-    m_runs.erase(m_runs.begin() + first, m_runs.begin() + last);
-    const qsizetype delta = newLength - range.length;
-    m_length += delta;
-    shiftFrom(first, delta);
-    if (newLength > 0) {
-        m_runs.insert(m_runs.begin() + first, Run{range.location, attributes});
-        mergeAround(first);
-    } else {
-        // The runs on either side of the removed stretch may now be equal.
-        mergeAround(first);
-    }
+    // With the gap at `first`, the runs after the edit keep their distance from the end, so
+    // changing the length moves them all at once.
+    eraseRuns(first, last - first);
+    moveGapTo(first);
+    m_length += newLength - range.length;
+    if (newLength > 0)
+        insertRun(first, range.location, attributes);
+    // The new run may equal a neighbour; without one, the runs either side of the removed
+    // stretch may now be equal.
+    mergeAround(first);
 }
 
 void AttributeRuns::set(TextRange range, const TextAttributes& attributes)
@@ -87,7 +114,7 @@ void AttributeRuns::set(TextRange range, const TextAttributes& attributes)
         return;
     const int first = splitAt(range.location);
     const int last = splitAt(range.end());
-    m_runs.erase(m_runs.begin() + first + 1, m_runs.begin() + last);
-    m_runs[size_t(first)].attributes = attributes;
+    eraseRuns(first + 1, last - first - 1);
+    m_runs[first].attributes = attributes;
     mergeAround(first);
 }

@@ -29,6 +29,7 @@ class TextDisplay;
 class TextStorage;
 class TextView;
 class Typesetter;
+struct EditedStretch;
 
 class LayoutManager : public QObject, private TextStorageObserver {
     Q_OBJECT
@@ -114,7 +115,8 @@ public:
     void invalidateDisplayForGlyphRange(TextRange range);
     void invalidateDisplayForCharacterRange(TextRange range) { invalidateDisplayForGlyphRange(range); }
     void invalidateAll();
-    // The storage processed an edit: `range` is the edited range after the edit.
+    // The storage processed an edit: `range` is the edited range after the edit. Only its
+    // stretches (TextStorage::stretchesOf) are redone.
     virtual void textStorageEdited(int editedMask, TextRange range, qsizetype changeInLength);
     void textContainerChangedGeometry(TextContainer* container);
 
@@ -164,7 +166,13 @@ private:
     ParagraphMap::Cursor materializeAtY(qreal y);
     ParagraphLayout* layoutAt(const ParagraphMap::Cursor& c);
     void rebuildMap();
-    void applyCharacterEdit(TextRange range, qsizetype changeInLength);
+    // Redoes the stretches of one processed edit, in text order.
+    void applyEdit(const std::vector<EditedStretch>& stretches, qsizetype changeInLength);
+    // Splits again the paragraphs of `span` (whole paragraphs, after the edit), which the edit
+    // changed by `changeInLength`; the map before the span is in the coordinates after the edit.
+    void applyParagraphEdit(TextRange span, qsizetype changeInLength);
+    // Drops the layout of the paragraphs covering `range`; answers their range.
+    TextRange invalidateLayout(TextRange range);
     std::vector<ParagraphMap::Entry> scanParagraphs(TextRange range);
     std::vector<ParagraphMap::Entry> gapOrParagraphs(TextRange range, qreal height);
     ParagraphMap::Entry newParagraphEntry(qsizetype length);

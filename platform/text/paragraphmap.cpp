@@ -5,6 +5,9 @@ void ParagraphMap::clear()
     m_blocks.clear();
     m_length = 0;
     m_height = 0;
+    m_blockStarts.assign(1, 0);
+    m_blockTops.assign(1, 0);
+    m_validBlocks = 0;
 }
 
 int ParagraphMap::entryCount() const
@@ -25,15 +28,28 @@ void ParagraphMap::recount(Block& b)
     }
 }
 
+void ParagraphMap::validateTo(int block) const
+{
+    block = std::min(block, int(m_blocks.size()));
+    if (block <= m_validBlocks)
+        return;
+    m_blockStarts.resize(m_blocks.size() + 1);
+    m_blockTops.resize(m_blocks.size() + 1);
+    for (int b = m_validBlocks; b < block; ++b) {
+        m_blockStarts[size_t(b) + 1] = m_blockStarts[size_t(b)] + m_blocks[size_t(b)].length;
+        m_blockTops[size_t(b) + 1] = m_blockTops[size_t(b)] + m_blocks[size_t(b)].height;
+    }
+    m_validBlocks = block;
+}
+
 ParagraphMap::Cursor ParagraphMap::locate(int block, int index) const
 {
     Cursor c;
     if (block < 0 || block >= int(m_blocks.size()))
         return c;
-    for (int b = 0; b < block; ++b) {
-        c.start += m_blocks[size_t(b)].length;
-        c.top += m_blocks[size_t(b)].height;
-    }
+    validateTo(block);
+    c.start = m_blockStarts[size_t(block)];
+    c.top = m_blockTops[size_t(block)];
     const auto& entries = m_blocks[size_t(block)].entries;
     for (int i = 0; i < index; ++i) {
         c.start += entries[size_t(i)].length;
@@ -94,28 +110,31 @@ ParagraphMap::Cursor ParagraphMap::previous(const Cursor& c) const
     return p;
 }
 
-template <typename Inside>
-ParagraphMap::Cursor ParagraphMap::walkTo(Inside inside) const
+template <typename T>
+int ParagraphMap::blockAt(T target, std::vector<T>& starts, T Block::*size) const
 {
-    Cursor c;
-    for (size_t b = 0; b < m_blocks.size(); ++b) {
-        const Block& blk = m_blocks[b];
-        if (inside(c, blk.length, blk.height) || b + 1 == m_blocks.size()) {
-            c.block = int(b);
-            for (size_t i = 0; i < blk.entries.size(); ++i) {
-                const Entry& e = blk.entries[i];
-                if (inside(c, e.length, e.height) || i + 1 == blk.entries.size()) {
-                    c.index = int(i);
-                    return c;
-                }
-                c.start += e.length;
-                c.top += e.height;
-            }
-        }
-        c.start += blk.length;
-        c.top += blk.height;
+    const int blocks = int(m_blocks.size());
+    // Bring the prefix arrays up to date only as far as the block holding `target`.
+    while (m_validBlocks < blocks && starts[size_t(m_validBlocks)] + m_blocks[size_t(m_validBlocks)].*size <= target)
+        validateTo(m_validBlocks + 1);
+    if (m_validBlocks < blocks && starts[size_t(m_validBlocks)] <= target)
+        return m_validBlocks;
+    const auto first = starts.begin();
+    const int b = int(std::upper_bound(first, first + m_validBlocks + 1, target) - first) - 1;
+    return std::clamp(b, 0, blocks - 1);
+}
+
+template <typename T>
+ParagraphMap::Cursor ParagraphMap::walkInBlock(int block, T target, T Cursor::*position, T Entry::*size) const
+{
+    Cursor c = locate(block, 0);
+    const auto& entries = m_blocks[size_t(block)].entries;
+    for (size_t i = 0; i + 1 < entries.size() && target >= c.*position + entries[i].*size; ++i) {
+        c.start += entries[i].length;
+        c.top += entries[i].height;
+        c.index = int(i) + 1;
     }
-    return last();
+    return c;
 }
 
 ParagraphMap::Cursor ParagraphMap::findCharacter(qsizetype index) const
@@ -124,7 +143,8 @@ ParagraphMap::Cursor ParagraphMap::findCharacter(qsizetype index) const
         return Cursor();
     if (index >= m_length)
         return last();
-    return walkTo([index](const Cursor& c, qsizetype length, qreal) { return index < c.start + length; });
+    index = std::max<qsizetype>(index, 0);
+    return walkInBlock(blockAt(index, m_blockStarts, &Block::length), index, &Cursor::start, &Entry::length);
 }
 
 ParagraphMap::Cursor ParagraphMap::findY(qreal y) const
@@ -133,7 +153,8 @@ ParagraphMap::Cursor ParagraphMap::findY(qreal y) const
         return Cursor();
     if (y >= m_height)
         return last();
-    return walkTo([y](const Cursor& c, qsizetype, qreal height) { return y < c.top + height; });
+    y = std::max<qreal>(y, 0);
+    return walkInBlock(blockAt(y, m_blockTops, &Block::height), y, &Cursor::top, &Entry::height);
 }
 
 void ParagraphMap::setHeight(const Cursor& c, qreal height, bool measured)
@@ -145,6 +166,8 @@ void ParagraphMap::setHeight(const Cursor& c, qreal height, bool measured)
     e.measured = measured;
     b.height += delta;
     m_height += delta;
+    if (delta != 0)
+        changedFrom(c.block);
 }
 
 ParagraphMap::Cursor ParagraphMap::replace(const Cursor& from, int count, const std::vector<Entry>& entries)
@@ -186,10 +209,10 @@ ParagraphMap::Cursor ParagraphMap::replace(const Cursor& from, int count, const 
     }
     for (int k = block; k <= lastTouched; ++k)
         recount(m_blocks[size_t(k)]);
+    changedFrom(block);
     // Find the first new entry again after blocks are split or dropped.
-    qsizetype before = 0;
-    for (int k = 0; k < block; ++k)
-        before += m_blocks[size_t(k)].length;
+    validateTo(block);
+    qsizetype before = m_blockStarts[size_t(block)];
     for (int k = 0; k < index; ++k)
         before += target.entries[size_t(k)].length;
     normalize(block, lastTouched);
@@ -204,6 +227,7 @@ void ParagraphMap::append(const Entry& entry)
 {
     if (m_blocks.empty() || m_blocks.back().entries.size() >= MaxBlockSize)
         m_blocks.emplace_back();
+    changedFrom(int(m_blocks.size()) - 1);
     Block& b = m_blocks.back();
     b.entries.push_back(entry);
     b.length += entry.length;
@@ -214,6 +238,7 @@ void ParagraphMap::append(const Entry& entry)
 
 void ParagraphMap::normalize(int fromBlock, int toBlock)
 {
+    changedFrom(fromBlock);
     // Split oversized blocks, drop empty ones; only the touched blocks can need it.
     for (int k = toBlock; k >= fromBlock; --k) {
         Block& blk = m_blocks[size_t(k)];

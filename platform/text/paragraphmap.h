@@ -1,11 +1,17 @@
 // The vertical map of a layout manager: one entry per paragraph (its length in characters,
 // separator included, and its height, measured or estimated) and gap entries that stand for a
 // stretch of whole paragraphs not yet split apart, with an estimated height. Entries sit in
-// blocks with running sums, so finding the entry at a character or at a y costs a walk over
-// the blocks plus one block, and a long text starts as a single gap (no scan of its lines).
+// blocks with running sums, and a long text starts as a single gap (no scan of its lines).
+//
+// Where each block starts (character and y) is kept in prefix arrays that are valid up to the
+// first block changed since they were last read: finding the entry at a character or a y is a
+// binary search plus a walk inside one block, and after a change the arrays are brought up to
+// date only as far as the next lookup reaches. A batch of edits in text order so costs one
+// pass over the blocks, not one per edit.
 #pragma once
 
 #include <QtGlobal>
+#include <algorithm>
 #include <vector>
 
 class ParagraphMap {
@@ -66,18 +72,29 @@ private:
         qreal height = 0;
     };
 
-    // Walks the blocks, then the entries of the block that holds the target, until
-    // `inside(cursor, length, height)` says the target lies in the paragraph at the cursor.
-    template <typename Inside>
-    Cursor walkTo(Inside inside) const;
-
-    static constexpr size_t MaxBlockSize = 512;
+    static constexpr size_t MaxBlockSize = 128;
 
     void recount(Block& b);
     void normalize(int fromBlock, int toBlock);
     Cursor locate(int block, int index) const;
+    // Block `block` changed (its entries, length or height) or blocks from it were added or
+    // removed: the prefix arrays stay valid up to its start.
+    void changedFrom(int block) { m_validBlocks = std::min(m_validBlocks, std::max(block, 0)); }
+    // Makes the prefix arrays valid up to the start of block `block` (at most the block count).
+    void validateTo(int block) const;
+    // The block holding `target` (a character below the length, with m_blockStarts and
+    // Block::length, or a y below the height, with m_blockTops and Block::height).
+    template <typename T>
+    int blockAt(T target, std::vector<T>& starts, T Block::*size) const;
+    // The entry of `block` holding `target`, by the cursor's and entries' matching members.
+    template <typename T>
+    Cursor walkInBlock(int block, T target, T Cursor::*position, T Entry::*size) const;
 
     std::vector<Block> m_blocks;
     qsizetype m_length = 0;
     qreal m_height = 0;
+    // m_blockStarts[b] and m_blockTops[b] are where block b starts, for b <= m_validBlocks.
+    mutable std::vector<qsizetype> m_blockStarts{0};
+    mutable std::vector<qreal> m_blockTops{0};
+    mutable int m_validBlocks = 0;
 };

@@ -60,6 +60,8 @@ void TextStorage::edited(int mask, TextRange range, qsizetype changeInLength)
     if (m_editedMask == 0) {
         m_editedRange = range;
         m_changeInLength = 0;
+        m_pending.clear();
+        m_pendingLength = length() - changeInLength;
     } else {
         // Both ranges are in the coordinates before this edit; their union still covers both
         // after the change in length is added.
@@ -68,8 +70,79 @@ void TextStorage::edited(int mask, TextRange range, qsizetype changeInLength)
     m_editedMask |= mask;
     m_editedRange.length += changeInLength;
     m_changeInLength += changeInLength;
+    notePendingStretch(mask, range, changeInLength);
     if (editingDepth() == 0)
         processEditing();
+}
+
+void TextStorage::movePendingGap(qsizetype index)
+{
+    const qsizetype length = m_pendingLength;
+    m_pending.moveGap(index, [length](PendingStretch& s) {
+        s.start = length - s.start;
+        s.end = length - s.end;
+    });
+}
+
+void TextStorage::notePendingStretch(int mask, TextRange range, qsizetype changeInLength)
+{
+    const qsizetype length = m_pendingLength;
+    range = range.clamped(length);
+    const qsizetype gap = m_pending.gapPosition();
+    const auto position = [&](qsizetype i, qsizetype PendingStretch::*bound) {
+        const qsizetype p = m_pending[i].*bound;
+        return i < gap ? p : length - p;
+    };
+    // The first stretch that ends at or after the edit's start; it and the ones after it that
+    // start at or before the edit's end join the edit.
+    qsizetype low = 0;
+    qsizetype high = m_pending.size();
+    while (low < high) {
+        const qsizetype mid = low + (high - low) / 2;
+        if (position(mid, &PendingStretch::end) < range.location)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    movePendingGap(low);
+    PendingStretch joined{range.location, range.end(), changeInLength, mask};
+    qsizetype count = 0;
+    for (qsizetype i = low; i < m_pending.size(); ++i, ++count) {
+        const PendingStretch& s = m_pending[i]; // after the gap: distances from the end
+        if (length - s.start > range.end())
+            break;
+        joined.start = std::min(joined.start, length - s.start);
+        joined.end = std::max(joined.end, length - s.end);
+        joined.changeInLength += s.changeInLength;
+        joined.mask |= s.mask;
+    }
+    m_pending.eraseAtGap(count);
+    // The edit is made at the gap: the stretches after it keep their distances from the end.
+    joined.end += changeInLength;
+    m_pendingLength = length + changeInLength;
+    m_pending.insertAtGap(joined);
+}
+
+std::vector<EditedStretch> TextStorage::stretchesOf(int mask, TextRange range, qsizetype changeInLength) const
+{
+    if (!m_stretches.empty() && m_stretches.front().range.location == range.location
+        && m_stretches.back().range.end() == range.end())
+        return m_stretches;
+    return {EditedStretch{mask, range, changeInLength}};
+}
+
+std::vector<EditedStretch> TextStorage::takePendingStretches()
+{
+    movePendingGap(m_pending.size());
+    std::vector<EditedStretch> stretches;
+    stretches.reserve(size_t(m_pending.size()));
+    const qsizetype n = length();
+    for (qsizetype i = 0; i < m_pending.size(); ++i) {
+        const PendingStretch& s = m_pending[i];
+        stretches.push_back({s.mask, TextRange::fromBounds(s.start, s.end).clamped(n), s.changeInLength});
+    }
+    m_pending.clear();
+    return stretches;
 }
 
 void TextStorage::processEditing()
@@ -81,6 +154,7 @@ void TextStorage::processEditing()
         const int mask = m_editedMask;
         const TextRange range = m_editedRange.clamped(length());
         const qsizetype delta = m_changeInLength;
+        m_stretches = takePendingStretches();
         m_editedMask = 0;
         m_editedRange = TextRange();
         m_changeInLength = 0;
@@ -91,6 +165,7 @@ void TextStorage::processEditing()
                 observer->textStorageDidProcessEditing(this, mask, range, delta);
         emit didProcessEditing(mask, range, delta);
     }
+    m_stretches = {};
     m_processing = false;
 }
 

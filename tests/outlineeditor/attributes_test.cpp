@@ -135,6 +135,24 @@ TEST_F(AttributesTest, AnEditResetsAndRefillsOnlyTheParagraphsItTouched)
     }
 }
 
+TEST_F(AttributesTest, ABatchResetsTheParagraphsOfEachEditNotThoseBetween)
+{
+    fillAll();
+    const QList<TextRange> before = paragraphs();
+    storage()->beginEditing();
+    storage()->replaceCharacters(TextRange(before.at(1).location + 4, 0), QStringLiteral("x"));
+    storage()->replaceCharacters(TextRange(before.at(5).location + 4, 0), QStringLiteral("y"));
+    storage()->endEditing();
+    const QList<TextRange> after = paragraphs();
+    ASSERT_EQ(after.size(), before.size());
+    for (int i = 0; i < after.size(); ++i)
+        EXPECT_EQ(storedID(after.at(i).location).isValid(), i != 1 && i != 5) << "paragraph " << i;
+    requests();
+    fillAll();
+    for (const TextRange p : after)
+        EXPECT_EQ(storedID(p.location).toString(), scriptID(p));
+}
+
 TEST_F(AttributesTest, TheBulletSitsOnTheFirstCharacterOfEachTaskLine)
 {
     fillAll();

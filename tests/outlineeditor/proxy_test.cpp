@@ -60,4 +60,18 @@ TEST_F(ProxyTest, BracketsCountOnBothSides)
     EXPECT_FALSE(storage()->isEditing());
 }
 
+TEST_F(ProxyTest, ABracketHoldsTheScriptsOwnEditsOnlyWhenOpenedDuringItsUpdate)
+{
+    eval(QStringLiteral("globalThis.forwarded = [];"
+                        "FakeOutlineEditor.prototype.replaceRangeWithString = function (l, n, text) { forwarded.push(text); }"));
+    // Opened outside an update of the script's: its replacements are native edits, sent on.
+    onProxy(QStringLiteral("p.beginEditing(); p.replaceCharactersInRangeWithString({location: 0, length: 0}, 'a'); p.endEditing();"));
+    // Opened during one: stored only. Once it has closed, an edit is native again.
+    onProxy(QStringLiteral("FakeOutlineEditor.instances.at(-1).push(() =>"
+                           "  p.replaceCharactersInRangeWithString({location: 0, length: 0}, 'b'));"));
+    storage()->replaceCharacters(TextRange(0, 0), QStringLiteral("c"));
+    EXPECT_EQ(eval(QStringLiteral("forwarded.join(' ')")).toString(), QStringLiteral("a c"));
+    EXPECT_EQ(storageText(), QStringLiteral("cbaabc\ndef\n"));
+}
+
 } // namespace

@@ -11,6 +11,7 @@ import assert from 'node:assert/strict';
 import { Outline } from '../src/outline/index.js';
 import '../src/itempath/itempath.js';
 import { OutlineEditor } from '../src/editor/outline-editor.js';
+import { StyleRecords } from '../src/editor/styles.js';
 
 // Counts "\n" in text[from, to).
 function breaks(text, from = 0, to = text.length) {
@@ -90,9 +91,17 @@ export class NativeRecords {
       this.sheet = editor.styles?.sheet;
       this.records.fill(null);
     }
+    // The editor keeps style elements between calls: its answers must equal those made afresh.
+    const fresh = new StyleRecords(editor);
+    fresh.setSheet(editor.styles?.sheet);
     const answer = (start) => {
       const [id] = editor.getItemIDsInRange(start, 0);
-      return JSON.stringify([editor.getComputedStyleMetadataForItemIDs([id]), editor.getTrailingGapType(id)]);
+      const record = editor.getComputedStyleMetadataForItemIDs([id]);
+      const node = editor.lines.nodeOf(editor.outline.getItemForID(id));
+      const answered = node?.answered;
+      assert.deepEqual(fresh.recordsFor([id]), record, `the record of line ${id} is what a fresh computation gives`);
+      if (node) node.answered = answered;
+      return JSON.stringify([record, editor.getTrailingGapType(id)]);
     };
     let start = 0;
     this.records.forEach((held, i) => {

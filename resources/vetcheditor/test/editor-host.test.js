@@ -4,6 +4,7 @@ import { makeEditor } from './editor-harness.js';
 import { expectConsoleErrors } from './support/strict-console.js';
 import { StyleSheet } from '../src/style/style-sheet.js';
 import { OutlineEditor } from '../src/editor/outline-editor.js';
+import { Outline } from '../src/outline/index.js';
 
 const find = (host, text) => host.outline.items.find((item) => item.text === text);
 
@@ -308,4 +309,25 @@ test('a destroyed editor stops calling the proxy; unknown commands do nothing', 
   assert.equal(host.proxy.calls, calls);
   assert.equal(host.outline.serialize(), text, 'nor does it change the outline');
   assert.ok(OutlineEditor.addOutlineEditor);
+});
+
+test('an outline nested deeper than the stack goes shows its lines, answers their style records and takes edits of all of it', () => {
+  const chain = (outline, depth) => {
+    const items = [];
+    for (let i = 0; i < depth; i++) items.push(outline.createItem(`- level ${i}`));
+    for (let i = items.length - 1; i > 0; i--) items[i - 1].appendChildren([items[i]]);
+    return items;
+  };
+  const outline = new Outline();
+  const items = chain(outline, 20000);
+  outline.root.appendChildren([outline.createItem('a'), items[0]]);
+  const editor = new OutlineEditor(outline, new StyleSheet('item[data-type=task] item { color: red; }'), null);
+  assert.equal(editor.lines.count, 20001);
+  const [deepest] = records(editor.getComputedStyleMetadataForItemIDs([items[19999].id]));
+  assert.equal(deepest.level, 20000);
+  assert.notEqual(deepest.path, '');
+  editor.setSelectedRange(0, editor.lines.chars);
+  assert.equal(editor.selection.selectedItems.length, 20001);
+  editor.replaceRangeWithString(0, editor.lines.chars, 'x', true);
+  assert.equal(outline.serialize(), 'x\n');
 });

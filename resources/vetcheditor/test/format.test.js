@@ -166,6 +166,7 @@ test('line syntax: type, body, plain text and tags', () => {
     ['x @a(one @b two) @c', 'note', 'x', 'x @a(one @b two) @c', { a: 'one @b two', c: '' }],
     ['x @a(1 \\) 2)', 'note', 'x', 'x @a(1 \\) 2)', { a: '1 ) 2' }],
     ['x @a(open', 'note', 'x @a(open', 'x @a(open', { a: '' }],
+    ['x @a(1 @b(2 @c(3) @d(', 'note', 'x @a(1 @b(2 @c(3) @d(', 'x @a(1 @b(2 @c(3) @d(', { a: '1 @b(2 @c(3', d: '' }],
     ['x @🔥 @ @(v)', 'note', 'x @🔥 @ @(v)', 'x @🔥 @ @(v)', { '🔥': '' }],
     ['- @done', 'task', '', '@done', { done: '' }],
     ['', 'note', '', '', {}],

@@ -241,4 +241,48 @@ TEST(LazyLayout, RandomEditsKeepTheParagraphMapInStepWithTheText)
     check(s, 300, 1);
 }
 
+TEST(LazyLayout, ABatchOfScatteredEditsRedoesOnlyTheParagraphsOfItsEdits)
+{
+    // Edits in any order, touching or apart, with attribute edits among them: after each batch
+    // the map is in step with the text and laying out everything again lays out only the
+    // paragraphs the edits reached (a batch that redid everything between its first and last
+    // edit, or rebuilt the map, would lay out hundreds).
+    SeededRandom random = SeededRandom::fromEnvironment(5);
+    SCOPED_TRACE(random.describe());
+    LazySystem s(numberedLines(400));
+    const QString pieces[] = {QStringLiteral("\n"), QStringLiteral("ab"), QStringLiteral("x\ny\n"), QString(), QStringLiteral("\r\n")};
+    for (int batch = 0; batch < 60; ++batch) {
+        s.lm.ensureLayoutForCharacterRange(TextRange(0, s.storage.length()));
+        s.lm.resetParagraphLayoutCount();
+        int reached = 0; // an upper bound of the paragraphs the edits reach
+        s.storage.beginEditing();
+        for (int e = 1 + random.below(5); e > 0; --e) {
+            const qsizetype n = s.storage.length();
+            const qsizetype at = random.below(n + 1);
+            const qsizetype len = std::min<qsizetype>(random.below(6), n - at);
+            if (random.chance(0.25) && len > 0) {
+                s.storage.addAttribute(TextAttribute::Kern, double(batch), TextRange(at, len));
+                reached += 2;
+            } else {
+                const QString& piece = random.pick(pieces);
+                s.storage.replaceCharacters(TextRange(at, len), piece);
+                reached += int(piece.count(u'\n') + piece.count(u'\r')) + 2;
+            }
+        }
+        s.storage.endEditing();
+        ASSERT_EQ(s.lm.mappedLength(), s.storage.length()) << "batch " << batch;
+        s.lm.ensureLayoutForCharacterRange(TextRange(0, s.storage.length()));
+        ASSERT_LE(s.lm.paragraphLayoutCount(), reached) << "batch " << batch;
+        s.storage.enumerateParagraphRanges(TextRange(0, s.storage.length()), [&](TextRange p, bool& stop) {
+            TextRange line;
+            s.lm.lineFragmentRectForGlyphAtIndex(p.location, &line);
+            if (line.location != p.location || line.end() > p.end()) {
+                ADD_FAILURE() << "batch " << batch << " paragraph " << p.location << "+" << p.length << " line " << line.location
+                              << "+" << line.length;
+                stop = true;
+            }
+        });
+    }
+}
+
 } // namespace

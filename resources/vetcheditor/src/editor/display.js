@@ -27,16 +27,18 @@ export class Display {
     this.filter = '';
     this.filterError = null;
     this.hidden = null; // Set of items the filter hides, or null without a filter
-    this.matches = null;
-    this.context = null; // shown only as ancestors of matches
+    this.shown = null; // matches (true) and their ancestors (false) when the filter was set
     this.filteredParents = null; // items with children the filter hides
     this.reusing = false; // a rebuild may keep the nodes of unchanged lines
+    // Raised by every change of what a line's style element is made of (lines, folds, the
+    // filter, the outline): style elements checked at the same version are current.
+    this.version = 0;
   }
 
   // ---- Questions
 
   isShown(item) {
-    return this.lines.nodes.has(item);
+    return this.lines.nodeOf(item) !== undefined;
   }
 
   isVisible(item) {
@@ -49,7 +51,7 @@ export class Display {
 
   showsChildrenOf(item) {
     if (item === this.hoisted && !this.focused) return true;
-    return this.lines.nodes.has(item) && !this.collapsed.has(item);
+    return this.lines.nodeOf(item) !== undefined && !this.collapsed.has(item);
   }
 
   // The last shown item of a shown item's branch (the item itself when none shows).
@@ -58,7 +60,7 @@ export class Display {
     for (;;) {
       if (!this.showsChildrenOf(current)) return current;
       let child = current._last;
-      while (child && !this.lines.nodes.has(child)) child = child._prev;
+      while (child && !this.lines.nodeOf(child)) child = child._prev;
       if (!child) return current;
       current = child;
     }
@@ -132,9 +134,10 @@ export class Display {
     return this.childLines(this.hoisted, 1);
   }
 
-  // Replaces the lines with a fresh build; kept lines at both ends are not touched.
+  // Replaces the lines with a fresh build. Lines that stay are not touched: only the lines
+  // that appear or disappear reach the native side, one replacement per stretch of them.
   rebuild() {
-    const lines = this.lines;
+    this.version++;
     this.reusing = true;
     let fresh;
     try {
@@ -142,36 +145,26 @@ export class Display {
     } finally {
       this.reusing = false;
     }
-    const old = [];
-    lines.forEach(0, lines.count, (node) => {
-      old.push(node);
-    });
-    const same = (a, b) => a.item === b.item && a.level === b.level && a.text === b.text;
-    let head = 0;
-    const max = Math.min(old.length, fresh.length);
-    while (head < max && same(old[head], fresh[head])) head++;
-    let tail = 0;
-    while (tail < max - head && same(old[old.length - 1 - tail], fresh[fresh.length - 1 - tail])) tail++;
-    if (head < old.length || head < fresh.length) lines.splice(head, old.length - head - tail, fresh.slice(head, fresh.length - tail));
+    const kept = this.lines.replaceWith(fresh);
     // Kept lines keep their native attributes: restyle those whose answers have changed
     // (folded or unfolded, filter gap or context, an ancestor's context).
     const styles = this.editor.styles;
     const day = new Date().toDateString();
-    const restyle = (node) => {
+    for (const node of kept) {
+      if (node.answered === undefined && node.answeredGap === undefined) continue;
       if (styles.answerChanged(node, day) ||
         (node.answeredGap !== undefined && node.answeredGap !== this.trailingGapType(node.item))) {
         node.answered = node.answeredGap = undefined;
         this.editor.mirror.invalidate(node.item);
       }
-    };
-    for (let i = 0; i < head; i++) restyle(old[i]);
-    for (let i = old.length - tail; i < old.length; i++) if (i >= head) restyle(old[i]);
+    }
   }
 
   // ---- Filter
 
   evaluateFilter() {
-    this.hidden = this.matches = this.context = this.filteredParents = null;
+    this.version++;
+    this.hidden = this.shown = this.filteredParents = null;
     this.filterError = null;
     if (!this.filter) return;
     const top = this.hoisted;
@@ -179,31 +172,35 @@ export class Display {
     let found = outline.evaluateItemPath(this.filter, top === outline.root ? undefined : top);
     if (!Array.isArray(found)) found = [];
     if (found.error) this.filterError = found.error;
-    const matches = new Set(found);
-    const shown = new Set();
-    for (const match of matches) {
-      for (let p = match; p && p !== top && !shown.has(p); p = p._parent) shown.add(p);
+    // The matches (true) and their ancestors below the top (false: shown as context only).
+    const shown = new Map();
+    for (const match of found) {
+      if (match === top) continue;
+      shown.set(match, true);
+      for (let p = match._parent; p && p !== top && !shown.has(p); p = p._parent) shown.set(p, false);
     }
     const hidden = new Set();
     const filteredParents = new Set();
-    const context = new Set();
     const hideChildrenOf = (parent) => {
+      let any = false;
       for (let child = parent._first; child; child = child._next) {
         if (shown.has(child)) continue;
         hidden.add(child);
-        filteredParents.add(parent);
+        any = true;
       }
+      if (any) filteredParents.add(parent);
     };
     hideChildrenOf(top);
     if (this.focused && !shown.has(this.focused)) hideChildrenOf(this.focused);
-    for (const item of shown) {
-      hideChildrenOf(item);
-      if (!matches.has(item)) context.add(item);
-    }
+    for (const item of shown.keys()) hideChildrenOf(item);
     this.hidden = hidden;
-    this.matches = matches;
-    this.context = context;
+    this.shown = shown;
     this.filteredParents = filteredParents;
+  }
+
+  // Shown only as an ancestor of a match.
+  isContext(item) {
+    return this.shown !== null && this.shown.get(item) === false;
   }
 
   // ---- Folding
@@ -212,6 +209,7 @@ export class Display {
   collapse(item) {
     if (this.collapsed.has(item)) return;
     this.collapsed.add(item);
+    this.version++;
     this.editor.invalidateRestorableState();
     const node = this.lines.nodeOf(item);
     if (!node) return;
@@ -223,6 +221,7 @@ export class Display {
 
   expand(item) {
     if (!this.collapsed.delete(item)) return;
+    this.version++;
     this.editor.invalidateRestorableState();
     const node = this.lines.nodeOf(item);
     if (!node) return;
@@ -238,6 +237,7 @@ export class Display {
   // Removals go first, by the lines they had; insertions then place each inserted branch
   // after the shown branch of its nearest shown previous sibling; text changes last.
   applyChanges(changes) {
+    this.version++;
     const lines = this.lines;
     const mirror = this.editor.mirror;
     for (const change of changes) {

@@ -17,7 +17,7 @@
 // side stores text + "\n" (a typed text always does; a programmatic one when it lacks it).
 
 import { textRange } from './mirror.js';
-import { commonAncestors } from '../outline/item.js';
+import { topMost } from './selection.js';
 
 export function planTextEdit(editor, location, length, text, native) {
   const lines = editor.lines;
@@ -122,13 +122,20 @@ function mergeAway(editor, removed, target) {
     // All of them become the leaf's children, in outline order: the children of a merged-away
     // child take its place among its parent's.
     const survivors = [];
-    const collect = (item) => {
-      for (let child = item._first; child; child = child._next) {
-        if (removedSet.has(child)) collect(child);
+    const collect = (top) => {
+      const next = [top._first]; // per open level, the child to look at next (no recursion)
+      while (next.length > 0) {
+        const child = next[next.length - 1];
+        if (!child) {
+          next.pop();
+          continue;
+        }
+        next[next.length - 1] = child._next;
+        if (removedSet.has(child)) next.push(child._first);
         else survivors.push(child);
       }
     };
-    for (const item of commonAncestors(removed)) collect(item);
+    for (const item of topMost(removed)) collect(item);
     if (survivors.length > 0) {
       editor.display.collapsed.delete(target);
       target.appendChildren(survivors);
@@ -143,7 +150,7 @@ function mergeAway(editor, removed, target) {
       if (lifted.length > 0) item._parent.insertChildren(lifted, item);
     }
   }
-  for (const item of commonAncestors(removed)) item.removeFromParent();
+  for (const item of topMost(removed)) item.removeFromParent();
 }
 
 // The undo coalescing key of a typing edit: characters typed one after another into one

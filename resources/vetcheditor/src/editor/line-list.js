@@ -2,14 +2,17 @@
 //
 // A node is one displayed item: its line text (as pushed to the native buffer), its indent
 // level and the item. Nodes sit in blocks of a few hundred; each block knows its line and
-// character counts, so line index ↔ character offset ↔ node lookups walk the blocks
-// (a few hundred for 100k lines) and then one block, and a local edit touches one block.
-// The list never rebuilds the whole text for a local change.
+// character counts and, once asked, where it starts (line index and character offset). A
+// change in a block makes the starts of the blocks after it stale; they are counted again
+// from the first stale block when next asked, so lookups in ascending or descending order
+// after a run of changes cost about one walk over the blocks in all, and a local edit
+// touches one block. The list never rebuilds the whole text for a local change.
 //
 // Every splice is reported to `onSplice(charStart, removedNodes, insertedNodes, charsBefore)`
-// so that the native mirror can follow.
+// so that the native mirror can follow; a change of many places reports one splice per
+// place, in ascending order, each in the offsets left by the ones before it.
 
-const BLOCK = 256;
+const BLOCK = 64;
 
 export class LineNode {
   constructor(item, level, text) {
@@ -18,6 +21,8 @@ export class LineNode {
     this.text = text;
     this.block = null;
     this.moving = false; // removed and inserted again by the splice under way
+    this.mark = 0; // replaceWith: the pass that listed the node in the new lines
+    this.mapped = false; // LineList#nodes has it (shown, or kept for reuse)
     this.answered = undefined; // the style element its record was last answered with
     this.answeredGap = undefined; // the trailing gap type last answered for it
   }
@@ -32,6 +37,8 @@ class Block {
     this.nodes = nodes;
     this.chars = 0;
     this.index = 0;
+    this.startIndex = 0; // valid for blocks below LineList#settled
+    this.startChar = 0;
     for (const node of nodes) {
       node.block = this;
       this.chars += node.text.length + 1;
@@ -39,29 +46,86 @@ class Block {
   }
 }
 
+let passes = 0;
+
 export class LineList {
+  #settled = 0; // blocks [0, settled) know their start
+  #sweepAt = 1024; // the size of `nodes` past which kept nodes of items gone are dropped
+
   constructor() {
     this.blocks = [];
     this.count = 0;
     this.chars = 0;
-    this.nodes = new Map(); // item → node
+    this.nodes = new Map(); // item → node (see nodeOf)
     this.onSplice = null;
   }
 
+  // The node of a shown item. (`nodes` may also keep the nodes of lines a rebuild took out,
+  // so that showing them again reuses them: those have no block.)
   nodeOf(item) {
-    return this.nodes.get(item);
+    const node = this.nodes.get(item);
+    return node !== undefined && node.block !== null ? node : undefined;
+  }
+
+  // ---- Block starts
+
+  // Blocks from b on have stale starts.
+  #stale(b) {
+    if (b < this.#settled) this.#settled = b;
+  }
+
+  // Counts block starts up to block b (included).
+  #settle(b) {
+    const blocks = this.blocks;
+    let k = this.#settled;
+    if (k > b) return;
+    let index = 0;
+    let chars = 0;
+    if (k > 0) {
+      const previous = blocks[k - 1];
+      index = previous.startIndex + previous.nodes.length;
+      chars = previous.startChar + previous.chars;
+    }
+    for (; k <= b && k < blocks.length; k++) {
+      const block = blocks[k];
+      block.startIndex = index;
+      block.startChar = chars;
+      index += block.nodes.length;
+      chars += block.chars;
+    }
+    this.#settled = k;
+  }
+
+  // The block holding line `index` (0 ≤ index < count), or of character `offset` (0 ≤ offset
+  // < chars) when byChar.
+  #blockAt(value, byChar) {
+    const blocks = this.blocks;
+    const startOf = (block) => (byChar ? block.startChar : block.startIndex);
+    const sizeOf = (block) => (byChar ? block.chars : block.nodes.length);
+    // Settle forward until the block is found, or search the settled ones.
+    let last = this.#settled - 1;
+    if (last < 0 || startOf(blocks[last]) + sizeOf(blocks[last]) <= value) {
+      for (let b = Math.max(0, last); b < blocks.length; b++) {
+        this.#settle(b);
+        if (value < startOf(blocks[b]) + sizeOf(blocks[b])) return blocks[b];
+      }
+      return null;
+    }
+    let low = 0;
+    while (low < last) {
+      const mid = (low + last) >> 1;
+      if (value < startOf(blocks[mid]) + sizeOf(blocks[mid])) last = mid;
+      else low = mid + 1;
+    }
+    return blocks[low];
   }
 
   // ---- Lookups
 
   // { block, i } of line `index` (0 ≤ index < count).
   #locate(index) {
-    let rest = index;
-    for (const block of this.blocks) {
-      if (rest < block.nodes.length) return { block, i: rest };
-      rest -= block.nodes.length;
-    }
-    return null;
+    const block = this.#blockAt(index, false);
+    return block ? { block, i: index - block.startIndex } : null;
   }
 
   nodeAt(index) {
@@ -72,15 +136,14 @@ export class LineList {
 
   indexOf(node) {
     const block = node.block;
-    let index = 0;
-    for (let b = 0; b < block.index; b++) index += this.blocks[b].nodes.length;
-    return index + block.nodes.indexOf(node);
+    this.#settle(block.index);
+    return block.startIndex + block.nodes.indexOf(node);
   }
 
   offsetOf(node) {
     const block = node.block;
-    let offset = 0;
-    for (let b = 0; b < block.index; b++) offset += this.blocks[b].chars;
+    this.#settle(block.index);
+    let offset = block.startChar;
     for (const other of block.nodes) {
       if (other === node) break;
       offset += other.text.length + 1;
@@ -91,16 +154,9 @@ export class LineList {
   // Character offset where line `index` starts (index = count: the text length).
   offsetOfIndex(index) {
     if (index >= this.count) return this.chars;
-    let rest = index;
-    let offset = 0;
-    for (const block of this.blocks) {
-      if (rest < block.nodes.length) {
-        for (let i = 0; i < rest; i++) offset += block.nodes[i].text.length + 1;
-        return offset;
-      }
-      rest -= block.nodes.length;
-      offset += block.chars;
-    }
+    const { block, i } = this.#locate(index);
+    let offset = block.startChar;
+    for (let k = 0; k < i; k++) offset += block.nodes[k].text.length + 1;
     return offset;
   }
 
@@ -108,37 +164,31 @@ export class LineList {
   // undefined at or past the end of the text.
   lineAtOffset(offset) {
     if (offset < 0 || offset >= this.chars) return undefined;
-    let index = 0;
-    let start = 0;
-    for (const block of this.blocks) {
-      if (offset < start + block.chars) {
-        for (const node of block.nodes) {
-          const end = start + node.text.length + 1;
-          if (offset < end) return { node, index, start };
-          start = end;
-          index++;
-        }
-      }
-      start += block.chars;
-      index += block.nodes.length;
+    const block = this.#blockAt(offset, true);
+    if (!block) return undefined;
+    let start = block.startChar;
+    let index = block.startIndex;
+    for (const node of block.nodes) {
+      const end = start + node.text.length + 1;
+      if (offset < end) return { node, index, start };
+      start = end;
+      index++;
     }
     return undefined;
   }
 
-  // Calls fn(node, index) for lines [from, to).
+  // Calls fn(node, index) for lines [from, to); fn may answer false to stop.
   forEach(from, to, fn) {
+    from = Math.max(0, from);
+    to = Math.min(to, this.count);
     if (from >= to) return;
-    let index = 0;
-    for (const block of this.blocks) {
-      const n = block.nodes.length;
-      if (index + n > from) {
-        for (let i = Math.max(0, from - index); i < n; i++) {
-          if (index + i >= to) return;
-          if (fn(block.nodes[i], index + i) === false) return;
-        }
+    const first = this.#locate(from);
+    let index = from;
+    for (let b = first.block.index, i = first.i; b < this.blocks.length; b++, i = 0) {
+      const nodes = this.blocks[b].nodes;
+      for (; i < nodes.length; i++, index++) {
+        if (index >= to || fn(nodes[i], index) === false) return;
       }
-      index += n;
-      if (index >= to) return;
     }
   }
 
@@ -161,6 +211,12 @@ export class LineList {
     return result;
   }
 
+  all() {
+    const result = [];
+    for (const block of this.blocks) for (const node of block.nodes) result.push(node);
+    return result;
+  }
+
   // ---- Changes
 
   // Replaces `removeCount` lines at `index` with `inserted` nodes; answers the removed nodes.
@@ -169,7 +225,7 @@ export class LineList {
     if (removeCount === 0 && inserted.length === 0) return [];
     const charStart = this.offsetOfIndex(index);
     const charsBefore = this.chars;
-    // A node may leave and come back in one splice (a rebuild keeps unchanged lines).
+    // A node may leave and come back in one splice.
     for (const node of inserted) node.moving = node.block !== null;
     let removed;
     const first = index < this.count ? this.#locate(index) : null;
@@ -178,22 +234,149 @@ export class LineList {
     } else {
       removed = this.#spliceAcross(index, removeCount, inserted);
     }
-    for (const node of removed) {
-      if (node.moving) continue;
-      if (this.nodes.get(node.item) === node) this.nodes.delete(node.item);
-      node.block = null;
-    }
-    for (const node of inserted) {
-      if (node.moving) node.moving = false;
-      else this.nodes.set(node.item, node);
-    }
+    this.#forget(removed);
+    this.#remember(inserted);
     this.count += inserted.length - removed.length;
     this.onSplice?.(charStart, removed, inserted, charsBefore);
     return removed;
   }
 
+  #forget(removed) {
+    for (const node of removed) {
+      if (node.moving) continue;
+      if (this.nodes.get(node.item) === node) this.nodes.delete(node.item);
+      node.block = null;
+      node.mapped = false;
+    }
+  }
+
+  #remember(inserted) {
+    for (const node of inserted) {
+      if (node.moving) node.moving = false;
+      else {
+        this.nodes.set(node.item, node);
+        node.mapped = true;
+      }
+    }
+  }
+
   replaceAll(nodes) {
     return this.splice(0, this.count, nodes);
+  }
+
+  // Makes `fresh` the lines. Lines that stay (the same node objects, in the same order) are
+  // kept; the others are removed or inserted around them, reported as one splice per stretch
+  // of change. Answers the kept nodes.
+  replaceWith(fresh) {
+    const old = this.all();
+    const kept = [];
+    // The stretches that change, as old [from, to) replaced by fresh [from, to), four numbers each.
+    const runs = [];
+    if (old.length === 0 || fresh.length === 0) {
+      if (old.length + fresh.length > 0) runs.push(0, old.length, 0, fresh.length);
+    } else this.#diff(old, fresh, kept, runs);
+    if (runs.length === 0) return kept;
+    const charsBefore = this.chars;
+    // Nodes taken out stay in `nodes` (without a block) for the next rebuild to reuse; the
+    // blocks made below give those of `fresh` theirs again.
+    for (let r = 0; r < runs.length; r += 4) for (let k = runs[r]; k < runs[r + 1]; k++) old[k].block = null;
+    for (let r = 0; r < runs.length; r += 4) {
+      for (let k = runs[r + 2]; k < runs[r + 3]; k++) {
+        const node = fresh[k];
+        // A line shown again has no native record yet.
+        if (node.block === null) node.answered = node.answeredGap = undefined;
+        if (!node.mapped) {
+          this.nodes.set(node.item, node);
+          node.mapped = true;
+        }
+      }
+    }
+    if (this.nodes.size > this.#sweepAt && this.nodes.size > 2 * fresh.length) this.#sweep();
+    this.blocks = [];
+    this.chars = 0;
+    for (let k = 0; k < fresh.length; k += BLOCK) this.blocks.push(new Block(fresh.slice(k, k + BLOCK)));
+    this.#renumber(0);
+    for (const block of this.blocks) this.chars += block.chars;
+    this.count = fresh.length;
+    // One splice per stretch, each at its offset once the ones before it are made.
+    let offset = 0; // in the old text
+    let delta = 0; // what the stretches before have added
+    let at = 0;
+    for (let r = 0; r < runs.length; r += 4) {
+      for (; at < runs[r]; at++) offset += old[at].text.length + 1;
+      const removed = old.slice(runs[r], runs[r + 1]);
+      const inserted = fresh.slice(runs[r + 2], runs[r + 3]);
+      let removedChars = 0;
+      for (const node of removed) removedChars += node.text.length + 1;
+      let insertedChars = 0;
+      for (const node of inserted) insertedChars += node.text.length + 1;
+      this.onSplice?.(offset + delta, removed, inserted, charsBefore + delta);
+      at = runs[r + 1];
+      offset += removedChars;
+      delta += insertedChars - removedChars;
+    }
+    return kept;
+  }
+
+  // The stretches where `fresh` differs from `old`, in order (see replaceWith). Both lists
+  // are in outline order, so one walk over them finds the kept nodes; a node that comes
+  // earlier in `fresh` than in `old` (never the case for lines of one outline, in order)
+  // is taken out and put in again.
+  #diff(old, fresh, kept, runs) {
+    const mark = ++passes;
+    for (const node of fresh) node.mark = mark;
+    const gone = new Set(); // old nodes taken out here that come back further on
+    let open = false;
+    let i = 0;
+    let j = 0;
+    while (i < old.length || j < fresh.length) {
+      const o = old[i];
+      const f = fresh[j];
+      if (o !== undefined && o === f) {
+        kept.push(o);
+        if (open) {
+          runs.push(i, j);
+          open = false;
+        }
+        i++;
+        j++;
+        continue;
+      }
+      if (!open) {
+        runs.push(i, j);
+        open = true;
+      }
+      if (o === undefined || (f !== undefined && (f.block === null || (gone.size > 0 && gone.has(f))))) {
+        // f is new, or an old node taken out before: it goes in here.
+        j++;
+      } else {
+        // o is not among the new lines, or comes later there than f: it goes out here.
+        if (o.mark === mark) gone.add(o);
+        i++;
+      }
+    }
+    if (open) runs.push(i, j);
+    // [oldFrom, freshFrom, oldTo, freshTo] → [oldFrom, oldTo, freshFrom, freshTo]
+    for (let r = 0; r < runs.length; r += 4) {
+      const freshFrom = runs[r + 1];
+      runs[r + 1] = runs[r + 2];
+      runs[r + 2] = freshFrom;
+    }
+  }
+
+  // Drops the kept nodes of items no longer in their outline. Run when `nodes` has doubled
+  // since the last time and holds more kept nodes than shown ones, it costs O(1) per node
+  // added.
+  #sweep() {
+    const gone = [];
+    this.nodes.forEach((node, item) => {
+      if (node.block === null && !item.isInOutline) gone.push(item);
+    });
+    for (const item of gone) {
+      this.nodes.get(item).mapped = false;
+      this.nodes.delete(item);
+    }
+    this.#sweepAt = Math.max(1024, 2 * this.nodes.size);
   }
 
   #spliceInBlock(block, i, removeCount, inserted) {
@@ -207,7 +390,7 @@ export class LineList {
     if (block.nodes.length === 0) {
       this.blocks.splice(block.index, 1);
       this.#renumber(block.index);
-    }
+    } else this.#stale(block.index + 1);
     return removed;
   }
 
@@ -216,9 +399,11 @@ export class LineList {
     const blocks = this.blocks;
     let b = 0;
     let start = 0;
-    while (b < blocks.length - 1 && start + blocks[b].nodes.length <= index) {
-      start += blocks[b].nodes.length;
-      b++;
+    if (index > 0 && blocks.length > 0) {
+      const block = index < this.count ? this.#blockAt(index, false) : blocks[blocks.length - 1];
+      this.#settle(block.index);
+      b = block.index;
+      start = block.startIndex;
     }
     const end = index + removeCount;
     let e = b;
@@ -235,7 +420,8 @@ export class LineList {
     const result = gathered.slice(0, at).concat(inserted, gathered.slice(at + removeCount));
     const fresh = [];
     for (let i = 0; i < result.length; i += BLOCK) fresh.push(new Block(result.slice(i, i + BLOCK)));
-    blocks.splice(b, e - b, ...fresh);
+    if (fresh.length < 65536) blocks.splice(b, e - b, ...fresh);
+    else this.blocks = blocks.slice(0, b).concat(fresh, blocks.slice(e));
     this.#renumber(b);
     this.chars += this.#delta(removed, inserted);
     return removed;
@@ -250,13 +436,26 @@ export class LineList {
 
   #renumber(from) {
     for (let b = from; b < this.blocks.length; b++) this.blocks[b].index = b;
+    this.#stale(from);
   }
 
-  // Replaces the text of one line in place (same item and level).
+  // Replaces the text of one line in place (same item and level); answers the new node.
   setText(node, text) {
-    const index = this.indexOf(node);
+    const block = node.block;
+    const charStart = this.offsetOf(node);
+    const charsBefore = this.chars;
     const fresh = new LineNode(node.item, node.level, text);
-    this.splice(index, 1, [fresh]);
+    fresh.block = block;
+    block.nodes[block.nodes.indexOf(node)] = fresh;
+    const delta = text.length - node.text.length;
+    block.chars += delta;
+    this.chars += delta;
+    this.#stale(block.index + 1);
+    node.block = null;
+    node.mapped = false;
+    this.nodes.set(node.item, fresh);
+    fresh.mapped = true;
+    this.onSplice?.(charStart, [node], [fresh], charsBefore);
     return fresh;
   }
 }

@@ -1,28 +1,30 @@
 // Keeps the native text storage equal to the displayed text.
 //
-// The line list reports every splice of displayed lines here. While a change is held
-// (hold/release nest), splices are collected; the outermost release sends them to the
-// native proxy in one bracket: beginEditing, replacements and invalidations, endEditing,
-// with the editor's isUpdatingNativeBuffer true for the whole bracket.
+// The line list reports every splice of displayed lines here, and the splices are folded
+// into a list of changed stretches as they come (changes-list.js). While a change is held
+// (hold/release nest), they are collected; the outermost release sends them to the native
+// proxy in one bracket: beginEditing, one replacement per changed stretch (in ascending
+// order), invalidations, endEditing, with the editor's isUpdatingNativeBuffer true for the
+// whole bracket. A stretch is trimmed to what differs, so a line that only moved costs no
+// replacement, and a batch costs time in proportion to what it changed.
 //
-// A native edit is already in the native text. Its splice is noted with expectNative and
-// the collected splices are compared with it over the window they share: only what still
-// differs (a correction, say a line whose syntax the model rewrote) is pushed, so typing
-// never echoes. Several splices are sent as the one replacement of their common window
-// when that window is small, else one by one.
+// A native edit is already in the native text. It is noted with expectNative as the first
+// changed stretch (the native text there is its text), so that only what still differs
+// once the model has taken it (a correction, say a line whose syntax the model rewrote) is
+// pushed: typing never echoes.
 //
 // The native side keeps each paragraph's style record (item id, indent level, key paths)
-// until its characters are replaced or the paragraph is invalidated. A line that moved or
-// changed level without a change of text (Tab, Shift-Tab, grouping) is not replaced when the
-// window is compared, so it is invalidated instead.
+// until its characters are replaced or the paragraph is invalidated. The lines of a changed
+// stretch that no replacement (nor the native edit) reaches kept their records though their
+// item or level may differ (Tab, Shift-Tab, grouping): they are invalidated.
 
-const WINDOW_LIMIT = 1 << 16;
+import { ChangeList } from './changes-list.js';
 
 export class NativeMirror {
   constructor(editor) {
     this.editor = editor;
     this.depth = 0;
-    this.splices = [];
+    this.changes = new ChangeList();
     this.native = null;
     this.restyle = new Map(); // item → true when its displayed branch restyles too
     this.queued = new Map(); // restyles that waited for the end of a forwarded native edit
@@ -48,19 +50,20 @@ export class NativeMirror {
     }
   }
 
-  record(start, removed, inserted, before) {
+  record(start, removed, inserted) {
     let removedLength = 0;
     for (const node of removed) removedLength += node.text.length + 1;
     let insertedLength = 0;
     for (const node of inserted) insertedLength += node.text.length + 1;
-    this.splices.push({ start, removed, inserted, removedLength, insertedLength, before });
+    this.changes.splice(start, removedLength, insertedLength, removed, null, inserted);
     if (this.depth === 0) this.flush();
   }
 
-  // The native text already holds this edit: (location, length) of a text `before` chars long
-  // replaced by text.
-  expectNative(location, length, text, before) {
-    this.native = { location, length, text, before };
+  // The native text already holds this edit: (location, length) of the displayed text
+  // replaced by text. Comes before the batch's splices.
+  expectNative(location, length, text) {
+    this.changes.note(location, length, text);
+    this.native = { location, length: text.length };
   }
 
   // Marks an item's line (and with branch, its displayed descendants' lines) for restyling.
@@ -76,21 +79,31 @@ export class NativeMirror {
   }
 
   flush() {
-    const splices = this.splices;
     const native = this.native;
+    const changes = native ? closeUp(this.editor.lines, this.changes.list()) : this.changes.list();
     const restyle = this.restyle;
     const all = this.restyleAll;
-    this.splices = [];
+    this.changes.clear();
     this.native = null;
     this.restyle = new Map();
     this.restyleAll = false;
     const editor = this.editor;
-    const edits = splices.length > 0 || native ? this.#editsFor(splices, native, restyle) : [];
+    const edits = [];
+    const whole = new Set(); // changes their replacement covers whole: no line left untouched
+    for (const change of changes) {
+      const edit = editOf(editor.lines, change);
+      if (!edit) continue;
+      edits.push(edit);
+      if (edit.location === change.start && edit.text.length === change.length) whole.add(change);
+      else edit.partial = true;
+    }
+    const untouched = this.#untouched(changes, edits, whole, native);
     if (editor.isForwardingNativeEdit) {
       for (const [item, branch] of restyle) if (this.queued.get(item) !== true) this.queued.set(item, branch);
+      this.#queueLines(untouched);
       this.queuedAll ||= all;
     }
-    const ranges = editor.isForwardingNativeEdit ? [] : this.#rangesOf(restyle, all);
+    const ranges = editor.isForwardingNativeEdit ? [] : this.#rangesOf(restyle, all, untouched);
     if (edits.length === 0 && ranges.length === 0) return;
     editor.pushToNative((proxy) => {
       for (const edit of edits) proxy.replaceCharactersInRangeWithString({ location: edit.location, length: edit.length }, edit.text);
@@ -105,14 +118,15 @@ export class NativeMirror {
     const all = this.queuedAll;
     this.queued = new Map();
     this.queuedAll = false;
-    const ranges = this.#rangesOf(queued, all);
+    const ranges = this.#rangesOf(queued, all, []);
     if (ranges.length > 0) this.editor.pushToNative((proxy) => ranges.forEach((range) => proxy.invalidateRange(range)));
   }
 
-  #rangesOf(restyle, all = false) {
+  // The invalidation ranges of the restyled items and the spans given, merged and in order.
+  #rangesOf(restyle, all, spans) {
     const lines = this.editor.lines;
     if (all) return lines.chars > 0 ? [{ location: 0, length: lines.chars }] : [];
-    const spans = [];
+    spans = spans.slice();
     for (const [item, branch] of restyle) {
       const node = lines.nodeOf(item);
       if (!node) continue;
@@ -131,79 +145,115 @@ export class NativeMirror {
     return ranges;
   }
 
-  // The replacements that take the native text to the displayed one. Inserted lines that
-  // the replacements leave alone are added to `restyle`.
-  #editsFor(splices, native, restyle) {
-    if (!native && splices.length === 1) {
-      const s = splices[0];
-      return [{ location: s.start, length: s.removedLength, text: joined(s.inserted) }];
-    }
+  // The spans [start, end) of lines in changed stretches whose paragraphs neither a
+  // replacement nor the native edit reset: their text is what the native side holds there,
+  // their item or level may not be. A replacement or the native edit of [a, b) resets the
+  // paragraphs it overlaps and the one holding b.
+  #untouched(changes, edits, whole, native) {
     const lines = this.editor.lines;
-    let from = Infinity;
-    let suffix = Infinity;
-    for (const s of splices) {
-      from = Math.min(from, s.start);
-      suffix = Math.min(suffix, s.before - s.start - s.removedLength);
+    const reset = [];
+    for (const edit of edits) if (edit.partial) reset.push([edit.location, edit.location + edit.text.length]);
+    if (native) reset.push(nativeSpan(native, edits));
+    reset.sort((a, b) => a[0] - b[0]);
+    // Lines [lineStart(a), lineEnd(b)) of each reset span.
+    const covered = reset.map(([a, b]) => {
+      const first = lines.lineAtOffset(a);
+      const last = lines.lineAtOffset(b);
+      return [first ? first.start : lines.chars, last ? last.start + last.node.length : lines.chars];
+    });
+    const spans = [];
+    let k = 0;
+    for (const change of changes) {
+      if (whole.has(change)) continue;
+      let from = change.start;
+      const to = change.start + change.length;
+      while (k < covered.length && covered[k][1] <= from) k++;
+      for (let m = k; m < covered.length && covered[m][0] < to; m++) {
+        if (covered[m][0] > from) spans.push([from, covered[m][0]]);
+        from = Math.max(from, covered[m][1]);
+      }
+      if (from < to) spans.push([from, to]);
     }
-    if (native) {
-      from = Math.min(from, native.location);
-      suffix = Math.min(suffix, native.before - native.location - native.length);
-    }
-    const total = lines.chars;
-    const shown = textRange(lines, from, total - suffix);
-    if (!native && shown.length > WINDOW_LIMIT) {
-      return splices.map((s) => ({ location: s.start, length: s.removedLength, text: joined(s.inserted) }));
-    }
-    // Undo the splices over the window to get what the native side held before them.
-    let old = shown;
-    for (let k = splices.length - 1; k >= 0; k--) {
-      const s = splices[k];
-      const at = s.start - from;
-      old = old.slice(0, at) + joined(s.removed) + old.slice(at + s.insertedLength);
-    }
-    if (native) {
-      const at = native.location - from;
-      old = old.slice(0, at) + native.text + old.slice(at + native.length);
-    }
-    let edit = null;
-    if (old !== shown) {
-      let head = 0;
-      const max = Math.min(old.length, shown.length);
-      while (head < max && old.charCodeAt(head) === shown.charCodeAt(head)) head++;
-      let tail = 0;
-      while (tail < max - head && old.charCodeAt(old.length - 1 - tail) === shown.charCodeAt(shown.length - 1 - tail)) tail++;
-      edit = { location: from + head, length: old.length - head - tail, text: shown.slice(head, shown.length - tail) };
-    }
-    this.#restyleUntouched(native, edit, from, from + shown.length, restyle);
-    return edit ? [edit] : [];
+    return spans;
   }
 
-  // Adds to `restyle` the lines in [from, to) of the displayed text (the lines the splices
-  // touched) whose paragraphs neither the replacement nor the native edit reset: their text
-  // is what the native side holds there, their item or level may not be.
-  #restyleUntouched(native, edit, from, to, restyle) {
-    const touched = [];
-    if (edit) touched.push([edit.location, edit.location + edit.text.length]);
-    if (native) {
-      // The native edit's range in the final text: past the correction, shifted by it.
-      const shift = edit ? edit.text.length - edit.length : 0;
-      const map = (p) => (!edit || p <= edit.location ? p : p >= edit.location + edit.length ? p + shift : edit.location);
-      touched.push([map(native.location), map(native.location + native.text.length)]);
-    }
-    // An edited range [a, b) resets the paragraphs it overlaps and the one holding b.
-    const touches = (start, end) => touched.some(([a, b]) => a < end && b >= start);
+  // Queues the lines of spans for restyling once the native edit is over.
+  #queueLines(spans) {
     const lines = this.editor.lines;
-    const first = lines.lineAtOffset(from);
-    if (!first) return;
-    let start = first.start;
-    lines.forEach(first.index, lines.count, (node) => {
-      if (start >= to) return false;
-      const end = start + node.length;
-      if (!touches(start, end) && !restyle.has(node.item)) restyle.set(node.item, false);
-      start = end;
-      return true;
-    });
+    for (const [from, to] of spans) {
+      const first = lines.lineAtOffset(from);
+      if (!first) continue;
+      let start = first.start;
+      lines.forEach(first.index, lines.count, (node) => {
+        if (start >= to) return false;
+        if (!this.queued.has(node.item)) this.queued.set(node.item, false);
+        start += node.length;
+        return true;
+      });
+    }
   }
+}
+
+// Changes a few characters apart as one: the model may place a line the native edit made
+// one line break away from where the native side typed it ("a|" + Return: the native text
+// breaks the line before its "\n", the model adds a line after it), and the two places
+// compared as one stretch are equal.
+const CLOSE_UP = 64;
+
+function closeUp(lines, changes) {
+  const out = [];
+  for (const change of changes) {
+    const last = out[out.length - 1];
+    const gap = last ? change.start - (last.start + last.length) : Infinity;
+    if (gap > CLOSE_UP) {
+      out.push(change);
+      continue;
+    }
+    const between = textRange(lines, last.start + last.length, change.start);
+    out[out.length - 1] = {
+      start: last.start,
+      length: last.length + gap + change.length,
+      baseLength: last.baseLength + gap + change.baseLength,
+      inserted: null,
+      base: () => last.base() + between + change.base(),
+    };
+  }
+  return out;
+}
+
+// The replacement that takes the native text of a change to the displayed one: the change
+// trimmed to what differs, or null when nothing does.
+function editOf(lines, change) {
+  const { start, length, baseLength } = change;
+  if (length === 0 || baseLength === 0) {
+    if (length === 0 && baseLength === 0) return null;
+    return { location: start, length: baseLength, text: change.inserted ? joined(change.inserted) : textRange(lines, start, start + length) };
+  }
+  const old = change.base();
+  const shown = change.inserted ? joined(change.inserted) : textRange(lines, start, start + length);
+  if (old === shown) return null;
+  let head = 0;
+  const max = Math.min(old.length, shown.length);
+  while (head < max && old.charCodeAt(head) === shown.charCodeAt(head)) head++;
+  let tail = 0;
+  while (tail < max - head && old.charCodeAt(old.length - 1 - tail) === shown.charCodeAt(shown.length - 1 - tail)) tail++;
+  return { location: start + head, length: old.length - head - tail, text: shown.slice(head, shown.length - tail) };
+}
+
+// Where the native edit's text lies once the replacements are made: shifted by those
+// before it, moved to the start of one it lies in.
+function nativeSpan(native, edits) {
+  const map = (p) => {
+    let shift = 0;
+    for (const edit of edits) {
+      const at = edit.location - shift; // where it starts in the native text before the replacements
+      if (p >= at + edit.length) shift += edit.text.length - edit.length;
+      else if (p > at) return edit.location;
+      else break;
+    }
+    return p + shift;
+  };
+  return [map(native.location), map(native.location + native.length)];
 }
 
 function joined(nodes) {

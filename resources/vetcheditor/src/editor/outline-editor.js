@@ -46,7 +46,7 @@ export class OutlineEditor {
     this.typingRuns = 0;
     this.lines = new LineList();
     this.mirror = new NativeMirror(this);
-    this.lines.onSplice = (start, removed, inserted, before) => this.mirror.record(start, removed, inserted, before);
+    this.lines.onSplice = (start, removed, inserted) => this.mirror.record(start, removed, inserted);
     this.display = new Display(this);
     this.styles = new StyleRecords(this);
     this.styles.setSheet(styleSheet);
@@ -333,7 +333,7 @@ export class OutlineEditor {
     this.isForwardingNativeEdit = true;
     this.mirror.hold();
     try {
-      this.mirror.expectNative(plan.location, plan.length, plan.text, plan.total);
+      this.mirror.expectNative(plan.location, plan.length, plan.text);
       this.performChange(() => {
         applyTextEdit(this, plan);
         this.afterChange(() => this.selectionModel.set(this.selectionModel.positionAt(plan.location + plan.typed.length)));

@@ -11,6 +11,8 @@
 // runs are the maximal stretches with the same set. Runs start at the line start and
 // follow each other; plain text after the last styled run gets no run.
 
+import { boldSpans, italicSpans } from './emphasis.js';
+
 const SYNTAX = 1;
 const TAG = 2;
 const VALUE = 4;
@@ -25,9 +27,6 @@ const KIND_NAMES = [
 ];
 
 const LINK_PATTERN = /\b(?:(?:https?|ftp|file|mailto|path):[^\s<>"]+|www\.[^\s<>"]+\.[^\s<>"]+)/g;
-// No lookbehind: not every engine the host may embed has it. Exported for the markup commands.
-export const BOLD_PATTERN = /\*\*(\S(?:.*?\S)?)\*\*/g;
-export const ITALIC_PATTERN = /(^|[^\p{L}\p{N}_*])_(\S(?:.*?\S)?)_(?![\p{L}\p{N}_])/gu;
 const TRAILING_PUNCTUATION = /[.,;:!?)\]}'"]+$/;
 
 // { kinds: string[], tag: Tag | null, link: string | null, length } for each run.
@@ -58,23 +57,15 @@ export function lineRuns(text, info) {
       for (let i = match.index; i < match.index + url.length; i++) links[i] = target;
     }
   }
-  if (text.indexOf('**') !== -1) {
-    for (const match of text.matchAll(BOLD_PATTERN)) {
-      const start = match.index;
-      const end = start + match[0].length;
-      mark(start, start + 2, MARKUP);
-      mark(start + 2, end - 2, BOLD);
-      mark(end - 2, end, MARKUP);
-    }
+  for (const { start, end } of boldSpans(text)) {
+    mark(start, start + 2, MARKUP);
+    mark(start + 2, end - 2, BOLD);
+    mark(end - 2, end, MARKUP);
   }
-  if (text.indexOf('_') !== -1) {
-    for (const match of text.matchAll(ITALIC_PATTERN)) {
-      const start = match.index + match[1].length;
-      const end = match.index + match[0].length;
-      mark(start, start + 1, MARKUP);
-      mark(start + 1, end - 1, ITALIC);
-      mark(end - 1, end, MARKUP);
-    }
+  for (const { start, end } of italicSpans(text)) {
+    mark(start, start + 1, MARKUP);
+    mark(start + 1, end - 1, ITALIC);
+    mark(end - 1, end, MARKUP);
   }
   if (!styled) return [];
   const runs = [];

@@ -100,11 +100,22 @@ export class Selection {
       const end = item._branchEnd();
       for (let d = item._first; d && d !== end; d = d._nextInOrder()) result.push(d);
     };
-    const visit = (item) => {
-      result.push(item);
-      for (let child = item._first; child; child = child._next) {
+    // Without recursion: an outline may nest deeper than the stack goes.
+    const visit = (top) => {
+      result.push(top);
+      const next = [top._first]; // per open level, the child to look at next
+      while (next.length > 0) {
+        const child = next[next.length - 1];
+        if (!child) {
+          next.pop();
+          continue;
+        }
+        next[next.length - 1] = child._next;
         if (!lines.nodeOf(child)) pushBranch(child);
-        else if (chosen.has(child)) visit(child);
+        else if (chosen.has(child)) {
+          result.push(child);
+          next.push(child._first);
+        }
       }
     };
     for (const item of topMost(displayed)) visit(item);
@@ -117,11 +128,16 @@ export class Selection {
   }
 }
 
-// The items of `items` that have no ancestor among them, in order.
+// The items of `items` (in document order, as displayed lines are) that have no ancestor
+// among them, in order. An item's nearest such ancestor would be the last one kept before
+// it, so one look up its ancestors each is enough.
 export function topMost(items) {
-  const set = new Set(items);
-  return items.filter((item) => {
-    for (let p = item._parent; p; p = p._parent) if (set.has(p)) return false;
-    return true;
-  });
+  const result = [];
+  let last = null;
+  for (const item of items) {
+    if (last && last.isAncestorOf(item)) continue;
+    result.push(item);
+    last = item;
+  }
+  return result;
 }

@@ -74,24 +74,42 @@ export class StyleRecords {
     return entry.hovered;
   }
 
+  // An item's element nests in its ancestors' elements: the ancestors not checked since the
+  // display last changed are checked first, outermost first, without recursion (an outline
+  // may nest deeper than the stack goes).
   #plainElementOf(item, day) {
-    const outline = this.editor.outline;
-    if (!item || item === outline.root || !item._parent) return EDITOR_ELEMENT;
+    const root = this.editor.outline.root;
+    const version = this.editor.display.version;
+    const chain = [];
+    let top = item;
+    for (; top && top !== root && top._parent; top = top._parent) {
+      const entry = this.entries.get(top);
+      if (entry && entry.version === version && entry.day === day) break;
+      chain.push(top);
+    }
+    let element = top && top !== root && top._parent ? this.entries.get(top).element : EDITOR_ELEMENT;
+    for (let k = chain.length - 1; k >= 0; k--) element = this.#check(chain[k], element, day, version);
+    return element;
+  }
+
+  // The element of an item whose parent's element is `parent`: its entry's when that was
+  // built from the same things.
+  #check(item, parent, day, version) {
     const display = this.editor.display;
-    const parent = this.#plainElementOf(item._parent, day);
     const node = this.editor.lines.nodeOf(item);
     const level = node ? node.level : null;
     // Folding means something for shown lines only (an item above a hoist may be folded).
     const collapsed = level !== null && display.isCollapsed(item);
-    const context = display.context?.has(item) ?? false;
+    const context = display.isContext(item);
     const attributes = attributesKey(item);
     const entry = this.entries.get(item);
     if (entry && entry.parent === parent && entry.attributes === attributes && entry.level === level &&
       entry.collapsed === collapsed && entry.context === context && entry.day === day) {
+      entry.version = version;
       return entry.element;
     }
     const element = itemStyleElement(attributesOf(item), { parent, depth: level, collapsed, context, parseDate });
-    this.entries.set(item, { parent, attributes, level, collapsed, context, day, element, hovered: null, hoverBits: 0 });
+    this.entries.set(item, { parent, attributes, level, collapsed, context, day, version, element, hovered: null, hoverBits: 0 });
     return element;
   }
 

@@ -75,36 +75,60 @@ export function viewForFilter(editor, view) {
 
 // ---- Restorable state
 
-function pathOf(item) {
-  const path = [];
-  for (let current = item; current._parent; current = current._parent) {
-    let index = 0;
-    for (let s = current._prev; s; s = s._prev) index++;
-    path.push(index);
-  }
-  return path.reverse();
+// Child-index paths of many items at once. Each parent's children are counted once for
+// all the items below it: 40k folded projects at the top level cost one walk over the top
+// level, not one each.
+function pathsOf(items) {
+  const indexes = new Map(); // parent → Map of child → index
+  const indexOf = (item) => {
+    const parent = item._parent;
+    let children = indexes.get(parent);
+    if (!children) {
+      children = new Map();
+      let index = 0;
+      for (let child = parent._first; child; child = child._next) children.set(child, index++);
+      indexes.set(parent, children);
+    }
+    return children.get(item);
+  };
+  return items.map((item) => {
+    const path = [];
+    for (let current = item; current._parent; current = current._parent) path.push(indexOf(current));
+    return path.reverse();
+  });
 }
 
-function itemAtPath(outline, path) {
-  if (!Array.isArray(path)) return undefined;
-  let item = outline.root;
-  for (const step of path) {
-    if (!Number.isInteger(step) || step < 0) return undefined;
-    let child = item._first;
-    for (let i = 0; child && i < step; i++) child = child._next;
-    if (!child) return undefined;
-    item = child;
-  }
-  return item;
+// Items at child-index paths (undefined where a path leads nowhere). Each parent's children
+// are listed once for all the paths through it.
+function itemsAtPaths(outline, paths) {
+  const lists = new Map(); // parent → its children
+  const childAt = (parent, step) => {
+    let children = lists.get(parent);
+    if (!children) {
+      children = [];
+      for (let child = parent._first; child; child = child._next) children.push(child);
+      lists.set(parent, children);
+    }
+    return children[step];
+  };
+  return paths.map((path) => {
+    if (!Array.isArray(path)) return undefined;
+    let item = outline.root;
+    for (const step of path) {
+      if (!Number.isInteger(step) || step < 0) return undefined;
+      item = childAt(item, step);
+      if (!item) return undefined;
+    }
+    return item;
+  });
 }
 
 export function readRestorableState(editor) {
   const display = editor.display;
   const root = editor.outline.root;
-  const collapsedPaths = [];
-  for (const item of display.collapsed) {
-    if (item._first && item.isInOutline) collapsedPaths.push(pathOf(item));
-  }
+  const folded = [];
+  for (const item of display.collapsed) if (item._first && item.isInOutline) folded.push(item);
+  const [hoistedPath, focusedPath, ...collapsedPaths] = pathsOf([display.hoisted, display.focused ?? root, ...folded]);
   collapsedPaths.sort((a, b) => {
     for (let i = 0; i < Math.min(a.length, b.length); i++) if (a[i] !== b[i]) return a[i] - b[i];
     return a.length - b.length;
@@ -119,8 +143,8 @@ export function readRestorableState(editor) {
   }
   return {
     version: 1,
-    hoistedPath: display.hoisted === root ? [] : pathOf(display.hoisted),
-    focusedPath: display.focused ? pathOf(display.focused) : null,
+    hoistedPath,
+    focusedPath: display.focused ? focusedPath : null,
     itemPathFilter: display.filter,
     collapsedPaths,
     selection: { location, length },
@@ -131,15 +155,12 @@ export function readRestorableState(editor) {
 export function writeRestorableState(editor, state) {
   if (!state || typeof state !== 'object' || state.version !== 1) return;
   const outline = editor.outline;
+  const paths = Array.isArray(state.collapsedPaths) ? state.collapsedPaths : [];
+  const [hoistedItem, focusedItem, ...folded] = itemsAtPaths(outline, [state.hoistedPath, state.focusedPath, ...paths]);
   const collapsed = new Set();
-  if (Array.isArray(state.collapsedPaths)) {
-    for (const path of state.collapsedPaths) {
-      const item = itemAtPath(outline, path);
-      if (item && item !== outline.root) collapsed.add(item);
-    }
-  }
-  const hoisted = itemAtPath(outline, state.hoistedPath) ?? outline.root;
-  const focused = state.focusedPath ? itemAtPath(outline, state.focusedPath) ?? null : null;
+  for (const item of folded) if (item && item !== outline.root) collapsed.add(item);
+  const hoisted = hoistedItem ?? outline.root;
+  const focused = state.focusedPath ? focusedItem ?? null : null;
   const filter = typeof state.itemPathFilter === 'string' ? state.itemPathFilter : '';
   changeView(editor, { hoisted, focused, filter, refresh: true }, collapsed);
   const selection = state.selection;

@@ -120,8 +120,8 @@ function pushTag(start, end, nameEnd, valueStart, valueEnd) {
 }
 
 // The tag that starts with the "@" at `at`, pushed to the scratch; answers its end, or -1
-// when none starts there.
-function scanTag(text, at, to) {
+// when none starts there. No value that starts at or after `unterminated` has its ")".
+function scanTag(text, at, to, unterminated) {
   let i = at + 1;
   while (i < to && isNameCode(text.charCodeAt(i))) i++;
   // A name never ends with "." so that "see @today." tags "today".
@@ -129,7 +129,7 @@ function scanTag(text, at, to) {
   while (nameEnd > at + 1 && text.charCodeAt(nameEnd - 1) === DOT) nameEnd--;
   if (nameEnd === at + 1) return -1;
   if (nameEnd === i && i < to && text.charCodeAt(i) === OPEN) {
-    const close = findValueEnd(text, i + 1, to);
+    const close = i + 1 >= unterminated ? -1 : findValueEnd(text, i + 1, to);
     if (close !== -1) {
       pushTag(at, close + 1, nameEnd, i + 1, close);
       return close + 1;
@@ -160,12 +160,19 @@ export function scanLine(text, from, to, firstAt) {
   const isTask = to - from >= 2 && text.charCodeAt(from) === 45 && text.charCodeAt(from + 1) === 32;
   const bodyStart = isTask ? from + 2 : from;
   tagCount = 0;
+  // Where a value was found unterminated: no value after it has its ")" either (a value
+  // starts after "(", where no escape can pass over), so a line full of "@t(" is read once.
+  let unterminated = to;
   let at = firstAt === undefined ? text.indexOf('@', bodyStart) : firstAt;
   while (at !== -1 && at < to) {
     let next = at + 1;
     if (at === from || isSpaceCode(text.charCodeAt(at - 1))) {
-      const end = scanTag(text, at, to);
-      if (end !== -1) next = end;
+      const end = scanTag(text, at, to, unterminated);
+      if (end !== -1) {
+        next = end;
+        const k = tagCount - 1;
+        if (valueStarts[k] === -1 && end < to && text.charCodeAt(end) === OPEN) unterminated = Math.min(unterminated, end + 1);
+      }
     }
     at = next < to ? text.indexOf('@', next) : -1;
   }

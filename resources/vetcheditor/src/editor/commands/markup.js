@@ -1,11 +1,11 @@
-// Bold ("**…**") and italic ("_…_") markup in line texts, recognised with the same patterns
-// as the style runs (runs.js), so that whatever these edits write shows as bold or italic.
+// Bold ("**…**") and italic ("_…_") markup in line texts, recognised as the style runs
+// recognise them (emphasis.js), so that whatever these edits write shows as bold or italic.
 //
 // A line edit is a list of edits in the old text's offsets, ascending: an insertion
 // { at, insert, after } (after: a place right at `at` moves past the inserted text) or a
 // deletion { at, remove }. mapOffset carries a place in the line through them.
 
-import { BOLD_PATTERN, ITALIC_PATTERN } from '../runs.js';
+import { boldSpans, italicSpans } from '../emphasis.js';
 import { isSpaceCode, parseLine } from '../../format/line.js';
 
 export const BOLD = 'bold';
@@ -16,17 +16,8 @@ const WORD = /[\p{L}\p{N}\p{M}]/u;
 
 // The markup spans of one kind: { start, end, open, close } (end after the closing mark).
 export function markupSpans(text, kind) {
-  const spans = [];
-  if (kind === BOLD) {
-    if (text.indexOf('**') === -1) return spans;
-    for (const m of text.matchAll(BOLD_PATTERN)) spans.push({ start: m.index, end: m.index + m[0].length, open: 2, close: 2 });
-  } else {
-    if (text.indexOf('_') === -1) return spans;
-    for (const m of text.matchAll(ITALIC_PATTERN)) {
-      spans.push({ start: m.index + m[1].length, end: m.index + m[0].length, open: 1, close: 1 });
-    }
-  }
-  return spans;
+  if (kind === BOLD) return boldSpans(text).map(({ start, end }) => ({ start, end, open: 2, close: 2 }));
+  return italicSpans(text).map(({ start, end }) => ({ start, end, open: 1, close: 1 }));
 }
 
 function isWordAt(text, i) {

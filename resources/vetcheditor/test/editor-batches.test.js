@@ -1,0 +1,142 @@
+// What reaches the native side for changes of many lines: one replacement per contiguous
+// changed stretch, only the lines that appear or disappear, nothing for lines that only
+// moved; and the folding of splices into stretches, against a plain string.
+
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { makeEditor } from './editor-harness.js';
+import { ChangeList } from '../src/editor/changes-list.js';
+import { LineList, LineNode } from '../src/editor/line-list.js';
+import { random } from './seeded-random.js';
+
+// The replacements the editor sends during fn.
+function replacements(host, fn) {
+  const sent = [];
+  const replace = host.proxy.replaceCharactersInRangeWithString;
+  host.proxy.replaceCharactersInRangeWithString = function (range, text) {
+    sent.push({ ...range, text });
+    return replace.call(this, range, text);
+  };
+  try {
+    fn();
+  } finally {
+    host.proxy.replaceCharactersInRangeWithString = replace;
+  }
+  host.check();
+  return sent;
+}
+
+const FILTERED = [
+  'A:',
+  '\t- a1 @x1',
+  '\t- a2',
+  '\t- a3 @x',
+  'B:',
+  '\t- b1',
+  '\t- b2',
+  'C:',
+  '\t- c1 @x',
+].join('\n');
+
+test('a filter change reaches the native side as the lines that appear or disappear, a replacement per stretch', () => {
+  const host = makeEditor(FILTERED);
+  const set = replacements(host, () => { host.editor.itemPathFilter = '@x'; });
+  assert.equal(host.displayed(), 'A:\n- a3 @x\nC:\n- c1 @x\n');
+  assert.deepEqual(set.map((r) => [r.length, r.text]), [[14, ''], [13, '']], 'a1 a2, then B b1 b2 go; nothing kept is sent');
+  const changed = replacements(host, () => { host.editor.itemPathFilter = '@x1'; });
+  assert.equal(host.displayed(), 'A:\n- a1 @x1\n');
+  assert.equal(changed.length, 1, 'a1 for a3, C and c1: one stretch after the kept A');
+  const cleared = replacements(host, () => { host.editor.itemPathFilter = ''; });
+  assert.deepEqual(cleared.map((r) => [r.length, r.text]), [[0, '- a2\n- a3 @x\nB:\n- b1\n- b2\nC:\n- c1 @x\n']]);
+  assert.equal(host.displayed(), `${FILTERED.replace(/\t/g, '')}\n`);
+});
+
+test('a command over many lines sends a replacement per changed stretch; lines that only moved are restyled', () => {
+  // Long enough that one replacement moves tens of kilobytes.
+  const lines = [];
+  for (let i = 0; i < 1500; i++) lines.push(i === 700 ? '' : `- task number ${i} with a few more words to make it long`);
+  const host = makeEditor(lines.join('\n'));
+  host.select(0, host.proxy.text.length);
+  const done = replacements(host, () => host.command('outline-editor:toggle-done'));
+  assert.equal(done.length, 2, 'the blank line is not tagged: two stretches');
+  assert.ok(host.outline.items.every((item) => item.text === '' || item.hasAttribute('data-done')));
+  host.select(0, host.proxy.text.length);
+  const invalidated = host.proxy.invalidated.length;
+  const moved = replacements(host, () => host.command('outline-editor:move-lines-right'));
+  assert.equal(moved.length, 0, 'indenting changes no line text');
+  assert.equal(host.outline.root.children.length, 1);
+  assert.ok(host.proxy.invalidated.length > invalidated, 'the moved lines are restyled');
+  const undone = replacements(host, () => host.command('outline-editor:undo'));
+  assert.equal(undone.length, 0);
+  assert.equal(host.outline.root.children.length, 1500);
+});
+
+test('changed stretches fold splices in any order into replacements that rebuild the text', () => {
+  for (let seed = 1; seed <= 400; seed++) {
+    const next = random(seed);
+    const int = (n) => Math.floor(next() * n);
+    const line = (text) => ({ text });
+    const base = Array.from({ length: int(12) }, (_, i) => line(`L${i}`));
+    let shown = base.slice();
+    const list = new ChangeList();
+    const offsetOf = (index) => shown.slice(0, index).reduce((sum, node) => sum + node.text.length + 1, 0);
+    const length = (nodes) => nodes.reduce((sum, node) => sum + node.text.length + 1, 0);
+    // Sometimes a native edit comes first: the native text is then not the lines' text.
+    let native = base.map((node) => `${node.text}\n`).join('');
+    if (next() < 0.3) {
+      const at = int(native.length + 1);
+      const cut = int(Math.min(4, native.length - at) + 1);
+      const typed = ['x', '\n', 'yz\n', ''][int(4)];
+      list.note(at, cut, typed);
+      native = native.slice(0, at) + typed + native.slice(at + cut);
+    }
+    for (let k = 1 + int(12); k > 0; k--) {
+      const index = int(shown.length + 1);
+      const removed = shown.slice(index, index + int(Math.min(3, shown.length - index) + 1));
+      const inserted = Array.from({ length: int(3) }, () => line(`N${int(100)}`));
+      if (removed.length + inserted.length === 0) continue;
+      list.splice(offsetOf(index), length(removed), length(inserted), removed);
+      shown = [...shown.slice(0, index), ...inserted, ...shown.slice(index + removed.length)];
+    }
+    const text = shown.map((node) => `${node.text}\n`).join('');
+    let previousEnd = -1;
+    for (const change of list.list()) {
+      assert.ok(change.start > previousEnd, `seed ${seed}: stretches apart and in order`);
+      assert.equal(change.base(), native.slice(change.start, change.start + change.baseLength), `seed ${seed}: native text`);
+      native = native.slice(0, change.start) + text.slice(change.start, change.start + change.length) +
+        native.slice(change.start + change.baseLength);
+      previousEnd = change.start + change.length;
+    }
+    assert.equal(native, text, `seed ${seed}`);
+  }
+});
+
+test('a rebuilt line list keeps the lines that stay and reports splices that rebuild the text', () => {
+  for (let seed = 1; seed <= 300; seed++) {
+    const next = random(seed);
+    const int = (n) => Math.floor(next() * n);
+    const lines = new LineList();
+    const old = Array.from({ length: int(300) }, (_, k) => new LineNode({ k }, 1, `line ${k}`));
+    lines.replaceWith(old);
+    let text = lines.toText();
+    lines.onSplice = (start, removed, inserted) => {
+      const cut = removed.reduce((sum, node) => sum + node.length, 0);
+      assert.equal(text.slice(start, start + cut), removed.map((node) => `${node.text}\n`).join(''), `seed ${seed}`);
+      text = text.slice(0, start) + inserted.map((node) => `${node.text}\n`).join('') + text.slice(start + cut);
+    };
+    // Most old lines stay in order; some go, some come new, now and then one moves.
+    const fresh = [];
+    for (const node of old) {
+      const roll = next();
+      if (roll < 0.2) continue;
+      if (roll < 0.3) fresh.push(new LineNode({}, 2, `new ${fresh.length}`));
+      fresh.push(node);
+    }
+    if (fresh.length > 2 && next() < 0.3) fresh.push(...fresh.splice(int(fresh.length), 1));
+    const kept = lines.replaceWith(fresh);
+    assert.equal(text, lines.toText(), `seed ${seed}: the splices rebuild the text`);
+    assert.deepEqual(lines.all(), fresh, `seed ${seed}`);
+    assert.ok(kept.every((node) => old.includes(node) && fresh.includes(node)), `seed ${seed}`);
+    fresh.forEach((node, index) => assert.equal(lines.nodeAt(index), node));
+  }
+});
