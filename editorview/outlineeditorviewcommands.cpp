@@ -66,6 +66,10 @@ const QList<OutlineEditorViewController::Command>& OutlineEditorViewController::
         {"insertBacktab", "outline-editor:move-lines-left"},
         {"insertNewline", "outline-editor:newline"},
         {"insertNewlineIgnoringFieldEditor", "outline-editor:newline-without-indent"},
+        // The view keeps no undo of its own. The document window is to send these; until it
+        // exists the keys reach the script editor here.
+        {"undo", "outline-editor:undo"},
+        {"redo", "outline-editor:redo"},
     };
     return commands;
 }

@@ -17,6 +17,7 @@
 // the view's selection, marked text, focus and the back references around them.
 #pragma once
 
+#include "editorview/outlineeditorview.h"
 #include "outlineeditor/outlineeditorviewcontrollerbase.h"
 #include "platform/text/textrange.h"
 #include "platform/text/textviewdelegate.h"
@@ -29,7 +30,6 @@
 #include <optional>
 
 class OutlineEditor;
-class OutlineEditorView;
 class OutlineEditorViewInstaller;
 class QAction;
 class StyleSheet;

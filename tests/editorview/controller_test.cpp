@@ -230,6 +230,8 @@ TEST_F(ControllerTest, EditingKeysSendTheirCommands)
         {"insertNewlineIgnoringFieldEditor", true, "outline-editor:newline-without-indent {}"},
         {"deleteBackward", true, "outline-editor:backspace {}"},
         {"deleteBackward", false, nullptr},
+        {"undo", true, "outline-editor:undo {}"},
+        {"redo", true, "outline-editor:redo {}"},
         {"moveDown", true, nullptr},
     };
     OutlineEditorView* view = show(QStringLiteral("one\n"));
