@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -335,6 +336,21 @@ TEST_F(ControllerTest, MenuItemsAreEnabledOnlyWhenTheirActionCanDoSomething)
 
     controller->setOutlineEditor(nullptr);
     EXPECT_FALSE(enabled("fold:"));
+}
+
+TEST_F(ControllerTest, CopyDisplayedLeavesOutFoldedItemsAndCopiesNothingWithoutASelection)
+{
+    OutlineEditorView* view = show(QStringLiteral("Home:\n\t- hidden task\nWork:\n"));
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    controller->copyDisplayed(nullptr);
+    EXPECT_TRUE(QApplication::clipboard()->text().isEmpty());
+
+    view->setSelectedRange(TextRange(0, 0));
+    controller->collapse(nullptr);
+    ASSERT_EQ(text(), QStringLiteral("Home:\nWork:\n"));
+    view->selectAll();
+    controller->copyDisplayed(nullptr);
+    EXPECT_EQ(QApplication::clipboard()->text().trimmed(), QStringLiteral("Home:\nWork:"));
 }
 
 } // namespace
