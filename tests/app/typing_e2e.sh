@@ -28,7 +28,7 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ -n "$window" ] || { echo "typing_e2e: no window appeared" >&2; kill "$pid"; exit 1; }
-sleep 0.5
+sleep 1  # the first paint and the focus, also on a slow machine
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 # Keys reach the window under the pointer when nothing manages focus.
 xdotool mousemove --window "$window" 300 300
