@@ -5,8 +5,8 @@
 #include "quillet_config.h"
 #include "shell/appdelegate.h"
 #include "shell/bundleinfo.h"
-#include "shell/launchwindow.h"
 #include "shell/mainmenu.h"
+#include "shell/welcomewindow.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -74,14 +74,16 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    LaunchWindow window;
+    // Until documents exist, the window holds an editor on the welcome outline.
+    WelcomeWindow window;
     if (parser.isSet(quitAfterLaunch)) {
-        QObject::connect(&window, &LaunchWindow::firstShown, &app, [&] {
+        QObject::connect(&window, &WelcomeWindow::firstShown, &app, [&] {
             QTextStream(stdout) << "first window shown after " << sinceStart.elapsed() << " ms\n";
             QCoreApplication::quit();
         });
     }
     window.show();
+    window.activateWindow(); // the caret shows and keys arrive also without a window manager
 
     const QStringList files = parser.positionalArguments();
     if (!files.isEmpty() && !parser.isSet(quitAfterLaunch)) {

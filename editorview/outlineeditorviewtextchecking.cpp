@@ -235,6 +235,9 @@ QMenu* OutlineEditorView::menuForEvent(QContextMenuEvent* event)
     QMenu* menu = TextView::menuForEvent(event);
     if (!menu)
         return nullptr;
+    // A menu the delegate emptied (over an item's handle) stays empty: no menu shows.
+    if (menu->actions().isEmpty())
+        return menu;
     addSpellingItems(menu, characterIndexForLocalPoint(viewportToView(event->pos()), nullptr));
     addTextCheckingMenus(menu);
     // No font or layout-orientation submenu: the submenu holding either action goes.

@@ -27,7 +27,7 @@ export const LAYERS = {
   'outlineeditor': ['platform', 'platform/text', 'platform/pasteboard', 'vetch', 'vetch/outline', 'style'],
   'editorview': ['platform', 'platform/text', 'platform/pasteboard', 'platform/textchecking', 'vetch', 'vetch/outline',
     'services', 'style', 'outlineeditor'],
-  'shell': ['platform', 'vetch', 'vetch/outline', 'services'],
+  'shell': ['platform', 'platform/text', 'vetch', 'vetch/outline', 'services', 'style', 'outlineeditor', 'editorview'],
   'app': ['platform', 'shell'],
 };
 

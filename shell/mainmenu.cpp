@@ -57,8 +57,74 @@ MainMenu::MainMenu(OutlineEditorAppDelegate& delegate)
     add(edit, tr("&Paste"), "paste:", QKeySequence::Paste);
     add(edit, tr("&Delete"), "delete:");
     add(edit, tr("Select &All"), "selectAll:", QKeySequence::SelectAll);
+    add(edit, tr("Copy &Displayed"), "copyDisplayed:", QKeySequence(QStringLiteral("Ctrl+Alt+C")));
+    QMenu* selection = edit->addMenu(tr("Se&lection"));
+    selection->setObjectName(QStringLiteral("selection"));
+    add(selection, tr("Select &Sentence"), "selectSentance:");
+    add(selection, tr("Select &Item"), "selectParagraph:");
+    add(selection, tr("Select &Branch"), "selectBranch:");
+    selection->addSeparator();
+    add(selection, tr("&Expand Selection"), "expandSelection:", QKeySequence(QStringLiteral("Ctrl+Alt+E")));
+    add(selection, tr("&Contract Selection"), "contractSelection:", QKeySequence(QStringLiteral("Ctrl+Alt+Shift+E")));
     edit->addSeparator();
     add(edit, tr("Pr&eferences…"), "showPreferences:", QKeySequence(QStringLiteral("Ctrl+,")));
+
+    QMenu* format = newMenu(tr("F&ormat"), QStringLiteral("format"));
+    // setItemType: reads the item's data as its tag: 1 project, 2 task, 3 note.
+    add(format, tr("&Project"), "setItemType:", QKeySequence(QStringLiteral("Ctrl+Alt+P")))->setData(1);
+    add(format, tr("&Task"), "setItemType:", QKeySequence(QStringLiteral("Ctrl+Alt+T")))->setData(2);
+    add(format, tr("&Note"), "setItemType:", QKeySequence(QStringLiteral("Ctrl+Alt+N")))->setData(3);
+    format->addSeparator();
+    add(format, tr("&Bold"), "toggleBold:", QKeySequence(QStringLiteral("Ctrl+B")));
+    add(format, tr("&Italic"), "toggleItalic:", QKeySequence(QStringLiteral("Ctrl+I")));
+    add(format, tr("&Clear Formatting"), "clearFormatting:");
+
+    QMenu* outline = newMenu(tr("O&utline"), QStringLiteral("outline"));
+    add(outline, tr("&Hoist"), "hoist:", QKeySequence(QStringLiteral("Ctrl+Alt+H")));
+    add(outline, tr("&Unhoist"), "unhoist:", QKeySequence(QStringLiteral("Ctrl+Alt+Shift+H")));
+    add(outline, tr("&Focus In"), "focusIn:", QKeySequence(QStringLiteral("Ctrl+Alt+Right")));
+    add(outline, tr("Focus &Out"), "focusOut:", QKeySequence(QStringLiteral("Ctrl+Alt+Left")));
+    add(outline, tr("Focus &Project"), "focusProject:");
+    add(outline, tr("&Go Home"), "goHome:", QKeySequence(QStringLiteral("Ctrl+Alt+Home")));
+    outline->addSeparator();
+    QMenu* folding = outline->addMenu(tr("Fol&d"));
+    folding->setObjectName(QStringLiteral("fold"));
+    add(folding, tr("&Fold"), "fold:", QKeySequence(QStringLiteral("Ctrl+.")));
+    add(folding, tr("Fold &Completely"), "foldCompletely:", QKeySequence(QStringLiteral("Ctrl+Alt+.")));
+    folding->addSeparator();
+    add(folding, tr("&Expand"), "expand:", QKeySequence(QStringLiteral("Ctrl+Alt+Down")));
+    add(folding, tr("Expand Co&mpletely"), "expandCompletely:", QKeySequence(QStringLiteral("Ctrl+Alt+Shift+Down")));
+    add(folding, tr("Expand &All"), "expandAll:", QKeySequence(QStringLiteral("Ctrl+Alt+9")));
+    folding->addSeparator();
+    add(folding, tr("C&ollapse"), "collapse:", QKeySequence(QStringLiteral("Ctrl+Alt+Up")));
+    add(folding, tr("Collapse Comp&letely"), "collapseCompletely:", QKeySequence(QStringLiteral("Ctrl+Alt+Shift+Up")));
+    add(folding, tr("Collapse A&ll"), "collapseAll:", QKeySequence(QStringLiteral("Ctrl+Alt+0")));
+    folding->addSeparator();
+    add(folding, tr("&Increase Expansion Level"), "increaseExpansionLevel:", QKeySequence(QStringLiteral("Ctrl+Alt+=")));
+    add(folding, tr("&Decrease Expansion Level"), "decreaseExpansionLevel:", QKeySequence(QStringLiteral("Ctrl+Alt+-")));
+    QMenu* moving = outline->addMenu(tr("&Move"));
+    moving->setObjectName(QStringLiteral("move"));
+    add(moving, tr("Move &Right"), "moveLineRight:", QKeySequence(QStringLiteral("Ctrl+]")));
+    add(moving, tr("Move &Left"), "moveLineLeft:", QKeySequence(QStringLiteral("Ctrl+[")));
+    add(moving, tr("Move &Up"), "moveLineUp:", QKeySequence(QStringLiteral("Alt+Shift+Up")));
+    add(moving, tr("Move &Down"), "moveLineDown:", QKeySequence(QStringLiteral("Alt+Shift+Down")));
+    outline->addSeparator();
+    add(outline, tr("&Group Lines"), "groupLines:", QKeySequence(QStringLiteral("Ctrl+Alt+G")));
+    add(outline, tr("D&uplicate Lines"), "duplicateLines:", QKeySequence(QStringLiteral("Ctrl+D")));
+    add(outline, tr("D&elete Lines"), "deleteLines:", QKeySequence(QStringLiteral("Ctrl+Shift+K")));
+    add(outline, tr("Move to Pro&ject…"), "moveToProject:", QKeySequence(QStringLiteral("Ctrl+Alt+M")));
+
+    QMenu* tag = newMenu(tr("&Tag"), QStringLiteral("tag"));
+    add(tag, tr("&Tag With…"), "tagWith:", QKeySequence(QStringLiteral("Ctrl+Shift+T")));
+    add(tag, tr("&Clear Tags"), "clearTags:");
+    tag->addSeparator();
+    add(tag, tr("&Done"), "toggleDone:", QKeySequence(QStringLiteral("Ctrl+Shift+D")));
+    add(tag, tr("T&oday"), "toggleToday:", QKeySequence(QStringLiteral("Ctrl+Shift+Y")));
+    add(tag, tr("&Start"), "toggleStart:");
+    add(tag, tr("D&ue"), "toggleDue:");
+    tag->addSeparator();
+    add(tag, tr("&Export to Reminders"), "exportToReminders:");
+    add(tag, tr("Export &Copy to Reminders"), "exportCopyToReminders:");
 
     QMenu* view = newMenu(tr("&View"), QStringLiteral("view"));
     QMenu* styleSheets = view->addMenu(tr("&Style Sheet"));
@@ -81,7 +147,7 @@ MainMenu::MainMenu(OutlineEditorAppDelegate& delegate)
     help->addSeparator();
     add(help, tr("&About Quillet"), "orderFrontStandardAboutPanel:");
 
-    m_menus = {file, edit, view, window, help};
+    m_menus = {file, edit, format, outline, tag, view, window, help};
     for (QMenu* menu : m_menus)
         platform::installMenuValidation(menu);
 }

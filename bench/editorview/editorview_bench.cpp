@@ -8,9 +8,11 @@
 //   BM_ScrollByScreens        one step: scroll one screen further down and draw it; each screen
 //                             is new, so its lines are filled from the script, laid out and drawn.
 //
-// Each reports the median and the worst step in milliseconds (one 60 Hz frame is 16.7 ms).
+// Each reports the median, the 99th percentile and the worst step in milliseconds (one 60 Hz
+// frame is 16.7 ms).
 #include "benchcontext.h"
 #include "outlinegenerator.h"
+#include "steptimes.h"
 
 #include "editorview/outlineeditorview.h"
 #include "editorview/outlineeditorviewinstaller.h"
@@ -23,14 +25,10 @@
 #include "vetch/resources.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QScrollBar>
 #include <QUrl>
 #include <benchmark/benchmark.h>
-#include <algorithm>
-#include <ctime>
-#include <vector>
 
 namespace {
 
@@ -70,49 +68,6 @@ Shown& shown()
     static Shown* instance = new Shown; // lives to the end of the run
     return *instance;
 }
-
-qint64 threadCpuNanoseconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
-// Times each step, by the clock and by the main thread's processor time (which other
-// processes on a shared machine do not inflate); reports the median and the worst of each.
-class StepTimes {
-public:
-    void start()
-    {
-        m_cpuStart = threadCpuNanoseconds();
-        m_timer.start();
-    }
-    void stop()
-    {
-        m_wall.push_back(m_timer.nsecsElapsed());
-        m_cpu.push_back(threadCpuNanoseconds() - m_cpuStart);
-    }
-    void report(benchmark::State& state)
-    {
-        if (m_wall.empty())
-            return;
-        auto put = [&state](std::vector<qint64>& times, const char* median, const char* worst) {
-            std::sort(times.begin(), times.end());
-            state.counters[median] = double(times[times.size() / 2]) / 1e6;
-            state.counters[worst] = double(times.back()) / 1e6;
-        };
-        const auto over = std::count_if(m_wall.begin(), m_wall.end(), [](qint64 t) { return t > 16700000; });
-        state.counters["over_frame"] = double(over);
-        put(m_wall, "median_ms", "worst_ms");
-        put(m_cpu, "cpu_median_ms", "cpu_worst_ms");
-    }
-
-private:
-    QElapsedTimer m_timer;
-    qint64 m_cpuStart = 0;
-    std::vector<qint64> m_wall;
-    std::vector<qint64> m_cpu;
-};
 
 void drawOneScreen(benchmark::State& state, bool selected)
 {

@@ -237,8 +237,10 @@ void TextView::selectWord()
     const TextBoundaries b(*textStorage());
     const TextRange sel = m_selection.range();
     TextRange r = b.wordRange(sel.location);
+    // A selection grows to the words at its ends and never shrinks (a line break at its end
+    // has no word to reach).
     if (!sel.isEmpty())
-        r = r.united(b.wordRange(sel.end() - 1));
+        r = r.united(b.wordRange(sel.end() - 1)).united(sel);
     setSelectedRange(r);
 }
 
@@ -524,10 +526,24 @@ TextRange TextView::rangeForUserCompletion() const
     if (!textStorage() || !m_selection.range().isEmpty())
         return TextRange::notFound();
     const qsizetype caret = m_selection.range().location;
-    const qsizetype start = TextBoundaries(*textStorage()).previousWordStart(caret);
-    if (start >= caret || TextBoundaries(*textStorage()).nextWordEnd(start) < caret)
+    const TextStorage& storage = *textStorage();
+    const qsizetype start = TextBoundaries(storage).previousWordStart(caret);
+    const bool inWord = start < caret && TextBoundaries(storage).nextWordEnd(start) >= caret;
+    TextRange range = inWord ? TextRange::fromBounds(start, caret) : TextRange(caret, 0);
+    const auto isSpace = [](QChar c) { return c.isSpace() || c == QChar::LineSeparator || c == QChar::ParagraphSeparator; };
+    bool extended = false;
+    if (!m_wordRangeLeadExtensionCharacters.isEmpty() && range.location > 0
+        && m_wordRangeLeadExtensionCharacters.contains(storage.characterAt(range.location - 1))) {
+        if (range.location == 1 || isSpace(storage.characterAt(range.location - 2))) {
+            range = TextRange(range.location - 1, range.length + 1);
+            extended = true;
+        }
+    }
+    if (!inWord && !extended)
         return TextRange::notFound();
-    return TextRange::fromBounds(start, caret);
+    if (range.end() < storage.length() && !isSpace(storage.characterAt(range.end())))
+        range.length = 0;
+    return range;
 }
 
 QStringList TextView::completionsForPartialWordRange(TextRange range, int* index)

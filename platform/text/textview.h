@@ -198,7 +198,12 @@ public:
     virtual bool readSelectionFromMimeData(const QMimeData* data);
 
     // --- completion
+    // The partial word before the caret, widened over one lead character of
+    // wordRangeLeadExtensionCharacters() that starts the text or follows white space; empty when
+    // the caret stands inside a word (nothing is completed there).
     virtual TextRange rangeForUserCompletion() const;
+    const QString& wordRangeLeadExtensionCharacters() const { return m_wordRangeLeadExtensionCharacters; }
+    void setWordRangeLeadExtensionCharacters(const QString& characters) { m_wordRangeLeadExtensionCharacters = characters; }
     // The choices for the partial word in `range`; the base offers words of the text.
     virtual QStringList completionsForPartialWordRange(TextRange range, int* index);
     virtual void complete();
@@ -323,6 +328,7 @@ private:
 
     bool m_caretOn = true;
     QBasicTimer m_blinkTimer;
+    QString m_wordRangeLeadExtensionCharacters;
     bool m_hovering = false;
     qsizetype m_dropIndex = -1;
     bool m_inChange = false;

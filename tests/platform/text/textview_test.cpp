@@ -648,3 +648,48 @@ TEST(TextView, CommandsAndClicksWithoutATextSystemDoNothing)
 }
 
 } // namespace
+
+TEST(TextView, CompletionRangeWidensOverALeadCharacterAndNeverCompletesInsideAWord)
+{
+    struct Case {
+        const char* text; // "|" marks the caret
+        const char* lead;
+        const char* partial; // nullptr: nothing to complete
+    };
+    const Case cases[] = {
+        {"buy @to|\n", "@", "@to"},
+        {"buy\n@to|\n", "@", "@to"},
+        {"@to|\n", "@", "@to"},
+        {"buy @|\n", "@", "@"},
+        {"mail@to|\n", "@", "to"},
+        {"buy @to|\n", "", "to"},
+        {"buy @to|day\n", "@", ""},
+        {"buy to|9\n", "@", ""},
+        {"buy |\n", "@", nullptr},
+    };
+    for (const Case& c : cases) {
+        ViewFixture f;
+        f.view.setWordRangeLeadExtensionCharacters(QString::fromLatin1(c.lead));
+        f.set(QString::fromLatin1(c.text));
+        const TextRange range = f.view.rangeForUserCompletion();
+        if (!c.partial) {
+            EXPECT_TRUE(range.isNotFound()) << c.text;
+            continue;
+        }
+        ASSERT_FALSE(range.isNotFound()) << c.text;
+        EXPECT_EQ(f.view.textStorage()->substring(range), QString::fromLatin1(c.partial)) << c.text;
+    }
+}
+
+TEST(TextView, SelectWordNeverShrinksASelection)
+{
+    ViewFixture f;
+    f.set(QStringLiteral("|one two\nthree\n"));
+    f.view.setSelectedRange(TextRange(0, 14));
+    ASSERT_EQ(f.view.selectedRange(), TextRange(0, 14));
+    f.view.selectWord();
+    EXPECT_EQ(f.view.selectedRange(), TextRange(0, 14));
+    f.view.setSelectedRange(TextRange(5, 5));
+    f.view.selectWord();
+    EXPECT_EQ(f.view.selectedRange(), TextRange(4, 9));
+}
