@@ -188,6 +188,25 @@ void OutlineEditorWeakProxy::replaceCharactersInRange(TextRange range, const QSt
         editor->textStorage()->replaceCharacters(range, text);
 }
 
+void OutlineEditorWeakProxy::replaceCharactersInRanges(const std::vector<double>& triples, const QString& texts)
+{
+    const std::shared_ptr<OutlineEditor> editor = outlineEditor();
+    if (!editor)
+        return;
+    OutlineEditorTextStorage* storage = editor->textStorage();
+    // Counts were checked by the caller; the storage is one bracket for the whole batch.
+    storage->beginEditing();
+    qsizetype taken = 0;
+    for (size_t k = 0; k + 2 < triples.size(); k += 3) {
+        const TextRange range(qsizetype(triples[k]), qsizetype(triples[k + 1]));
+        const qsizetype size = qsizetype(triples[k + 2]);
+        storage->replaceCharacters(ScriptGeometry::clampedRange(range, storage->length(), "replaceCharactersInRangesWithStrings"),
+                                   texts.mid(taken, size));
+        taken += size;
+    }
+    storage->endEditing();
+}
+
 void OutlineEditorWeakProxy::invalidateRange(TextRange range)
 {
     const std::shared_ptr<OutlineEditor> editor = outlineEditor();

@@ -61,6 +61,10 @@ public:
     void invalidateRestorableState();
     void beginEditing();
     void replaceCharactersInRange(TextRange range, const QString& text);
+    // One batch of replacements in order: each (location, length, text length) triple replaces
+    // that range of the text left by the ones before with the next text length characters of
+    // `texts`. Each range is clamped to the text as the single replacement does.
+    void replaceCharactersInRanges(const std::vector<double>& triples, const QString& texts);
     void invalidateRange(TextRange range);
     void endEditing();
     void focus();

@@ -116,6 +116,31 @@ const ExportTable& OutlineEditorWeakProxy::exportTable() const
                                                self.replaceCharactersInRange(ScriptGeometry::clampedRange(range, storageLength(self), what), text);
                                            return none();
                                        }),
+            ExportTable::method<Proxy>(
+                QStringLiteral("replaceCharactersInRanges:withStrings:"), [](Proxy& self, const Args& args, VetchScriptContext&) {
+                    // (Float64Array of location, length, text length triples; their texts joined)
+                    const char* what = "replaceCharactersInRangesWithStrings";
+                    std::vector<double> triples = ScriptGeometry::numbersArgument(args.value(0), what);
+                    const QString texts = textArgument(args.value(1), what);
+                    if (triples.size() % 3 != 0)
+                        throw ScriptException{ScriptException::RangeError,
+                                              QStringLiteral("%1: %2 numbers are no (location, length, text length) triples")
+                                                  .arg(QLatin1String(what))
+                                                  .arg(triples.size())};
+                    qsizetype total = 0;
+                    for (double& number : triples)
+                        number = double(ScriptGeometry::countArgument(number, what));
+                    for (size_t k = 2; k < triples.size(); k += 3)
+                        total += qsizetype(triples[k]);
+                    if (total != texts.size())
+                        throw ScriptException{ScriptException::RangeError,
+                                              QStringLiteral("%1: the text lengths add up to %2, the text has %3")
+                                                  .arg(QLatin1String(what))
+                                                  .arg(total)
+                                                  .arg(texts.size())};
+                    self.replaceCharactersInRanges(triples, texts);
+                    return none();
+                }),
             ExportTable::method<Proxy>(QStringLiteral("invalidateRange:"), [](Proxy& self, const Args& args, VetchScriptContext&) {
                 const TextRange range = ScriptGeometry::rangeArgument(args.value(0), "invalidateRange");
                 if (self.outlineEditor())

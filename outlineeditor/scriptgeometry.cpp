@@ -5,6 +5,7 @@
 
 #include <QJsonDocument>
 #include <cmath>
+#include <jsc/jsc.h>
 
 Q_LOGGING_CATEGORY(lcOutlineEditor, "quillet.outlineeditor")
 
@@ -25,14 +26,18 @@ double numberMember(const ScriptValue& object, const char* name, const char* wha
     return value.toNumber();
 }
 
-qsizetype countMember(const ScriptValue& object, const char* name, const char* what)
+qsizetype checkedCountMember(double value, QLatin1String name, const char* what)
 {
-    const double value = numberMember(object, name, what);
     if (!std::isfinite(value) || value < 0)
         throw ScriptException{ScriptException::RangeError, QStringLiteral("%1: \"%2\" is %3, not a count of characters")
-                                                               .arg(QLatin1String(what), QLatin1String(name))
+                                                               .arg(QLatin1String(what), name)
                                                                .arg(value)};
     return qsizetype(std::min(std::trunc(value), MaximumCount));
+}
+
+qsizetype countMember(const ScriptValue& object, const char* name, const char* what)
+{
+    return checkedCountMember(numberMember(object, name, what), QLatin1String(name), what);
 }
 
 void requireObject(const ScriptValue& value, const char* form, const char* what)
@@ -62,6 +67,23 @@ QPointF pointArgument(const ScriptValue& value, const char* what)
         throw ScriptException{ScriptException::RangeError,
                               QStringLiteral("%1: {%2, %3} is no point").arg(QLatin1String(what)).arg(x).arg(y)};
     return QPointF(x, y);
+}
+
+std::vector<double> numbersArgument(const ScriptValue& value, const char* what)
+{
+    JSCValue* array = value.get();
+    if (!array || !jsc_value_is_typed_array(array) || jsc_value_typed_array_get_type(array) != JSC_TYPED_ARRAY_FLOAT64)
+        throw ScriptException{ScriptException::TypeError,
+                              QStringLiteral("%1 takes a Float64Array, not %2")
+                                  .arg(QLatin1String(what), value.isUndefined() ? QStringLiteral("nothing") : value.toString())};
+    const gsize count = jsc_value_typed_array_get_length(array);
+    const auto* data = static_cast<const double*>(jsc_value_typed_array_get_data(array, nullptr));
+    return data ? std::vector<double>(data, data + count) : std::vector<double>();
+}
+
+qsizetype countArgument(double value, const char* what)
+{
+    return checkedCountMember(value, QLatin1String("count"), what);
 }
 
 TextRange clampedRange(TextRange range, qsizetype textLength, const char* what)

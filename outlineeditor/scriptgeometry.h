@@ -19,6 +19,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <optional>
+#include <vector>
 
 Q_DECLARE_LOGGING_CATEGORY(lcOutlineEditor)
 
@@ -32,6 +33,10 @@ namespace ScriptGeometry {
 TextRange rangeArgument(const ScriptValue& value, const char* what);
 // {x, y}, both finite.
 QPointF pointArgument(const ScriptValue& value, const char* what);
+// A Float64Array's numbers, read in one crossing. Anything else throws a TypeError.
+std::vector<double> numbersArgument(const ScriptValue& value, const char* what);
+// A count of characters given as a number: NaN, infinite or negative throws a RangeError.
+qsizetype countArgument(double value, const char* what);
 // The range cut to a text of `textLength` units; a cut is logged.
 TextRange clampedRange(TextRange range, qsizetype textLength, const char* what);
 

@@ -66,6 +66,14 @@ class LineProxy {
     else this.lines = this.lines.slice(0, index).concat(fresh, this.lines.slice(end));
   }
 
+  replaceCharactersInRangesWithStrings(triples, text) {
+    let taken = 0;
+    for (let k = 0; k < triples.length; k += 3) {
+      this.replaceCharactersInRangeWithString({ location: triples[k], length: triples[k + 1] }, text.slice(taken, taken + triples[k + 2]));
+      taken += triples[k + 2];
+    }
+  }
+
   get selectedRange() {
     return this.range;
   }
@@ -107,6 +115,14 @@ class CountingProxy {
   // The host's side of a native edit: the storage holds it before the editor hears of it.
   nativeEdit(location, length, text) {
     this.length += text.length - length + (location + length === this.length ? 1 : 0);
+  }
+
+  replaceCharactersInRangesWithStrings(triples, text) {
+    let taken = 0;
+    for (let k = 0; k < triples.length; k += 3) {
+      this.replaceCharactersInRangeWithString({ location: triples[k], length: triples[k + 1] }, text.slice(taken, taken + triples[k + 2]));
+      taken += triples[k + 2];
+    }
   }
 
   get selectedRange() {

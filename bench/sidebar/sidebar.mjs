@@ -43,7 +43,7 @@ function makeSidebar(outline, editor = standInEditor(outline)) {
 const nullProxy = {
   isEditing: false, visibleRect: { x: 0, y: 0, width: 0, height: 0 }, scrollPoint: { x: 0, y: 0 },
   selectedRange: { location: 0, length: 0 },
-  beginEditing() {}, endEditing() {}, replaceCharactersInRangeWithString() {}, invalidateRange() {},
+  beginEditing() {}, endEditing() {}, replaceCharactersInRangeWithString() {}, replaceCharactersInRangesWithStrings() {}, invalidateRange() {},
   invalidateRestorableState() {}, focus() {},
 };
 

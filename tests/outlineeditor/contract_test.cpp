@@ -151,6 +151,7 @@ TEST_F(ProxyContractTest, TheNativeProxyHasTheMembersTheScriptCalls)
         {QStringLiteral("invalidateRestorableState"), Function},
         {QStringLiteral("beginEditing"), Function},
         {QStringLiteral("replaceCharactersInRangeWithString"), Function},
+        {QStringLiteral("replaceCharactersInRangesWithStrings"), Function},
         {QStringLiteral("invalidateRange"), Function},
         {QStringLiteral("endEditing"), Function},
         {QStringLiteral("focus"), Function},

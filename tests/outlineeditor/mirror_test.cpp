@@ -24,10 +24,10 @@ protected:
         // Counts the script's pushes (through its proxy) and the host's forwarded edits.
         script(QStringLiteral("(editor) => {"
                               "  const proxy = editor.proxy; globalThis.pushes = 0; globalThis.forwards = 0;"
-                              "  const replace = proxy.replaceCharactersInRangeWithString.bind(proxy);"
+                              "  const replace = proxy.replaceCharactersInRangesWithStrings.bind(proxy);"
                               "  editor.proxy = new Proxy(proxy, { get(target, name) {"
-                              "    if (name === 'replaceCharactersInRangeWithString')"
-                              "      return (range, text) => { globalThis.pushes++; replace(range, text); };"
+                              "    if (name === 'replaceCharactersInRangesWithStrings')"
+                              "      return (triples, text) => { globalThis.pushes += triples.length / 3; replace(triples, text); };"
                               "    const value = target[name]; return typeof value === 'function' ? value.bind(target) : value; },"
                               "    set(target, name, value) { target[name] = value; return true; } });"
                               "  const forward = editor.replaceRangeWithString.bind(editor);"

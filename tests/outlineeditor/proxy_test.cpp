@@ -74,4 +74,12 @@ TEST_F(ProxyTest, ABracketHoldsTheScriptsOwnEditsOnlyWhenOpenedDuringItsUpdate)
     EXPECT_EQ(storageText(), QStringLiteral("cbaabc\ndef\n"));
 }
 
+TEST_F(ProxyTest, ABatchOfReplacementsAppliesEachInTheTextTheOnesBeforeLeft)
+{
+    // "abc\ndef\n": "b" → "XY", then (in the text that left) "de" removed, then "!" at the end.
+    onProxy(QStringLiteral("FakeOutlineEditor.instances.at(-1).push(() =>"
+                           "  p.replaceCharactersInRangesWithStrings(new Float64Array([1, 1, 2, 5, 2, 0, 7, 0, 1]), 'XY!'));"));
+    EXPECT_EQ(storageText(), QStringLiteral("aXYc\nf\n!"));
+}
+
 } // namespace

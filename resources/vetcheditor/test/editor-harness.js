@@ -150,6 +150,20 @@ export class FakeProxy {
     if (this.forwarding) this.corrections.push({ ...range, text });
   }
 
+  // The batch member: (location, length, text length) triples and their texts joined, each
+  // replacement applied as the single member applies it.
+  replaceCharactersInRangesWithStrings(triples, text) {
+    assert.ok(triples instanceof Float64Array && triples.length % 3 === 0, 'replacements not as triples');
+    let total = 0;
+    for (let k = 2; k < triples.length; k += 3) total += triples[k];
+    assert.equal(total, text.length, 'text lengths do not add up to the text');
+    let taken = 0;
+    for (let k = 0; k < triples.length; k += 3) {
+      this.replaceCharactersInRangeWithString({ location: triples[k], length: triples[k + 1] }, text.slice(taken, taken + triples[k + 2]));
+      taken += triples[k + 2];
+    }
+  }
+
   invalidateRange(range) {
     assert.ok(this.depth > 0, 'invalidation outside a bracket');
     if (!this.forwarding && range.length > 0) {

@@ -106,7 +106,7 @@ export class NativeMirror {
     const ranges = editor.isForwardingNativeEdit ? [] : this.#rangesOf(restyle, all, untouched);
     if (edits.length === 0 && ranges.length === 0) return;
     editor.pushToNative((proxy) => {
-      for (const edit of edits) proxy.replaceCharactersInRangeWithString({ location: edit.location, length: edit.length }, edit.text);
+      if (edits.length > 0) sendReplacements(proxy, edits);
       for (const range of ranges) proxy.invalidateRange(range);
     });
   }
@@ -254,6 +254,22 @@ function nativeSpan(native, edits) {
     return p + shift;
   };
   return [map(native.location), map(native.location + native.length)];
+}
+
+// All replacements in one crossing: (location, length, text length) triples as numbers
+// and their texts joined, so that the native side converts two arguments, not two per
+// replacement.
+function sendReplacements(proxy, edits) {
+  const triples = new Float64Array(3 * edits.length);
+  let text = '';
+  let k = 0;
+  for (const edit of edits) {
+    triples[k++] = edit.location;
+    triples[k++] = edit.length;
+    triples[k++] = edit.text.length;
+    text += edit.text;
+  }
+  proxy.replaceCharactersInRangesWithStrings(triples, text);
 }
 
 function joined(nodes) {
