@@ -20,6 +20,7 @@ export const LAYERS = {
   'platform/text': [],
   'platform/pasteboard': [],
   'platform/textchecking': [],
+  'platform/documents': [],
   'vetch': [],
   'vetch/outline': ['vetch'],
   'services': ['vetch'],
@@ -27,6 +28,8 @@ export const LAYERS = {
   'outlineeditor': ['platform', 'platform/text', 'platform/pasteboard', 'vetch', 'vetch/outline', 'style'],
   'editorview': ['platform', 'platform/text', 'platform/pasteboard', 'platform/textchecking', 'vetch', 'vetch/outline',
     'services', 'style', 'outlineeditor'],
+  'documents': ['platform', 'platform/text', 'platform/pasteboard', 'platform/documents', 'vetch', 'vetch/outline',
+    'services', 'style', 'outlineeditor', 'editorview'],
   'shell': ['platform', 'platform/text', 'vetch', 'vetch/outline', 'services', 'style', 'outlineeditor', 'editorview'],
   'app': ['platform', 'shell'],
 };

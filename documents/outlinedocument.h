@@ -1,0 +1,87 @@
+// The application's document: one outline of the editor script, read from and written to a
+// UTF-8 text file through the outline's serializer, with two extended attributes on the file
+// (the outline's metadata and each user's editor view state), a change count kept equal with
+// the outline's in both directions, and a reload after another program changes the file.
+#pragma once
+
+#include "platform/documents/document.h"
+#include "services/debouncer.h"
+#include "vetch/disposable.h"
+#include "vetch/outline/outline.h"
+
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+class OutlineEditorType;
+class PathMonitor;
+
+class OutlineDocument : public platform::Document {
+    Q_OBJECT
+public:
+    // The outline is made in the shared script context with the runtime type.
+    explicit OutlineDocument(const QString& outlineRuntimeType = QStringLiteral("notype"), QObject* parent = nullptr);
+    ~OutlineDocument() override;
+
+    const Outline& outline() const { return m_outline; }
+    QString outlineRuntimeType() const { return m_outlineRuntimeType; }
+    // The current user's view state as last read from the file (not by a revert); seeds new windows.
+    const std::optional<QString>& editorDefaultRestorableState() const { return m_editorDefaultRestorableState; }
+    bool isReverting() const { return m_isReverting; }
+
+    // The attribute names: "user." + the identifier prefix + the suffix (+ the login name).
+    static QString metadataAttributeName();
+    static QString viewStateAttributeName(const QString& userName = loginName());
+    static QString loginName();
+    // How long the file must be quiet before another program's change is looked at (0.5 s).
+    static constexpr int quietMilliseconds = 500;
+
+    // --- The document layer's members
+    std::optional<QString> readFromData(const QByteArray& data, const QString& type) override;
+    std::optional<QByteArray> dataOfType(const QString& type, QString* error) override;
+    std::optional<QString> readFromFile(const QString& path, const QString& type) override;
+    std::optional<QString> writeToFile(const QString& path, const QString& type) override;
+    // With "BShowWelcomeText" on, the welcome text.
+    std::optional<QString> initializeUntitled(const QString& type) override;
+    std::optional<QString> revertToContentsOfFile(const QString& path, const QString& type) override;
+    void updateChangeCount(platform::DocumentChange change) override;
+    // Then the shared context's clean-up.
+    void close() override;
+
+    // The editor of the window sheets and saving address, when that window holds one.
+    std::shared_ptr<OutlineEditorType> editorForSheet() const;
+
+    // Another program changed the file: looked at once it has been quiet for 0.5 s.
+    void presentedItemDidChange();
+    // The look at the file: reloads it when another program wrote it and the document has no
+    // unautosaved changes.
+    void manualRefreshDocumentFromDisk();
+    // A look scheduled because the file was still being written.
+    bool isRecheckScheduled() const { return m_recheckTimer.isActive(); }
+
+private:
+    void outlineDidUpdateChangeCount(ChangeKind kind);
+    void revertIfChangedOnDisk(const QString& path);
+    void watchFile();
+
+    QString m_outlineRuntimeType;
+    Outline m_outline;
+    std::unique_ptr<Debouncer> m_presentedItemDidChangeDebouncer;
+    std::optional<QString> m_editorDefaultRestorableState;
+    bool m_isUpdatingChangeCountFromOutline = false;
+    bool m_isUpdatingChangeCountFromDocument = false;
+    bool m_isReverting = false;
+    Disposable m_disposable;
+    QTimer m_recheckTimer;
+    std::unique_ptr<PathMonitor> m_monitor;
+};
+
+// The document class the application declares: its outlines have the runtime type of the
+// application's documents (the identifier prefix + ".text").
+class QuilletDocument : public OutlineDocument {
+    Q_OBJECT
+public:
+    explicit QuilletDocument(QObject* parent = nullptr);
+    static QString runtimeType();
+};
