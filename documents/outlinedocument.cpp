@@ -124,13 +124,7 @@ std::optional<QByteArray> OutlineDocument::dataOfType(const QString& type, QStri
         *error = QStringLiteral("the outline could not be written as text");
         return std::nullopt;
     }
-    QByteArray bytes = result.value.toString().toUtf8();
-    // The script keeps a file's byte-order mark as U+FEFF, but the conversion to QString drops a
-    // leading one: put it back so that the file keeps it.
-    static const QByteArray mark("\xEF\xBB\xBF");
-    if (!bytes.startsWith(mark) && result.value.invoke(QStringLiteral("charCodeAt"), {context.number(0)}).toNumber() == 0xFEFF)
-        bytes.prepend(mark);
-    return bytes;
+    return result.value.toString().toUtf8();
 }
 
 std::optional<QString> OutlineDocument::readFromFile(const QString& path, const QString& type)

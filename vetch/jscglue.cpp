@@ -1,12 +1,26 @@
 #include "vetch/jscglue.h"
 
+#include <QStringDecoder>
+
 namespace jscglue {
+
+namespace {
+
+// Script text as UTF-8 into a QString. A leading U+FEFF is the script's own text (a file's
+// byte-order mark), not a mark of this encoding: it is kept.
+QString fromScriptUtf8(QByteArrayView utf8)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder(utf8);
+}
+
+} // namespace
 
 QString takeString(char* utf8)
 {
     if (!utf8)
         return {};
-    QString text = QString::fromUtf8(utf8);
+    QString text = fromScriptUtf8(QByteArrayView(utf8));
     g_free(utf8);
     return text;
 }
@@ -19,7 +33,7 @@ QString stringOf(JSCValue* value)
         return {};
     gsize size = 0;
     const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-    QString text = QString::fromUtf8(data, qsizetype(size));
+    QString text = fromScriptUtf8(QByteArrayView(data, qsizetype(size)));
     g_bytes_unref(bytes);
     return text;
 }

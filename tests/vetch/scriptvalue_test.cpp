@@ -28,6 +28,8 @@ TEST_F(ScriptTest, ScriptToQtConversions)
         {QStringLiteral("'tab\\there \\u00e9 \\ud83d\\ude00'"), QStringLiteral("tab\there é 😀")},
         {QStringLiteral("''"), QString(QLatin1String(""))},
         {QStringLiteral("'a\\u0000b'"), QString::fromUtf16(u"a\0b", 3)},
+        // A leading U+FEFF (a file's byte-order mark in the script) is text, kept.
+        {QStringLiteral("'\\ufeffx'"), QString(QChar(0xFEFF)) + QLatin1Char('x')},
         {QStringLiteral("42"), QVariant::fromValue(qint64(42))},
         {QStringLiteral("-7"), QVariant::fromValue(qint64(-7))},
         {QStringLiteral("2 ** 53"), QVariant::fromValue(qint64(9007199254740992))},
