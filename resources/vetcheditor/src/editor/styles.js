@@ -6,8 +6,11 @@
 // are cached per item with a signature of what they were built from (attributes, level,
 // folding, filter context, the day for due marks, the parent's element), so the sheet's
 // own per-element caches keep working across calls, and run key paths are cached per
-// element. The pointer over a line (hover) gives that line a variant of its element;
-// its children nest in the plain one, so hovering restyles the one line only.
+// element. Items whose elements would be equal (the same parent element and the same
+// attributes) share one element object, so the sheet matches its rules once per distinct
+// element instead of once per item: in a large outline most lines repeat a few shapes.
+// The pointer over a line (hover) gives that line a variant of its element; its children
+// nest in the plain one, so hovering restyles the one line only.
 
 import { itemStyleElement, runStyleElement, EDITOR_ELEMENT } from '../style/item-elements.js';
 import { DateTime } from '../dates/datetime.js';
@@ -38,6 +41,7 @@ export class StyleRecords {
     this.editor = editor;
     this.entries = new WeakMap(); // item → { signature…, element, hovered, hoverBits }
     this.runPaths = new WeakMap(); // line element → Map of run key → key path
+    this.shared = new WeakMap(); // parent element → Map of attributes key → the element
     this.sheet = null;
   }
 
@@ -45,6 +49,7 @@ export class StyleRecords {
     this.sheet = sheet ?? null;
     this.entries = new WeakMap();
     this.runPaths = new WeakMap();
+    this.shared = new WeakMap();
   }
 
   // After a text change: forgets the item's element when its attributes changed, so that
@@ -108,8 +113,21 @@ export class StyleRecords {
       entry.version = version;
       return entry.element;
     }
-    const element = itemStyleElement(attributesOf(item), { parent, depth: level, collapsed, context, parseDate });
+    const element = this.#shared(itemStyleElement(attributesOf(item), { parent, depth: level, collapsed, context, parseDate }));
     this.entries.set(item, { parent, attributes, level, collapsed, context, day, version, element, hovered: null, hoverBits: 0 });
+    return element;
+  }
+
+  // The element equal to `element` handed out before (elements are immutable, and two with
+  // the same name, attributes and parent match the same rules), or `element` itself.
+  #shared(element) {
+    let siblings = this.shared.get(element.parent);
+    if (!siblings) this.shared.set(element.parent, (siblings = new Map()));
+    let key = '';
+    for (const [name, value] of element.attributes) key += `${name}\u0001${value}\u0000`;
+    const known = siblings.get(key);
+    if (known) return known;
+    siblings.set(key, element);
     return element;
   }
 
