@@ -12,7 +12,7 @@
 // The pointer over a line (hover) gives that line a variant of its element; its children
 // nest in the plain one, so hovering restyles the one line only.
 
-import { itemStyleElement, runStyleElement, EDITOR_ELEMENT } from '../style/item-elements.js';
+import { itemStyleElement, runStyleElement, dueState, EDITOR_ELEMENT } from '../style/item-elements.js';
 import { DateTime } from '../dates/datetime.js';
 import { lineRuns } from './runs.js';
 import { reportError } from '../app/report.js';
@@ -113,21 +113,21 @@ export class StyleRecords {
       entry.version = version;
       return entry.element;
     }
-    const element = this.#shared(itemStyleElement(attributesOf(item), { parent, depth: level, collapsed, context, parseDate }));
+    const element = this.#shared(item, attributes, { parent, depth: level, collapsed, context, parseDate, now: new Date() });
     this.entries.set(item, { parent, attributes, level, collapsed, context, day, version, element, hovered: null, hoverBits: 0 });
     return element;
   }
 
-  // The element equal to `element` handed out before (elements are immutable, and two with
-  // the same name, attributes and parent match the same rules), or `element` itself.
-  #shared(element) {
-    let siblings = this.shared.get(element.parent);
-    if (!siblings) this.shared.set(element.parent, (siblings = new Map()));
-    let key = '';
-    for (const [name, value] of element.attributes) key += `${name}\u0001${value}\u0000`;
-    const known = siblings.get(key);
-    if (known) return known;
-    siblings.set(key, element);
+  // The element of an item line built from these things, shared by every line built alike
+  // (elements are immutable, and equal ones match the same rules): built on the first ask.
+  #shared(item, attributes, options) {
+    let siblings = this.shared.get(options.parent);
+    if (!siblings) this.shared.set(options.parent, (siblings = new Map()));
+    // The due mark is the one part of an element that its attributes key does not hold.
+    const due = item.lineInfo.tags.some((tag) => tag.name === 'due') ? dueState(attributesOf(item), options) : null;
+    const key = `${attributes}\u0002${options.depth}\u0002${options.collapsed ? 1 : 0}${options.context ? 1 : 0}${due ?? ''}`;
+    let element = siblings.get(key);
+    if (!element) siblings.set(key, (element = itemStyleElement(attributesOf(item), options)));
     return element;
   }
 
