@@ -331,3 +331,30 @@ test('an outline nested deeper than the stack goes shows its lines, answers thei
   editor.replaceRangeWithString(0, editor.lines.chars, 'x', true);
   assert.equal(outline.serialize(), 'x\n');
 });
+
+test('lines built alike share one style element; lines that differ keep their own key paths', () => {
+  const host = makeEditor('A:\n\t- x\n\t- y\n\t- z @due(2000-01-01)\n\t- w\n\t\tkid\nB:\n\t- v');
+  const sheet = new StyleSheet('item[overdue] { color: red; } item[collapsed] { color: blue; } item[data-type=project] > item { font-style: italic; }');
+  const asked = new Set();
+  const keyPath = sheet.getComputedStyleKeyPathForElement.bind(sheet);
+  sheet.getComputedStyleKeyPathForElement = (element) => {
+    if (element.name === 'item') asked.add(element);
+    return keyPath(element);
+  };
+  host.editor.styleSheet = sheet;
+  const pathOf = () => {
+    const ids = host.editor.getItemIDsInRange(0, host.proxy.text.length);
+    const list = records(host.editor.getComputedStyleMetadataForItemIDs(ids));
+    return (text) => list[ids.indexOf(host.outline.items.find((item) => item.text.startsWith(text)).id)].path;
+  };
+  let path = pathOf();
+  // The projects, the plain tasks (under either project), the overdue task and the child.
+  assert.equal(asked.size, 4);
+  assert.equal(path('- v'), path('- x'));
+  assert.notEqual(path('- z'), path('- x'), 'overdue');
+  assert.notEqual(path('kid'), path('- x'), 'not a child of a project');
+  host.editor.performCommand('outline-editor:fold', { item: find(host, '- w') });
+  path = pathOf();
+  assert.notEqual(path('- w'), path('- x'), 'folded');
+  assert.equal(path('- y'), path('- x'));
+});

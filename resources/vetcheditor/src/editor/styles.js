@@ -6,10 +6,13 @@
 // are cached per item with a signature of what they were built from (attributes, level,
 // folding, filter context, the day for due marks, the parent's element), so the sheet's
 // own per-element caches keep working across calls, and run key paths are cached per
-// element. The pointer over a line (hover) gives that line a variant of its element;
-// its children nest in the plain one, so hovering restyles the one line only.
+// element. Items whose elements would be equal (the same parent element and the same
+// attributes) share one element object, so the sheet matches its rules once per distinct
+// element instead of once per item: in a large outline most lines repeat a few shapes.
+// The pointer over a line (hover) gives that line a variant of its element; its children
+// nest in the plain one, so hovering restyles the one line only.
 
-import { itemStyleElement, runStyleElement, EDITOR_ELEMENT } from '../style/item-elements.js';
+import { itemStyleElement, runStyleElement, dueState, EDITOR_ELEMENT } from '../style/item-elements.js';
 import { DateTime } from '../dates/datetime.js';
 import { lineRuns } from './runs.js';
 import { reportError } from '../app/report.js';
@@ -38,6 +41,7 @@ export class StyleRecords {
     this.editor = editor;
     this.entries = new WeakMap(); // item → { signature…, element, hovered, hoverBits }
     this.runPaths = new WeakMap(); // line element → Map of run key → key path
+    this.shared = new WeakMap(); // parent element → Map of attributes key → the element
     this.sheet = null;
   }
 
@@ -45,6 +49,7 @@ export class StyleRecords {
     this.sheet = sheet ?? null;
     this.entries = new WeakMap();
     this.runPaths = new WeakMap();
+    this.shared = new WeakMap();
   }
 
   // After a text change: forgets the item's element when its attributes changed, so that
@@ -108,8 +113,21 @@ export class StyleRecords {
       entry.version = version;
       return entry.element;
     }
-    const element = itemStyleElement(attributesOf(item), { parent, depth: level, collapsed, context, parseDate });
+    const element = this.#shared(item, attributes, { parent, depth: level, collapsed, context, parseDate, now: new Date() });
     this.entries.set(item, { parent, attributes, level, collapsed, context, day, version, element, hovered: null, hoverBits: 0 });
+    return element;
+  }
+
+  // The element of an item line built from these things, shared by every line built alike
+  // (elements are immutable, and equal ones match the same rules): built on the first ask.
+  #shared(item, attributes, options) {
+    let siblings = this.shared.get(options.parent);
+    if (!siblings) this.shared.set(options.parent, (siblings = new Map()));
+    // The due mark is the one part of an element that its attributes key does not hold.
+    const due = item.lineInfo.tags.some((tag) => tag.name === 'due') ? dueState(attributesOf(item), options) : null;
+    const key = `${attributes}\u0002${options.depth}\u0002${options.collapsed ? 1 : 0}${options.context ? 1 : 0}${due ?? ''}`;
+    let element = siblings.get(key);
+    if (!element) siblings.set(key, (element = itemStyleElement(attributesOf(item), options)));
     return element;
   }
 
