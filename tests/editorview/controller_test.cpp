@@ -49,6 +49,10 @@ protected:
         controller.reset();
         editors.clear();
         outlines.clear();
+        // Deferred deletions and the wrappers of the editors' native objects go while the
+        // context is still there to finalize them.
+        QCoreApplication::processEvents();
+        context->collectGarbage();
         context.reset();
         QCoreApplication::processEvents();
     }
