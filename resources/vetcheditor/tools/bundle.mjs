@@ -21,7 +21,8 @@ export const LAZY_PACKAGES = {
 };
 
 // The package bundled alone as the body of a function that answers its exports; its errors
-// name it as their source.
+// name it as their source. Its white space and comments go: the engine reads less when it
+// makes the package (the LESS compiler is made at every start, for the first style sheet).
 async function packageText(path, names) {
   const reexports = names.map((name) => name === 'default'
     ? `export { default } from ${JSON.stringify(path)};`
@@ -29,6 +30,7 @@ async function packageText(path, names) {
   const { outputFiles } = await esbuild.build({
     stdin: { contents: reexports.join('\n'), resolveDir: ROOT, sourcefile: path },
     bundle: true, format: 'iife', globalName: 'lazyExports', target: TARGET, write: false, logLevel: 'warning',
+    minifyWhitespace: true,
   });
   return `${outputFiles[0].text}return lazyExports;\n//# sourceURL=vetcheditor/${path}\n`;
 }
