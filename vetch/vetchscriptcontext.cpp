@@ -108,8 +108,10 @@ void VetchScriptContext::load(const QString& path)
         return fail(QStringLiteral("the file does not exist"));
     if (!file.open(QIODevice::ReadOnly))
         return fail(file.errorString());
-    const QString code = QString::fromUtf8(file.readAll());
-    ScriptResult result = tryEvaluate(code, path);
+    // The file's UTF-8 goes to the engine as it is: the bundle is a megabyte, not worth a
+    // round trip through UTF-16 at every start.
+    const QByteArray code = file.readAll();
+    ScriptResult result = tryEvaluateUtf8(code, path.toUtf8());
     if (result.error) {
         ScriptError error = *result.error;
         error.message = QStringLiteral("cannot load the script \"%1\": %2").arg(path, error.message);
@@ -138,10 +140,13 @@ ScriptValue VetchScriptContext::jsExport(const QString& name) const
 
 ScriptResult VetchScriptContext::tryEvaluate(const QString& code, const QString& uri, int line)
 {
-    const QByteArray utf8 = code.toUtf8();
-    const QByteArray uriUtf8 = uri.toUtf8();
+    return tryEvaluateUtf8(code.toUtf8(), uri.toUtf8(), line);
+}
+
+ScriptResult VetchScriptContext::tryEvaluateUtf8(const QByteArray& utf8, const QByteArray& uriUtf8, int line)
+{
     JSCValue* answer = jsc_context_evaluate_with_source_uri(m_context, utf8.constData(), utf8.size(),
-                                                            uri.isEmpty() ? nullptr : uriUtf8.constData(),
+                                                            uriUtf8.isEmpty() ? nullptr : uriUtf8.constData(),
                                                             guint(std::max(line, 1)));
     ScriptResult result{ScriptValue::adopt(answer), jscglue::takeException(m_context)};
     if (result.error)

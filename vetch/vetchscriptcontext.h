@@ -101,6 +101,7 @@ signals:
 private:
     friend class ScriptValue; // calls through m_plainCall
     void load(const QString& path);
+    ScriptResult tryEvaluateUtf8(const QByteArray& utf8, const QByteArray& uriUtf8, int line = 1);
 
     JSCContext* m_context = nullptr; // owned reference
     std::optional<QString> m_scriptPath;

@@ -8,6 +8,9 @@
 //                                            --edit: after changing one line; --pieces: through
 //                                            serializePieces() (the text as a list of strings)
 //   quillet-bench-open floor FILE [--out OUT] the native floor: read, split into lines, join, write
+//   quillet-bench-open engine FILE           the engine's own floor: a context with no script,
+//                                            an empty script evaluated, then the bundle's text
+//                                            parsed without running it (FILE is not read)
 //
 // --bundle PATH runs another build of the editor script (run.py compares two that way).
 //
@@ -24,6 +27,7 @@
 #include "benchcontext.h"
 
 #include "vetch/outline/outline.h"
+#include "vetch/resources.h"
 #include "vetch/utf8text.h"
 #include "vetch/vetchscriptcontext.h"
 
@@ -218,6 +222,27 @@ bool sameFiles(const QString& a, const QString& b)
     }
 }
 
+// What the engine costs before the bundle runs: its context (with the host's globals), an
+// empty script, and the bundle's text parsed as a syntax check, which runs none of it.
+int runEngineFloor(const QString& bundle, Clock& clock)
+{
+    VetchScriptContext context(std::nullopt);
+    clock.phase("context");
+    (void)context.evaluate(QString());
+    clock.phase("empty");
+    QFile file(bundle.isEmpty() ? resourcePath(QStringLiteral("vetcheditor"), QStringLiteral("js")) : bundle);
+    const QByteArray code = mapFile(file);
+    JSCException* exception = nullptr;
+    const JSCCheckSyntaxResult result = jsc_context_check_syntax(context.jsContext(), code.constData(), code.size(),
+                                                                 JSC_CHECK_SYNTAX_MODE_SCRIPT, nullptr, 1, &exception);
+    if (exception)
+        g_object_unref(exception);
+    if (result != JSC_CHECK_SYNTAX_RESULT_SUCCESS)
+        fail(QStringLiteral("%1 does not parse").arg(file.fileName()));
+    clock.phase("parsed");
+    return 0;
+}
+
 int runEngine(const QString& mode, const QString& path, const QStringList& options, const QString& bundle, Clock& clock)
 {
     std::unique_ptr<VetchScriptContext> context = newBenchContext(bundle);
@@ -300,14 +325,14 @@ int main(int argc, char** argv)
         args.removeAt(at);
     }
     const QString mode = args.value(0);
-    if (args.size() < 2 || !QStringList{"open", "query", "save", "floor"}.contains(mode)) {
-        std::fprintf(stderr, "usage: quillet-bench-open open|query|save|floor FILE [QUERY] [--edit] [--pieces] [--out OUT] [--bundle PATH]\n");
+    if (args.size() < 2 || !QStringList{"open", "query", "save", "floor", "engine"}.contains(mode)) {
+        std::fprintf(stderr, "usage: quillet-bench-open open|query|save|floor|engine FILE [QUERY] [--edit] [--pieces] [--out OUT] [--bundle PATH]\n");
         return 2;
     }
     const QString path = args.value(1);
-    const int status = mode == QLatin1String("floor")
-                           ? runFloor(path, outputPath(args.mid(2), path), clock)
-                           : runEngine(mode, path, args.mid(2), bundle, clock);
+    const int status = mode == QLatin1String("floor")    ? runFloor(path, outputPath(args.mid(2), path), clock)
+                       : mode == QLatin1String("engine") ? runEngineFloor(bundle, clock)
+                                                         : runEngine(mode, path, args.mid(2), bundle, clock);
     std::printf("peak RSS    %9.1f MB\n", statusMB("VmHWM:"));
     std::fflush(stdout);
     // The document is done with: skip tearing the engine down, as a benchmark of opening.

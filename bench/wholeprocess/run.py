@@ -3,7 +3,8 @@
 
 Runs build/bin/quillet-bench-open in fresh processes (every figure is cold: the first call of a
 process) on generated outlines, and, in the same run, its "floor" mode: the same file read,
-split into lines and written back natively. Prints the medians of the wall-clock times (CPU
+split into lines and written back natively, and the engine's own floor (an empty context, an
+empty script, the bundle's text parsed without running it; the indented rows). Prints the medians of the wall-clock times (CPU
 times in brackets, steadier on a busy machine) and the peak resident memory.
 
   bench/wholeprocess/run.py [--runs 5] [--compare OLD_BUNDLE] [SIZE_OR_FILE ...]   (default 100k 1M)
@@ -27,6 +28,10 @@ QUERY = "//@due <[d] 2026-12-20 and not @done"
 
 # (label, mode, extra arguments, phase ending it, phase it starts from); None: process start.
 ROWS = [
+    ("  exec to main", "engine", [], "main", None),
+    ("  engine: empty context", "engine", [], "context", "main"),
+    ("  engine: an empty script", "engine", [], "empty", "context"),
+    ("  bundle parsed, not run", "engine", [], "parsed", "empty"),
     ("engine and bundle ready", "open", [], "engine", None),
     ("file read into a script string", "open", [], "read", "engine"),
     ("parsed into the outline", "open", [], "parsed", "read"),
@@ -87,7 +92,7 @@ def measure(bench, path, runs, bundles):
     """{column: {row label: [(wall, cpu)]}, "rss": {column: {mode: [MB]}}}."""
     results = {name: {} for name in ["floor"] + list(bundles)}
     rss = {name: {} for name in results}
-    modes = [("open", []), ("query", [QUERY]), ("save", []), ("save", ["--edit"]), ("save", ["--edit", "--pieces"])]
+    modes = [("engine", []), ("open", []), ("query", [QUERY]), ("save", []), ("save", ["--edit"]), ("save", ["--edit", "--pieces"])]
     out = str(path) + ".saved"
     for _ in range(runs):
         phases, values = run_once(bench, ["floor", str(path), "--out", out])

@@ -2,6 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Outline } from '../src/outline/index.js';
 import { evaluateItemPath } from '../src/itempath/itempath.js';
+import { parseLine } from '../src/format/line.js';
 import { random } from './seeded-random.js';
 
 // An outline read from text keeps its lines as rows until they are asked for as items;
@@ -102,4 +103,21 @@ test('lines read from text and items made one by one agree through random edits'
       assert.deepEqual(select(read, query), select(plain, query), `${where}: ${query}`);
     }
   }
+});
+
+// A tag's values are read from the places of "@name" in the text, most without scanning the
+// rest of the line; each must be what the whole line's scan finds.
+test('tag values read from the rows are those of the whole line', () => {
+  const lines = [
+    '@due(1)', '- @due(2) @done', 'x @due', 'x @due. y', 'x@due(3)', 'x @duedate(4) @due(5)', '@duedate @due(6)',
+    '@p(see @due(7)) @due(8)', '@p(see @due(9)', '@due(a\\)b) @due(10)', '@due(unterminated', 'a @due(11):',
+    '\t- deep @due(12)', 'email@due.com @due(13)', '@due(14)@due(15)', '@due\u00a0(16)',
+  ];
+  const outline = new Outline();
+  outline.replaceContentsWithSerialization(`${lines.join('\n')}\n`);
+  const column = outline._rows.tagColumn('due');
+  lines.forEach((line, k) => {
+    const expected = parseLine(line.replace(/^\t+/, '')).findTag('due')?.value ?? null;
+    assert.equal(column.get(k + 1), expected, JSON.stringify(line));
+  });
 });

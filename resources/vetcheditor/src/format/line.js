@@ -213,6 +213,19 @@ export function scannedTag(text, name) {
   return -1;
 }
 
+// The tag `name` of the line text[from, to) as scanLine and scannedTag find it, given an "@name"
+// at `at` in the line: its number in the scratch, or -1. When no "@" comes before `at` on the
+// line and a tag starts there, no value can hold it and it is the line's first tag: only that
+// tag is read (a query reading one tag of many lines scans a tag, not the whole line).
+export function scanLineForTag(text, from, to, at, name) {
+  if ((at === from || isSpaceCode(text.charCodeAt(at - 1))) && text.indexOf('@', from) === at) {
+    tagCount = 0;
+    if (scanTag(text, at, to, to) !== -1 && scannedTag(text, name) === 0) return 0;
+  }
+  scanLine(text, from, to);
+  return scannedTag(text, name);
+}
+
 // Where a scanned tag's value lies, escaped as in the text (an empty range when it has none).
 export function scannedValueStart(k) {
   return valueStarts[k] < 0 ? 0 : valueStarts[k];

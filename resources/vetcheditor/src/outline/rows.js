@@ -1,6 +1,6 @@
 import { Item } from './item.js';
 import {
-  scanLine, scannedTag, scannedValueStart, scannedValueEnd, unescapeValue, queryTextIn, PROJECT_CODE, TASK_CODE, NOTE_CODE,
+  scanLine, scanLineForTag, scannedValueStart, scannedValueEnd, unescapeValue, queryTextIn, PROJECT_CODE, TASK_CODE, NOTE_CODE,
 } from '../format/line.js';
 
 // The lines of a text read into an outline, kept as they lie in the text until something
@@ -208,8 +208,7 @@ export class Rows {
       while (row <= count && ends[row] <= at) row++;
       if (row > count) break;
       if (at < starts[row] || values.get(row) !== undefined) continue;
-      scanLine(text, starts[row], ends[row]);
-      const tag = scannedTag(text, name);
+      const tag = scanLineForTag(text, starts[row], ends[row], at, name);
       if (tag >= 0) values.setSlice(row, text, scannedValueStart(tag), scannedValueEnd(tag));
       else values.set(row, null);
     }
