@@ -6,13 +6,14 @@
 #include "shell/appdelegate.h"
 #include "shell/bundleinfo.h"
 #include "shell/mainmenu.h"
-#include "shell/welcomewindow.h"
+#include "shell/documentsession.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QMenuBar>
-#include <QMessageBox>
+#include <QSettings>
+#include <QTimer>
 #include <QTextStream>
 #include <cstring>
 
@@ -74,22 +75,20 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    // Until documents exist, the window holds an editor on the welcome outline.
-    WelcomeWindow window;
+    // The documents: the files named, else the last session's windows, else an untitled one.
+    QSettings settings;
+    DocumentSession documents(&settings);
+    delegate.documents = &documents;
+    const auto shown = documents.start(parser.positionalArguments());
     if (parser.isSet(quitAfterLaunch)) {
-        QObject::connect(&window, &WelcomeWindow::firstShown, &app, [&] {
+        QTimer::singleShot(0, &app, [&] {
             QTextStream(stdout) << "first window shown after " << sinceStart.elapsed() << " ms\n";
             QCoreApplication::quit();
         });
+    } else if (shown.empty()) {
+        return 1; // nothing could be opened; the document layer has said why
     }
-    window.show();
-    window.activateWindow(); // the caret shows and keys arrive also without a window manager
-
-    const QStringList files = parser.positionalArguments();
-    if (!files.isEmpty() && !parser.isSet(quitAfterLaunch)) {
-        QMessageBox::warning(&window, QStringLiteral("Quillet"),
-                             QObject::tr("Quillet cannot open documents yet, so these files were not opened:\n\n%1")
-                                 .arg(files.join(QLatin1Char('\n'))));
-    }
-    return app.exec();
+    const int status = app.exec();
+    delegate.documents = nullptr;
+    return status;
 }
