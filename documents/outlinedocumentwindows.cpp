@@ -43,12 +43,14 @@ OutlineEditorWindowController* OutlineDocument::newWindowController(const std::o
 
 QString OutlineDocument::textContents()
 {
-    QString error;
-    const std::optional<QByteArray> data = dataOfType(fileType(), &error);
-    return data ? QString::fromUtf8(*data) : QString();
+    // The script's own string: decoding the saved bytes again would drop a leading U+FEFF.
+    return m_outline.serialize({{QStringLiteral("type"), fileType()}}).value_or(QString());
 }
 
 void OutlineDocument::setTextContents(const QString& text)
 {
     m_outline.replaceContentsWithSerialization(text, {{QStringLiteral("type"), fileType()}});
+    // The outline takes a replacement of its whole text as a read; the file must get it.
+    if (!isDocumentEdited())
+        updateChangeCount(platform::DocumentChange::Done);
 }

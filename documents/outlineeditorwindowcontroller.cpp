@@ -219,7 +219,7 @@ void OutlineEditorWindowController::restoreWindowFrame()
     const QPoint corner = window->geometry().topLeft();
     for (QWidget* other : QApplication::topLevelWidgets()) {
         if (other != window && other->isVisible() && other->geometry().topLeft() == corner) {
-            window->move(window->pos() + QPoint(cascadeStep, cascadeStep));
+            window->setGeometry(window->geometry().translated(cascadeStep, cascadeStep));
             break;
         }
     }

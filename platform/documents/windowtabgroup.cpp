@@ -170,6 +170,10 @@ void WindowTabGroup::insert(QWidget* window, int index)
 
 void WindowTabGroup::take(QWidget* window)
 {
+    // The frame must not keep a focus child that leaves it.
+    if (QWidget* focus = focusWidget(); focus && (focus == window || window->isAncestorOf(focus)))
+        focus->clearFocus();
+    setFocusProxy(nullptr);
     window->removeEventFilter(this);
     disconnect(window, &QObject::destroyed, this, nullptr);
     window->setProperty(groupProperty, QVariant());
