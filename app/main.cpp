@@ -40,8 +40,11 @@ int main(int argc, char** argv)
                                         QStringLiteral("Print the main menu as Markdown and exit."));
     const QCommandLineOption quitAfterLaunch(QStringLiteral("quit-after-launch"),
                                              QStringLiteral("Quit once the first window is shown, printing the time it took."));
+    const QCommandLineOption saveAfterLaunch(QStringLiteral("save-after-launch"),
+                                             QStringLiteral("With --quit-after-launch: save the front document in place first, printing the time it took."));
     parser.addOption(printMenus);
     parser.addOption(quitAfterLaunch);
+    parser.addOption(saveAfterLaunch);
     parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("Outline files to open."), QStringLiteral("[FILE...]"));
 
     // Help and the version print and exit before any window system is needed. A command line
@@ -81,8 +84,11 @@ int main(int argc, char** argv)
     delegate.documents = &documents;
     const auto shown = documents.start(parser.positionalArguments());
     if (parser.isSet(quitAfterLaunch)) {
-        QTimer::singleShot(0, &app, [&] {
-            QTextStream(stdout) << "first window shown after " << sinceStart.elapsed() << " ms\n";
+        documents.afterFirstScreen([&] {
+            QTextStream out(stdout);
+            out << "first window shown after " << sinceStart.elapsed() << " ms\n";
+            if (parser.isSet(saveAfterLaunch))
+                out << documents.saveFrontDocumentTimed() << "\n";
             QCoreApplication::quit();
         });
     } else if (shown.empty()) {

@@ -9,9 +9,12 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QElapsedTimer>
 #include <QSaveFile>
+#include <QTimer>
 
 #include <cstdio>
+#include <utility>
 
 DocumentSession::DocumentSession(QSettings* settings, QObject* parent)
     : QObject(parent)
@@ -160,4 +163,44 @@ bool DocumentSession::terminate()
     if (!closed)
         noteOpenWindows();
     return closed;
+}
+
+namespace {
+// Runs a step once, on the next turn of the event loop after the widget's first paint.
+class FirstPaint : public QObject {
+public:
+    FirstPaint(QObject* parent, std::function<void()> step) : QObject(parent), m_step(std::move(step)) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && m_step)
+            QTimer::singleShot(0, this, std::exchange(m_step, nullptr));
+        return false;
+    }
+
+private:
+    std::function<void()> m_step;
+};
+} // namespace
+
+void DocumentSession::afterFirstScreen(std::function<void()> step)
+{
+    OutlineDocument* document = frontDocument();
+    auto* front = document ? qobject_cast<OutlineEditorWindowController*>(document->windowControllerForSheet()) : nullptr;
+    if (!front) {
+        QTimer::singleShot(0, this, std::move(step));
+        return;
+    }
+    QWidget* view = front->editorViewController()->editorView();
+    view->installEventFilter(new FirstPaint(view, std::move(step)));
+}
+
+QString DocumentSession::saveFrontDocumentTimed()
+{
+    OutlineDocument* document = frontDocument();
+    if (!document || document->filePath().isEmpty())
+        return QStringLiteral("nothing saved: no document with a file");
+    QElapsedTimer timer;
+    timer.start();
+    const std::optional<QString> error = document->saveTo(document->filePath(), document->fileType());
+    return error ? QStringLiteral("save failed: ") + *error : QStringLiteral("saved in %1 ms").arg(timer.elapsed());
 }

@@ -17,6 +17,7 @@
 #include <QSettings>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class OutlineDocument;
@@ -47,6 +48,12 @@ public:
     QStringList openWindowFiles() const;
     // The document of the active window, else of the first window.
     OutlineDocument* frontDocument() const;
+
+    // For timing start-up: runs `step` once, right after the front window's editor first
+    // paints (at once when there is no window).
+    void afterFirstScreen(std::function<void()> step);
+    // Saves the front document in place; answers "saved in N ms" or why it failed.
+    QString saveFrontDocumentTimed();
 
     // Quit: the dump hook, the open windows noted for the next launch, then every document
     // closed (an edited one asked about). False when the user cancelled.
