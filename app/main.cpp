@@ -6,13 +6,14 @@
 #include "shell/appdelegate.h"
 #include "shell/bundleinfo.h"
 #include "shell/mainmenu.h"
-#include "shell/welcomewindow.h"
+#include "shell/documentsession.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QMenuBar>
-#include <QMessageBox>
+#include <QSettings>
+#include <QTimer>
 #include <QTextStream>
 #include <cstring>
 
@@ -39,8 +40,11 @@ int main(int argc, char** argv)
                                         QStringLiteral("Print the main menu as Markdown and exit."));
     const QCommandLineOption quitAfterLaunch(QStringLiteral("quit-after-launch"),
                                              QStringLiteral("Quit once the first window is shown, printing the time it took."));
+    const QCommandLineOption saveAfterLaunch(QStringLiteral("save-after-launch"),
+                                             QStringLiteral("With --quit-after-launch: save the front document in place first, printing the time it took."));
     parser.addOption(printMenus);
     parser.addOption(quitAfterLaunch);
+    parser.addOption(saveAfterLaunch);
     parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("Outline files to open."), QStringLiteral("[FILE...]"));
 
     // Help and the version print and exit before any window system is needed. A command line
@@ -74,22 +78,23 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    // Until documents exist, the window holds an editor on the welcome outline.
-    WelcomeWindow window;
+    // The documents: the files named, else the last session's windows, else an untitled one.
+    QSettings settings;
+    DocumentSession documents(&settings);
+    delegate.documents = &documents;
+    const auto shown = documents.start(parser.positionalArguments());
     if (parser.isSet(quitAfterLaunch)) {
-        QObject::connect(&window, &WelcomeWindow::firstShown, &app, [&] {
-            QTextStream(stdout) << "first window shown after " << sinceStart.elapsed() << " ms\n";
+        documents.afterFirstScreen([&] {
+            QTextStream out(stdout);
+            out << "first window shown after " << sinceStart.elapsed() << " ms\n";
+            if (parser.isSet(saveAfterLaunch))
+                out << documents.saveFrontDocumentTimed() << "\n";
             QCoreApplication::quit();
         });
+    } else if (shown.empty()) {
+        return 1; // nothing could be opened; the document layer has said why
     }
-    window.show();
-    window.activateWindow(); // the caret shows and keys arrive also without a window manager
-
-    const QStringList files = parser.positionalArguments();
-    if (!files.isEmpty() && !parser.isSet(quitAfterLaunch)) {
-        QMessageBox::warning(&window, QStringLiteral("Quillet"),
-                             QObject::tr("Quillet cannot open documents yet, so these files were not opened:\n\n%1")
-                                 .arg(files.join(QLatin1Char('\n'))));
-    }
-    return app.exec();
+    const int status = app.exec();
+    delegate.documents = nullptr;
+    return status;
 }

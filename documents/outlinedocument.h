@@ -15,6 +15,7 @@
 #include <optional>
 
 class OutlineEditorType;
+class OutlineEditorWindowController;
 class PathMonitor;
 
 class OutlineDocument : public platform::Document {
@@ -51,6 +52,19 @@ public:
 
     // The editor of the window sheets and saving address, when that window holds one.
     std::shared_ptr<OutlineEditorType> editorForSheet() const;
+
+    // --- Windows (outlinedocumentwindows.cpp)
+    // A new window controller, not added, with the pending view state: that of the editor of
+    // the window sheets address, else the state read from the file.
+    OutlineEditorWindowController* makeWindowController();
+    // The document's first window, added and shown.
+    OutlineEditorWindowController* makeWindowControllers();
+    // Another window, added and shown, its editor focused on the item with `itemID` when the
+    // outline has it.
+    OutlineEditorWindowController* newWindowController(const std::optional<QString>& itemID = std::nullopt);
+    // The whole text as a save writes it (of the document's type); writing replaces the outline.
+    QString textContents();
+    void setTextContents(const QString& text);
 
     // Another program changed the file: looked at once it has been quiet for 0.5 s.
     void presentedItemDidChange();

@@ -30,7 +30,8 @@ export const LAYERS = {
     'services', 'style', 'outlineeditor'],
   'documents': ['platform', 'platform/text', 'platform/pasteboard', 'platform/documents', 'vetch', 'vetch/outline',
     'services', 'style', 'outlineeditor', 'editorview'],
-  'shell': ['platform', 'platform/text', 'vetch', 'vetch/outline', 'services', 'style', 'outlineeditor', 'editorview'],
+  'shell': ['platform', 'platform/text', 'platform/documents', 'vetch', 'vetch/outline', 'services', 'style',
+    'outlineeditor', 'editorview', 'documents'],
   'app': ['platform', 'shell'],
 };
 

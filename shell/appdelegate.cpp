@@ -4,6 +4,7 @@
 #include "shell/bundleinfo.h"
 #include "services/defaultskeys.h"
 #include "shell/desktopintegration.h"
+#include "shell/documentsession.h"
 #include "shell/preferenceswindowcontroller.h"
 #include "shell/updater.h"
 #include "services/userdefaults.h"
@@ -93,8 +94,27 @@ void OutlineEditorAppDelegate::emailMaintainer(QObject*)
 
 void OutlineEditorAppDelegate::terminate(QObject*)
 {
+    if (documents && !documents->terminate())
+        return;
     QApplication::closeAllWindows();
     QCoreApplication::quit();
+}
+
+void OutlineEditorAppDelegate::newDocument(QObject*)
+{
+    if (documents)
+        documents->newDocument();
+}
+
+void OutlineEditorAppDelegate::newWindowForTab(QObject* sender)
+{
+    newDocument(sender);
+}
+
+void OutlineEditorAppDelegate::openDocument(QObject*)
+{
+    if (documents)
+        documents->openDocuments();
 }
 
 void OutlineEditorAppDelegate::orderFrontStandardAboutPanel(QObject*)

@@ -9,6 +9,8 @@
 #include <QUrl>
 #include <optional>
 
+class DocumentSession;
+
 class OutlineEditorAppDelegate : public QObject {
     Q_OBJECT
 public:
@@ -20,6 +22,8 @@ public:
     QPointer<QAction> checkForUpdateMenuItem;
 
     std::optional<QUrl> updateFeedURL;
+    // The open documents; New, Open and Quit go there. None in tests that make none.
+    QPointer<DocumentSession> documents;
 
     // Creates the shared script context from the editor script and hands the preferences to
     // the scripts. Stops the program with a message naming the resource when the editor
@@ -34,7 +38,12 @@ public:
 public slots:
     void showPreferences(QObject* sender);
     void emailMaintainer(QObject* sender);
+    // Closes every document first (asking about unsaved ones); a cancel keeps Quillet running.
     void terminate(QObject* sender);
+    void newDocument(QObject* sender);
+    // With no document window in front, a new tab is a new document.
+    void newWindowForTab(QObject* sender);
+    void openDocument(QObject* sender);
     // The update item's action goes to the shared updater.
     void checkForUpdates(QObject* sender);
     void orderFrontStandardAboutPanel(QObject* sender);

@@ -18,6 +18,15 @@ Document::Document(QObject* parent) : QObject(parent)
     m_autosaveTimer.setSingleShot(true);
     m_autosaveTimer.setInterval(5000);
     connect(&m_autosaveTimer, &QTimer::timeout, this, &Document::autosaveTimerFired);
+    // Window titles follow the file's name and the edited mark.
+    const auto retitle = [this] {
+        for (const QPointer<WindowController>& controller : m_windowControllers) {
+            if (controller)
+                controller->synchronizeWindowTitleWithDocumentName();
+        }
+    };
+    connect(this, &Document::filePathChanged, this, retitle);
+    connect(this, &Document::changeCountChanged, this, retitle);
 }
 
 Document::~Document()
@@ -200,14 +209,17 @@ void Document::addWindowController(WindowController* controller)
     m_windowControllerBeingAdded = controller;
     controller->m_document = this;
     m_windowControllers.emplace_back(controller);
+    controller->documentDidChange();
     m_windowControllerBeingAdded = nullptr;
 }
 
 void Document::removeWindowController(WindowController* controller)
 {
     std::erase_if(m_windowControllers, [controller](const QPointer<WindowController>& c) { return !c || c == controller; });
-    if (controller && controller->m_document == this)
+    if (controller && controller->m_document == this) {
         controller->m_document = nullptr;
+        controller->documentDidChange();
+    }
 }
 
 WindowController* Document::windowControllerForSheet() const

@@ -3,6 +3,7 @@
 #include "platform/documents/documentdialogs.h"
 
 #include <QFileInfo>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -10,6 +11,7 @@ namespace platform {
 namespace {
 
 const QString recentKey = QStringLiteral("RecentDocuments");
+QPointer<DocumentController> sharedController;
 
 } // namespace
 
@@ -19,6 +21,16 @@ DocumentController::DocumentController(DocumentFactory makeDocument, QString typ
 }
 
 DocumentController::~DocumentController() = default;
+
+DocumentController* DocumentController::shared()
+{
+    return sharedController;
+}
+
+void DocumentController::setShared(DocumentController* controller)
+{
+    sharedController = controller;
+}
 
 Document* DocumentController::documentForFile(const QString& path) const
 {

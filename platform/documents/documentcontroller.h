@@ -23,6 +23,11 @@ public:
     DocumentController(DocumentFactory makeDocument, QString type, QSettings* settings, QObject* parent = nullptr);
     ~DocumentController() override;
 
+    // The application's controller, which the windows' File commands go to; none in tests
+    // that set none. Held weakly.
+    static DocumentController* shared();
+    static void setShared(DocumentController* controller);
+
     const std::vector<std::unique_ptr<Document>>& documents() const { return m_documents; }
     Document* documentForFile(const QString& path) const;
     QString documentType() const { return m_type; }

@@ -12,4 +12,23 @@ WindowController::~WindowController()
         m_document->removeWindowController(this);
 }
 
+QString WindowController::windowTitleForDocumentDisplayName(const QString& displayName) const
+{
+    return displayName;
+}
+
+void WindowController::synchronizeWindowTitleWithDocumentName()
+{
+    if (!m_window || !m_document)
+        return;
+    // "[*]" is where Qt shows the modified mark.
+    m_window->setWindowTitle(windowTitleForDocumentDisplayName(m_document->displayName()) + QStringLiteral("[*]"));
+    m_window->setWindowModified(m_document->isDocumentEdited());
+}
+
+void WindowController::documentDidChange()
+{
+    synchronizeWindowTitleWithDocumentName();
+}
+
 } // namespace platform

@@ -20,6 +20,18 @@ public:
     void setWindow(QWidget* window) { m_window = window; }
     Document* document() const { return m_document; }
 
+    // The window's title for the document's display name; the name itself unless overridden.
+    virtual QString windowTitleForDocumentDisplayName(const QString& displayName) const;
+    // Gives the window the title for the document's display name (none: left alone) and marks
+    // it modified while the document is edited. The document asks after every rename and
+    // change-count change.
+    void synchronizeWindowTitleWithDocumentName();
+
+protected:
+    // Runs after the document adds this controller (document() is then the document) and
+    // after it removes it (document() is then none).
+    virtual void documentDidChange();
+
 private:
     friend class Document; // sets the document when the controller is added or removed
     QPointer<QWidget> m_window;

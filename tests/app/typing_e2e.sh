@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # End to end: starts the real application on its own X server (xvfb-run), types an outline with
 # real key events (xdotool): projects, tasks, Tab and Shift-Tab, tags, a fold and an unfold
-# with the keyboard; quits with Ctrl-Q and compares the outline the application wrote with
-# QUILLET_DUMP_OUTLINE_ON_QUIT to what was typed.
+# with the keyboard, into a new empty file; quits with Ctrl-Q and compares the outline the
+# application wrote with QUILLET_DUMP_OUTLINE_ON_QUIT to what was typed, and the file (whose
+# edits Quit saves in place) to the outline.
 #
 #   typing_e2e.sh QUILLET_EXECUTABLE
 set -euo pipefail
@@ -17,12 +18,12 @@ trap 'rm -rf "$work"' EXIT
 cat >"$work/drive.sh" <<'DRIVE'
 #!/usr/bin/env bash
 set -euo pipefail
-app=$1 dump=$2 log=$3
-QT_QPA_PLATFORM=xcb QUILLET_DUMP_OUTLINE_ON_QUIT="$dump" "$app" >"$log" 2>&1 &
+app=$1 dump=$2 log=$3 file=$4
+QT_QPA_PLATFORM=xcb QUILLET_DUMP_OUTLINE_ON_QUIT="$dump" "$app" "$file" >"$log" 2>&1 &
 pid=$!
 window=""
 for _ in $(seq 100); do
-  window=$(xdotool search --onlyvisible --name "Quillet" 2>/dev/null | head -1 || true)
+  window=$(xdotool search --onlyvisible --name "$(basename "$file")" 2>/dev/null | head -1 || true)
   [ -n "$window" ] && break
   kill -0 "$pid" 2>/dev/null || { echo "typing_e2e: the application ended at start" >&2; exit 1; }
   sleep 0.1
@@ -72,7 +73,8 @@ chmod +x "$work/drive.sh"
 unset DISPLAY WAYLAND_DISPLAY
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-if ! timeout 120 xvfb-run -a -s "-screen 0 1024x768x24" "$work/drive.sh" "$app" "$work/outline.txt" "$work/app.log"; then
+: >"$work/typed.txt"
+if ! timeout 120 xvfb-run -a -s "-screen 0 1024x768x24" "$work/drive.sh" "$app" "$work/outline.txt" "$work/app.log" "$work/typed.txt"; then
   echo "typing_e2e: the run failed; the application said:" >&2
   cat "$work/app.log" >&2 || true
   exit 1
@@ -91,6 +93,11 @@ if [ "$actual" != "$expected" ]; then
   echo "typing_e2e: the outline read back differs from what was typed" >&2
   diff <(echo "$expected") <(echo "$actual") >&2 || true
   cat "$work/app.log" >&2 || true
+  exit 1
+fi
+if [ "$(cat "$work/typed.txt")" != "$expected" ]; then
+  echo "typing_e2e: Quit did not save the file's edits" >&2
+  diff <(echo "$expected") "$work/typed.txt" >&2 || true
   exit 1
 fi
 echo "typing_e2e: 1 passed, 0 failed"

@@ -1,0 +1,206 @@
+#include "shell/documentsession.h"
+
+#include "documents/outlinedocument.h"
+#include "documents/outlineeditorwindowcontroller.h"
+#include "editorview/outlineeditorview.h"
+#include "editorview/outlineeditorviewcontroller.h"
+#include "platform/documents/documentdialogs.h"
+#include "shell/mainmenu.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QElapsedTimer>
+#include <QSaveFile>
+#include <QTimer>
+
+#include <cstdio>
+#include <utility>
+
+DocumentSession::DocumentSession(QSettings* settings, QObject* parent)
+    : QObject(parent)
+    , m_settings(settings)
+    , m_controller(std::make_unique<platform::DocumentController>([] { return std::make_unique<QuilletDocument>(); },
+                                                                    QuilletDocument::runtimeType(), settings))
+{
+    platform::DocumentController::setShared(m_controller.get());
+    OutlineEditorWindowController::setWindowDecorator([](QMainWindow* window) {
+        if (MainMenu* menu = MainMenu::shared())
+            menu->install(window);
+    });
+    // A document closed by its last window is not reopened at the next launch.
+    connect(m_controller.get(), &platform::DocumentController::documentRemoved, this, [this] {
+        if (!m_terminating)
+            noteOpenWindows();
+    });
+}
+
+void DocumentSession::noteOpenWindows()
+{
+    const QStringList files = openWindowFiles();
+    if (files.isEmpty())
+        m_settings->remove(OpenWindowsKey);
+    else
+        m_settings->setValue(OpenWindowsKey, files);
+    m_settings->sync();
+}
+
+DocumentSession::~DocumentSession()
+{
+    if (platform::DocumentController::shared() == m_controller.get())
+        platform::DocumentController::setShared(nullptr);
+}
+
+OutlineEditorWindowController* DocumentSession::show(OutlineDocument* document)
+{
+    OutlineEditorWindowController* controller = document->makeWindowControllers();
+    QWidget* window = controller->window();
+    window->show();
+    window->raise();
+    window->activateWindow(); // the caret shows and keys arrive also without a window manager
+    controller->editorViewController()->editorView()->setFocus();
+    noteOpenWindows();
+    return controller;
+}
+
+OutlineEditorWindowController* DocumentSession::openFile(const QString& path)
+{
+    const bool wasOpen = m_controller->documentForFile(path) != nullptr;
+    auto* document = qobject_cast<OutlineDocument*>(m_controller->openDocument(path));
+    if (!document)
+        return nullptr;
+    if (wasOpen && !document->windowControllers().empty()) {
+        auto* front = qobject_cast<OutlineEditorWindowController*>(document->windowControllerForSheet());
+        if (front && front->window()) {
+            front->window()->window()->raise();
+            front->window()->window()->activateWindow();
+            return front;
+        }
+    }
+    return show(document);
+}
+
+OutlineEditorWindowController* DocumentSession::newDocument()
+{
+    auto* document = qobject_cast<OutlineDocument*>(m_controller->newDocument());
+    return document ? show(document) : nullptr;
+}
+
+void DocumentSession::openDocuments()
+{
+    for (const QString& path : platform::documentDialogs().chooseFilesToOpen())
+        openFile(path);
+}
+
+std::vector<OutlineEditorWindowController*> DocumentSession::start(const QStringList& files)
+{
+    std::vector<OutlineEditorWindowController*> shown;
+    const QStringList toOpen = files.isEmpty() ? m_settings->value(OpenWindowsKey).toStringList() : files;
+    for (const QString& path : toOpen) {
+        const bool open = m_controller->documentForFile(path) != nullptr;
+        if (open) {
+            // A second window of one document in the last session.
+            auto* document = qobject_cast<OutlineDocument*>(m_controller->documentForFile(path));
+            shown.push_back(document->newWindowController());
+        } else if (OutlineEditorWindowController* controller = openFile(path)) {
+            shown.push_back(controller);
+        }
+    }
+    if (files.isEmpty() && shown.empty()) {
+        if (OutlineEditorWindowController* controller = newDocument())
+            shown.push_back(controller);
+    }
+    return shown;
+}
+
+QStringList DocumentSession::openWindowFiles() const
+{
+    QStringList files;
+    for (const std::unique_ptr<platform::Document>& document : m_controller->documents()) {
+        if (document->filePath().isEmpty())
+            continue;
+        for (const QPointer<platform::WindowController>& controller : document->windowControllers()) {
+            if (controller && controller->window())
+                files.append(document->filePath());
+        }
+    }
+    return files;
+}
+
+OutlineDocument* DocumentSession::frontDocument() const
+{
+    OutlineDocument* first = nullptr;
+    for (const std::unique_ptr<platform::Document>& document : m_controller->documents()) {
+        for (const QPointer<platform::WindowController>& controller : document->windowControllers()) {
+            if (!controller || !controller->window())
+                continue;
+            if (controller->window()->isActiveWindow())
+                return qobject_cast<OutlineDocument*>(document.get());
+            if (!first)
+                first = qobject_cast<OutlineDocument*>(document.get());
+        }
+    }
+    return first;
+}
+
+void DocumentSession::dumpFrontDocument() const
+{
+    const QString path = qEnvironmentVariable(DumpOnQuitVariable);
+    if (path.isEmpty())
+        return;
+    OutlineDocument* document = frontDocument();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(document ? document->textContents().toUtf8() : QByteArray()) < 0 || !file.commit())
+        std::fprintf(stderr, "Quillet: cannot write the outline to %s\n", qPrintable(file.fileName()));
+}
+
+bool DocumentSession::terminate()
+{
+    dumpFrontDocument();
+    noteOpenWindows();
+    m_terminating = true;
+    const bool closed = m_controller->closeAllForQuit();
+    m_terminating = false;
+    if (!closed)
+        noteOpenWindows();
+    return closed;
+}
+
+namespace {
+// Runs a step once, on the next turn of the event loop after the widget's first paint.
+class FirstPaint : public QObject {
+public:
+    FirstPaint(QObject* parent, std::function<void()> step) : QObject(parent), m_step(std::move(step)) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && m_step)
+            QTimer::singleShot(0, this, std::exchange(m_step, nullptr));
+        return false;
+    }
+
+private:
+    std::function<void()> m_step;
+};
+} // namespace
+
+void DocumentSession::afterFirstScreen(std::function<void()> step)
+{
+    OutlineDocument* document = frontDocument();
+    auto* front = document ? qobject_cast<OutlineEditorWindowController*>(document->windowControllerForSheet()) : nullptr;
+    if (!front) {
+        QTimer::singleShot(0, this, std::move(step));
+        return;
+    }
+    QWidget* view = front->editorViewController()->editorView();
+    view->installEventFilter(new FirstPaint(view, std::move(step)));
+}
+
+QString DocumentSession::saveFrontDocumentTimed()
+{
+    OutlineDocument* document = frontDocument();
+    if (!document || document->filePath().isEmpty())
+        return QStringLiteral("nothing saved: no document with a file");
+    QElapsedTimer timer;
+    timer.start();
+    const std::optional<QString> error = document->saveTo(document->filePath(), document->fileType());
+    return error ? QStringLiteral("save failed: ") + *error : QStringLiteral("saved in %1 ms").arg(timer.elapsed());
+}

@@ -1,0 +1,71 @@
+// The application's documents at start and at quit: the document controller of outline
+// documents, each opened document shown in a window, the windows open at quit written to the
+// settings and opened again at the next launch, and New and Open for the File menu.
+//
+// Start-up: the files named on the command line, each in a window; with none, the files of the
+// last session's windows; when none of those opens, a new untitled document (holding the
+// welcome text while "BShowWelcomeText" is on, as every new untitled document does).
+//
+// For the end-to-end tests only: when QUILLET_DUMP_OUTLINE_ON_QUIT names a file, the front
+// document's text is written there when the application is asked to quit, before any document
+// closes.
+#pragma once
+
+#include "platform/documents/documentcontroller.h"
+
+#include <QObject>
+#include <QSettings>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class OutlineDocument;
+class OutlineEditorWindowController;
+
+class DocumentSession : public QObject {
+    Q_OBJECT
+public:
+    static inline const char* const DumpOnQuitVariable = "QUILLET_DUMP_OUTLINE_ON_QUIT";
+    static inline const QString OpenWindowsKey = QStringLiteral("OpenDocumentWindows");
+
+    // The recent list and the open windows are kept in `settings`.
+    explicit DocumentSession(QSettings* settings, QObject* parent = nullptr);
+    ~DocumentSession() override;
+
+    platform::DocumentController& controller() { return *m_controller; }
+
+    // Opens the files, else restores, else makes an untitled document; answers the windows shown.
+    std::vector<OutlineEditorWindowController*> start(const QStringList& files);
+    // A file in a window (the open document's front window when it is open already); none
+    // when it cannot be opened (the document layer has told why).
+    OutlineEditorWindowController* openFile(const QString& path);
+    OutlineEditorWindowController* newDocument();
+    // Asks for files and opens each.
+    void openDocuments();
+
+    // The file of every document window, front-most first; untitled documents have none.
+    QStringList openWindowFiles() const;
+    // The document of the active window, else of the first window.
+    OutlineDocument* frontDocument() const;
+
+    // For timing start-up: runs `step` once, right after the front window's editor first
+    // paints (at once when there is no window).
+    void afterFirstScreen(std::function<void()> step);
+    // Saves the front document in place; answers "saved in N ms" or why it failed.
+    QString saveFrontDocumentTimed();
+
+    // Quit: the dump hook, the open windows noted for the next launch, then every document
+    // closed (an edited one asked about). False when the user cancelled.
+    bool terminate();
+
+private:
+    OutlineEditorWindowController* show(OutlineDocument* document);
+    void dumpFrontDocument() const;
+    // Writes the files of the open windows for the next launch.
+    void noteOpenWindows();
+
+    QSettings* m_settings;
+    std::unique_ptr<platform::DocumentController> m_controller;
+    bool m_terminating = false;
+};

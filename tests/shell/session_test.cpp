@@ -1,0 +1,97 @@
+// Start-up: the files named, else the last session's windows, else an untitled document.
+#include "documents/outlinedocument.h"
+#include "documents/outlineeditorwindowcontroller.h"
+#include "platform/documents/documentdialogs.h"
+#include "services/defaultskeys.h"
+#include "services/userdefaults.h"
+#include "shell/documentsession.h"
+#include "vetch/resources.h"
+#include "vetch/vetchscriptcontext.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class Dialogs : public platform::DocumentDialogs {
+public:
+    QStringList errors;
+    void presentError(platform::Document*, const QString& message) override { errors.append(message); }
+    SaveAnswer askToSaveChanges(platform::Document*) override { return SaveAnswer::DontSave; }
+    QStringList chooseFilesToOpen() override { return {}; }
+    QString chooseSaveLocation(platform::Document*) override { return {}; }
+    bool confirmRevert(platform::Document*) override { return true; }
+    bool confirmOverwriteChangedFile(platform::Document*) override { return true; }
+};
+
+class SessionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!VetchOutline::hasSharedContext())
+            VetchOutline::setSharedContext(new VetchScriptContext(resourcePath(QStringLiteral("vetcheditor"), QStringLiteral("js"))));
+        platform::setDocumentDialogs(&dialogs);
+    }
+    void TearDown() override { platform::setDocumentDialogs(nullptr); }
+    QString write(const QString& name, const QByteArray& bytes)
+    {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    }
+    static QString text(OutlineEditorWindowController* controller)
+    {
+        return qobject_cast<OutlineDocument*>(controller->document())->textContents();
+    }
+
+    QTemporaryDir dir;
+    QSettings settings{dir.filePath(QStringLiteral("session.conf")), QSettings::IniFormat};
+    Dialogs dialogs;
+};
+
+TEST_F(SessionTest, OpensTheFilesNamedThenRestoresThemAtTheNextLaunch)
+{
+    const QString a = write(QStringLiteral("a.txt"), "one\n");
+    const QString b = write(QStringLiteral("b.txt"), "two\n");
+    const QString missing = dir.filePath(QStringLiteral("missing.txt"));
+    {
+        DocumentSession session(&settings);
+        const auto shown = session.start({a, missing, b});
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(text(shown[0]), QStringLiteral("one\n"));
+        EXPECT_EQ(text(shown[1]), QStringLiteral("two\n"));
+        ASSERT_EQ(dialogs.errors.size(), 1);
+        EXPECT_TRUE(dialogs.errors[0].contains(QStringLiteral("missing.txt"))) << dialogs.errors[0].toStdString();
+        shown[0]->newWindow(nullptr); // two windows on a.txt
+        ASSERT_TRUE(session.terminate());
+    }
+    DocumentSession session(&settings);
+    const auto shown = session.start({});
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0]->document(), shown[1]->document());
+    EXPECT_EQ(shown[0]->document()->filePath(), a);
+    EXPECT_EQ(shown[2]->document()->filePath(), b);
+    ASSERT_TRUE(session.terminate());
+}
+
+TEST_F(SessionTest, WithNothingToRestoreAnUntitledDocumentWithTheWelcomeTextWhileItIsOn)
+{
+    QFile welcome(resourcePath(QStringLiteral("Welcome"), QStringLiteral("txt")));
+    ASSERT_TRUE(welcome.open(QIODevice::ReadOnly));
+    const QString welcomeText = QString::fromUtf8(welcome.readAll());
+    for (const bool on : {true, false}) {
+        userDefaults().setBool(on, DefaultsKeys::ShowWelcomeText);
+        DocumentSession session(&settings);
+        const auto shown = session.start({});
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_TRUE(shown[0]->document()->filePath().isEmpty());
+        EXPECT_EQ(text(shown[0]), on ? welcomeText : QString()) << on;
+        ASSERT_TRUE(session.terminate());
+        EXPECT_FALSE(settings.contains(DocumentSession::OpenWindowsKey)); // untitled: nothing to restore
+    }
+    userDefaults().removeObject(DefaultsKeys::ShowWelcomeText);
+}
+
+} // namespace
