@@ -81,6 +81,7 @@ int main(int argc, char** argv)
     // The documents: the files named, else the last session's windows, else an untitled one.
     QSettings settings;
     DocumentSession documents(&settings);
+    documents.publishOnSessionBus();
     delegate.documents = &documents;
     const auto shown = documents.start(parser.positionalArguments());
     if (parser.isSet(quitAfterLaunch)) {

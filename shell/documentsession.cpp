@@ -1,5 +1,7 @@
 #include "shell/documentsession.h"
 
+#include "documents/scriptingservice.h"
+
 #include "documents/outlinedocument.h"
 #include "documents/outlineeditorwindowcontroller.h"
 #include "editorview/outlineeditorview.h"
@@ -50,9 +52,20 @@ DocumentSession::~DocumentSession()
         platform::DocumentController::setShared(nullptr);
 }
 
+void DocumentSession::publishOnSessionBus()
+{
+    setScriptingService(&ScriptingService::session());
+}
+
 OutlineEditorWindowController* DocumentSession::show(OutlineDocument* document)
 {
     OutlineEditorWindowController* controller = document->makeWindowControllers();
+    // Scripts reach the document through its front window's editor; a closed document leaves
+    // the service by itself.
+    if (m_scripting)
+        m_scripting->registerDocument(document, [document = QPointer<OutlineDocument>(document)] {
+            return document ? document->editorForSheet() : nullptr;
+        });
     QWidget* window = controller->window();
     window->show();
     window->raise();

@@ -22,6 +22,7 @@
 
 class OutlineDocument;
 class OutlineEditorWindowController;
+class ScriptingService;
 
 class DocumentSession : public QObject {
     Q_OBJECT
@@ -34,6 +35,10 @@ public:
     ~DocumentSession() override;
 
     platform::DocumentController& controller() { return *m_controller; }
+    // Where each document shown in a window is registered for scripting (none: not scripted).
+    void setScriptingService(ScriptingService* service) { m_scripting = service; }
+    // The application's own: documents scripted over the session bus (org.quillet.Quillet).
+    void publishOnSessionBus();
 
     // Opens the files, else restores, else makes an untitled document; answers the windows shown.
     std::vector<OutlineEditorWindowController*> start(const QStringList& files);
@@ -68,4 +73,5 @@ private:
     QSettings* m_settings;
     std::unique_ptr<platform::DocumentController> m_controller;
     bool m_terminating = false;
+    ScriptingService* m_scripting = nullptr;
 };

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# End to end: starts the real application on its own X server (xvfb-run) on a file, edits it
-# with real key events (xdotool), saves with Ctrl+S and reads the file back while the
-# application still runs, then quits with Ctrl+Q.
+# End to end: starts the real application on its own X server (xvfb-run) and its own session
+# bus (dbus-run-session) on a file, edits it with real key events (xdotool), saves with Ctrl+S
+# and reads the file back while the application still runs; then scripts it over D-Bus (counts
+# the tasks with EvaluateScript, writes TextContents), saves through the menu shortcut, reads
+# the file again, and quits with Ctrl+Q.
 #
 #   save_e2e.sh QUILLET_EXECUTABLE
 #
@@ -9,7 +11,7 @@
 # quit_app); further checks of the running application go between them.
 set -euo pipefail
 app=$1
-for tool in xvfb-run xdotool xauth; do
+for tool in xvfb-run xdotool xauth dbus-run-session gdbus; do
   command -v "$tool" >/dev/null || { echo "save_e2e: $tool is missing (scripts/setup installs it)" >&2; exit 1; }
 done
 work=$(mktemp -d)
@@ -45,6 +47,27 @@ expect_file() {
   actual=$(cat "$file")
   [ "$actual" == "$expected" ] || { diff <(echo "$expected") <(echo "$actual") >&2 || true; fail "the file differs after the save"; }
 }
+# The D-Bus object of the one open document.
+document_path() {
+  local path=""
+  for _ in $(seq 50); do
+    path=$(gdbus call --session --dest org.quillet.Quillet --object-path /org/quillet/Quillet \
+      --method org.freedesktop.DBus.ObjectManager.GetManagedObjects 2>/dev/null \
+      | grep -o '/org/quillet/Quillet/document/[0-9]*' | head -n1 || true)
+    [ -n "$path" ] && break
+    sleep 0.1
+  done
+  [ -n "$path" ] || fail "the document has no D-Bus object"
+  echo "$path"
+}
+evaluate() {
+  gdbus call --session --dest org.quillet.Quillet --object-path "$(document_path)" \
+    --method org.quillet.Quillet.Document.EvaluateScript "$1" '{}'
+}
+set_text() {
+  gdbus call --session --dest org.quillet.Quillet --object-path "$(document_path)" \
+    --method org.freedesktop.DBus.Properties.Set org.quillet.Quillet.Document TextContents "<\"$1\">" >/dev/null
+}
 quit_app() {
   keys ctrl+q
   for _ in $(seq 100); do
@@ -64,6 +87,11 @@ keys ctrl+Home End
 write " @flag"
 save
 expect_file 'Home: @flag' $'\t- Call the plumber' $'\t- Water the plants @today'
+tasks=$(evaluate "(editor) => editor.outline.evaluateItemPath('//task').length")
+[ "$tasks" == "('2',)" ] || fail "EvaluateScript counted $tasks tasks, not 2"
+set_text $'Work:\n\t- Write the report\n'
+save
+expect_file 'Work:' $'\t- Write the report'
 quit_app
 DRIVE
 chmod +x "$work/drive.sh"
@@ -72,7 +100,7 @@ unset DISPLAY WAYLAND_DISPLAY
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 printf 'Home:\n\t- Call the plumber\n' >"$work/list.txt"
-if ! timeout 120 xvfb-run -a -s "-screen 0 1024x768x24" "$work/drive.sh" "$app" "$work/list.txt" "$work/app.log"; then
+if ! timeout 120 dbus-run-session -- xvfb-run -a -s "-screen 0 1024x768x24" "$work/drive.sh" "$app" "$work/list.txt" "$work/app.log"; then
   echo "save_e2e: the run failed; the application said:" >&2
   cat "$work/app.log" >&2 || true
   exit 1
