@@ -10,9 +10,35 @@
 
 #include <QCoreApplication>
 #include <QMetaMethod>
+#include <utility>
+#include <vector>
 
 namespace {
 int liveProxies = 0;
+
+// Proxies whose wrappers the engine let go, waiting for the event loop to delete them (the engine
+// drops them while it collects garbage, where deleting at once is not safe). Whatever is still
+// waiting when the application ends (no turn of the loop came) goes then.
+std::vector<OutlineEditorWeakProxy*>& waitingDeletions()
+{
+    static std::vector<OutlineEditorWeakProxy*> waiting;
+    return waiting;
+}
+
+void deleteWaiting()
+{
+    for (OutlineEditorWeakProxy* gone : std::exchange(waitingDeletions(), {}))
+        delete gone;
+}
+
+void deleteLater(OutlineEditorWeakProxy* gone, QCoreApplication* app)
+{
+    static const bool atExit = (qAddPostRoutine(deleteWaiting), true);
+    Q_UNUSED(atExit)
+    waitingDeletions().push_back(gone);
+    if (waitingDeletions().size() == 1)
+        QMetaObject::invokeMethod(app, deleteWaiting, Qt::QueuedConnection);
+}
 } // namespace
 
 OutlineEditorWeakProxy::OutlineEditorWeakProxy(const std::weak_ptr<OutlineEditor>& editor)
@@ -40,7 +66,7 @@ ScriptValue OutlineEditorWeakProxy::create(const std::weak_ptr<OutlineEditor>& e
     // engine collects garbage, so the deletion waits for the event loop.
     const std::shared_ptr<OutlineEditorWeakProxy> owner(proxy, [](OutlineEditorWeakProxy* gone) {
         if (QCoreApplication* app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(app, [gone] { delete gone; }, Qt::QueuedConnection);
+            deleteLater(gone, app);
         else
             delete gone;
     });
