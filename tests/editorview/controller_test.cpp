@@ -383,7 +383,7 @@ TEST_F(ControllerTest, HandlesFoldOnAClickAndShowNoContextMenu)
     EXPECT_EQ(text(), QStringLiteral("one:\nthree\n")) << "a click on the handle folds its item";
 
     view->setSelectedRange(TextRange(6, 2));
-    QContextMenuEvent overHandle(QContextMenuEvent::Mouse, at.toPoint());
+    QContextMenuEvent overHandle(QContextMenuEvent::Mouse, at.toPoint(), view->viewport()->mapToGlobal(at.toPoint()));
     std::unique_ptr<QMenu> none(view->menuForEvent(&overHandle));
     ASSERT_TRUE(none);
     EXPECT_TRUE(none->actions().isEmpty());
@@ -391,7 +391,7 @@ TEST_F(ControllerTest, HandlesFoldOnAClickAndShowNoContextMenu)
     EXPECT_LT(view->selectedRange().location, 4);
 
     const QPointF onText = view->viewToViewport(handle + QPointF(40, 0));
-    QContextMenuEvent overText(QContextMenuEvent::Mouse, onText.toPoint());
+    QContextMenuEvent overText(QContextMenuEvent::Mouse, onText.toPoint(), view->viewport()->mapToGlobal(onText.toPoint()));
     std::unique_ptr<QMenu> menu(view->menuForEvent(&overText));
     ASSERT_TRUE(menu);
     EXPECT_FALSE(menu->actions().isEmpty());

@@ -43,7 +43,7 @@ protected:
     QMenu* contextMenuAt(qsizetype index)
     {
         const QPointF at = view->viewToViewport(lineRect(index).topLeft() + QPointF(view->rectForRange(TextRange(index, 1)).center().x() - lineRect(index).left(), 2));
-        QContextMenuEvent event(QContextMenuEvent::Mouse, at.toPoint());
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at.toPoint(), view->viewport()->mapToGlobal(at.toPoint()));
         return view->menuForEvent(&event);
     }
 
@@ -57,9 +57,11 @@ TEST_F(TextCheckingTest, AViewStartsFromTheDefaultsAndStoresNothing)
     show(QStringLiteral("one\n"));
     EXPECT_FALSE(view->isTextCheckingEnabled(TextCheckingSwitch::SmartQuotes));
     EXPECT_TRUE(view->isTextCheckingEnabled(TextCheckingSwitch::TextReplacement));
-    for (TextCheckingSwitch which : TextCheckingSwitches::all)
-        if (which != TextCheckingSwitch::SmartQuotes && which != TextCheckingSwitch::TextReplacement)
+    for (TextCheckingSwitch which : TextCheckingSwitches::all) {
+        if (which != TextCheckingSwitch::SmartQuotes && which != TextCheckingSwitch::TextReplacement) {
             EXPECT_FALSE(userDefaults().hasUserValue(OutlineEditorView::defaultsKey(which))) << TextCheckingSwitches::name(which).toStdString();
+        }
+    }
 }
 
 TEST_F(TextCheckingTest, AChangeInOneViewsMenuIsStoredAndReachesEveryView)
@@ -154,7 +156,7 @@ TEST_F(TextCheckingTest, ATypedQuoteBecomesCurlyInOneEdit)
     show(QStringLiteral("say hi\n"));
     userDefaults().setBool(true, DefaultsKeys::SmartQuotes);
     view->setSelectedRange(TextRange(4, 0));
-    for (const QString typed : {QStringLiteral("\""), QStringLiteral("x"), QStringLiteral("\"")}) {
+    for (const QString& typed : {QStringLiteral("\""), QStringLiteral("x"), QStringLiteral("\"")}) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, typed);
         QApplication::sendEvent(view.get(), &press);
     }
