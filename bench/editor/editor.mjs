@@ -30,6 +30,17 @@ import fs from 'node:fs';
 
 // The native text as an array of lines (each with its "\n"), so that keeping a 5 MB text
 // up to date costs no garbage that would land in the timed calls.
+
+// A batch of replacements (location, length, text-length triples and the texts joined) applied
+// one by one, as the native storage does.
+function replaceEach(target, triples, text) {
+  let taken = 0;
+  for (let k = 0; k < triples.length; k += 3) {
+    target.replaceCharactersInRangeWithString({ location: triples[k], length: triples[k + 1] }, text.slice(taken, taken + triples[k + 2]));
+    taken += triples[k + 2];
+  }
+}
+
 class LineProxy {
   constructor() {
     this.lines = [];
@@ -67,11 +78,7 @@ class LineProxy {
   }
 
   replaceCharactersInRangesWithStrings(triples, text) {
-    let taken = 0;
-    for (let k = 0; k < triples.length; k += 3) {
-      this.replaceCharactersInRangeWithString({ location: triples[k], length: triples[k + 1] }, text.slice(taken, taken + triples[k + 2]));
-      taken += triples[k + 2];
-    }
+    replaceEach(this, triples, text);
   }
 
   get selectedRange() {
@@ -118,11 +125,7 @@ class CountingProxy {
   }
 
   replaceCharactersInRangesWithStrings(triples, text) {
-    let taken = 0;
-    for (let k = 0; k < triples.length; k += 3) {
-      this.replaceCharactersInRangeWithString({ location: triples[k], length: triples[k + 1] }, text.slice(taken, taken + triples[k + 2]));
-      taken += triples[k + 2];
-    }
+    replaceEach(this, triples, text);
   }
 
   get selectedRange() {
