@@ -17,7 +17,7 @@
 // side stores text + "\n" (a typed text always does; a programmatic one when it lacks it).
 
 import { textRange } from './mirror.js';
-import { topMost } from './selection.js';
+import { topMost, walkDescendants } from './selection.js';
 
 export function planTextEdit(editor, location, length, text, native) {
   const lines = editor.lines;
@@ -122,20 +122,13 @@ function mergeAway(editor, removed, target) {
     // All of them become the leaf's children, in outline order: the children of a merged-away
     // child take its place among its parent's.
     const survivors = [];
-    const collect = (top) => {
-      const next = [top._first]; // per open level, the child to look at next (no recursion)
-      while (next.length > 0) {
-        const child = next[next.length - 1];
-        if (!child) {
-          next.pop();
-          continue;
-        }
-        next[next.length - 1] = child._next;
-        if (removedSet.has(child)) next.push(child._first);
-        else survivors.push(child);
-      }
-    };
-    for (const item of topMost(removed)) collect(item);
+    for (const item of topMost(removed)) {
+      walkDescendants(item, (child) => {
+        if (removedSet.has(child)) return true;
+        survivors.push(child);
+        return false;
+      });
+    }
     if (survivors.length > 0) {
       editor.display.collapsed.delete(target);
       target.appendChildren(survivors);

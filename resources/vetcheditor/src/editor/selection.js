@@ -100,31 +100,39 @@ export class Selection {
       const end = item._branchEnd();
       for (let d = item._first; d && d !== end; d = d._nextInOrder()) result.push(d);
     };
-    // Without recursion: an outline may nest deeper than the stack goes.
-    const visit = (top) => {
+    for (const top of topMost(displayed)) {
       result.push(top);
-      const next = [top._first]; // per open level, the child to look at next
-      while (next.length > 0) {
-        const child = next[next.length - 1];
-        if (!child) {
-          next.pop();
-          continue;
-        }
-        next[next.length - 1] = child._next;
+      walkDescendants(top, (child) => {
         if (!lines.nodeOf(child)) pushBranch(child);
         else if (chosen.has(child)) {
           result.push(child);
-          next.push(child._first);
+          return true;
         }
-      }
-    };
-    for (const item of topMost(displayed)) visit(item);
+        return false;
+      });
+    }
     return result;
   }
 
   // A copy for undo: restored by the items' places when they are shown.
   snapshot() {
     return { head: { ...this.head }, anchor: { ...this.anchor } };
+  }
+}
+
+// Visits the descendants of `top` in outline order, going into a child's own children only
+// when `visit(child)` answers true. Without recursion: an outline may nest deeper than the
+// stack goes.
+export function walkDescendants(top, visit) {
+  const next = [top._first]; // per open level, the child to look at next
+  while (next.length > 0) {
+    const child = next[next.length - 1];
+    if (!child) {
+      next.pop();
+      continue;
+    }
+    next[next.length - 1] = child._next;
+    if (visit(child)) next.push(child._first);
   }
 }
 
