@@ -3,6 +3,7 @@
 #include "vetch/jscglue.h"
 #include "vetch/vetchscriptcontext.h"
 
+#include <QHash>
 #include <QPointer>
 #include <vector>
 
@@ -30,6 +31,7 @@ namespace {
 struct ExportHandle {
     ExportedObject* target = nullptr;
     const ExportTable* table = nullptr; // the class the wrapper was made as
+    quint64 serial = 0;
 };
 using HandleRef = std::shared_ptr<ExportHandle>;
 
@@ -87,6 +89,24 @@ void setProperty(gpointer instance, JSCValue* value, gpointer data)
     const ScriptValue release = ScriptValue::adopt(ignored);
 }
 
+// Every native object with a serial number, so that a wrapper handed back by a script finds its
+// object again: each class has a hidden read-only member answering the serial.
+const char* const serialMember = "__vetchNativeSerial";
+QHash<quint64, ExportedObject*>& liveObjects()
+{
+    static QHash<quint64, ExportedObject*> objects;
+    return objects;
+}
+
+JSCValue* getSerial(gpointer instance, gpointer)
+{
+    const ExportHandle* handle = instance ? static_cast<HandleRef*>(instance)->get() : nullptr;
+    JSCContext* context = jsc_context_get_current();
+    if (!handle || !handle->target)
+        return jsc_value_new_undefined(context);
+    return jsc_value_new_number(context, double(handle->serial));
+}
+
 void deleteInstance(gpointer instance) { delete static_cast<HandleRef*>(instance); }
 void deleteMethodData(gpointer data) { delete static_cast<MethodData*>(data); }
 void deletePropertyData(gpointer data) { delete static_cast<PropertyData*>(data); }
@@ -122,6 +142,7 @@ VetchScriptContext::ExportedClass& classFor(VetchScriptContext& context, const E
                                new PropertyData{&table, table.className, property.name, property.get, property.set},
                                deletePropertyData);
     }
+    jsc_class_add_property(jsClass, serialMember, JSC_TYPE_VALUE, G_CALLBACK(getSerial), nullptr, nullptr, nullptr);
     return *classes.insert(&table, {jsClass, prototype});
 }
 
@@ -139,12 +160,26 @@ struct ExportedObject::Private {
 ExportedObject::ExportedObject()
     : d(std::make_unique<Private>())
 {
+    static quint64 lastSerial = 0;
     d->handle->target = this;
+    d->handle->serial = ++lastSerial;
+    liveObjects().insert(d->handle->serial, this);
 }
 
 ExportedObject::~ExportedObject()
 {
     d->handle->target = nullptr;
+    liveObjects().remove(d->handle->serial);
+}
+
+ExportedObject* ExportedObject::fromScriptObject(const ScriptValue& value)
+{
+    if (!value.isObject())
+        return nullptr;
+    const ScriptValue serial = value.property(QString::fromLatin1(serialMember));
+    if (!serial.isNumber())
+        return nullptr;
+    return liveObjects().value(quint64(serial.toNumber()), nullptr);
 }
 
 ScriptValue ExportedObject::scriptObject(VetchScriptContext& context)

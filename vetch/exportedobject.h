@@ -72,6 +72,9 @@ public:
 
     // The wrapper scripts see, one per native object and context while the script holds it.
     ScriptValue scriptObject(VetchScriptContext& context);
+    // The native object behind a wrapper that scriptObject made; null for any other value and
+    // for a wrapper whose object is gone. Main thread, like every script call.
+    static ExportedObject* fromScriptObject(const ScriptValue& value);
 
 protected:
     virtual const ExportTable& exportTable() const = 0;
