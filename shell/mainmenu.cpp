@@ -67,6 +67,15 @@ MainMenu::MainMenu(OutlineEditorAppDelegate& delegate)
     add(selection, tr("&Expand Selection"), "expandSelection:", QKeySequence(QStringLiteral("Ctrl+Alt+E")));
     add(selection, tr("&Contract Selection"), "contractSelection:", QKeySequence(QStringLiteral("Ctrl+Alt+Shift+E")));
     edit->addSeparator();
+    QMenu* find = edit->addMenu(tr("&Find"));
+    find->setObjectName(QStringLiteral("find"));
+    add(find, tr("&Find…"), "performFindPanelAction:", QKeySequence::Find)->setData(1);
+    add(find, tr("Find &Next"), "performFindPanelAction:", QKeySequence(QStringLiteral("Ctrl+G")))->setData(2);
+    add(find, tr("Find &Previous"), "performFindPanelAction:", QKeySequence(QStringLiteral("Ctrl+Shift+G")))->setData(3);
+    add(find, tr("&Use Selection for Find"), "performFindPanelAction:", QKeySequence(QStringLiteral("Ctrl+E")))->setData(7);
+    add(find, tr("&Jump to Selection"), "centerSelectionInVisibleArea:", QKeySequence(QStringLiteral("Ctrl+J")));
+    edit->addSeparator();
+    add(edit, tr("Insert &Date…"), "insertDate:", QKeySequence(QStringLiteral("Ctrl+Alt+D")));
     add(edit, tr("Pr&eferences…"), "showPreferences:", QKeySequence(QStringLiteral("Ctrl+,")));
 
     QMenu* format = newMenu(tr("F&ormat"), QStringLiteral("format"));
@@ -80,6 +89,10 @@ MainMenu::MainMenu(OutlineEditorAppDelegate& delegate)
     add(format, tr("&Clear Formatting"), "clearFormatting:");
 
     QMenu* outline = newMenu(tr("O&utline"), QStringLiteral("outline"));
+    add(outline, tr("New &Project"), "newProject:", QKeySequence(QStringLiteral("Ctrl+Shift+N")));
+    add(outline, tr("New &Task"), "newTask:");
+    add(outline, tr("New N&ote"), "newNote:");
+    outline->addSeparator();
     add(outline, tr("&Hoist"), "hoist:", QKeySequence(QStringLiteral("Ctrl+Alt+H")));
     add(outline, tr("&Unhoist"), "unhoist:", QKeySequence(QStringLiteral("Ctrl+Alt+Shift+H")));
     add(outline, tr("&Focus In"), "focusIn:", QKeySequence(QStringLiteral("Ctrl+Alt+Right")));
@@ -113,6 +126,7 @@ MainMenu::MainMenu(OutlineEditorAppDelegate& delegate)
     add(outline, tr("D&uplicate Lines"), "duplicateLines:", QKeySequence(QStringLiteral("Ctrl+D")));
     add(outline, tr("D&elete Lines"), "deleteLines:", QKeySequence(QStringLiteral("Ctrl+Shift+K")));
     add(outline, tr("Move to Pro&ject…"), "moveToProject:", QKeySequence(QStringLiteral("Ctrl+Alt+M")));
+    add(outline, tr("&Archive Done"), "archiveDone:", QKeySequence(QStringLiteral("Ctrl+Alt+A")));
 
     QMenu* tag = newMenu(tr("&Tag"), QStringLiteral("tag"));
     add(tag, tr("&Tag With…"), "tagWith:", QKeySequence(QStringLiteral("Ctrl+Shift+T")));
@@ -125,11 +139,34 @@ MainMenu::MainMenu(OutlineEditorAppDelegate& delegate)
     tag->addSeparator();
     add(tag, tr("&Export to Reminders"), "exportToReminders:");
     add(tag, tr("Export &Copy to Reminders"), "exportCopyToReminders:");
+    add(tag, tr("&Import Reminders…"), "importReminders:");
 
     QMenu* view = newMenu(tr("&View"), QStringLiteral("view"));
+    add(view, tr("Show &Sidebar"), "toggleSidebar:", QKeySequence(QStringLiteral("Ctrl+Alt+S")))->setCheckable(true);
+    view->addSeparator();
+    add(view, tr("&Search"), "beginSearch:", QKeySequence(QStringLiteral("Ctrl+Alt+F")));
+    add(view, tr("&Close Search"), "closeSearch:");
+    add(view, tr("&Refresh Search"), "refreshSearch:", QKeySequence(QStringLiteral("Ctrl+Alt+R")));
+    view->addSeparator();
+    add(view, tr("Zoom &In"), "zoomIn:", QKeySequence::ZoomIn);
+    add(view, tr("Zoom &Out"), "zoomOut:", QKeySequence::ZoomOut);
+    add(view, tr("&Actual Size"), "zoomToActualSize:", QKeySequence(QStringLiteral("Ctrl+0")));
+    view->addSeparator();
     QMenu* styleSheets = view->addMenu(tr("&Style Sheet"));
     styleSheets->setObjectName(QStringLiteral("styleSheets"));
     delegate.styleSheetsMenu = styleSheets;
+
+    QMenu* go = newMenu(tr("&Go"), QStringLiteral("go"));
+    add(go, tr("&Command Palette…"), "showCommandsPalette:", QKeySequence(QStringLiteral("Ctrl+Shift+A")));
+    go->addSeparator();
+    add(go, tr("Go to &Anything…"), "showGoToPalette:", QKeySequence(QStringLiteral("Ctrl+Shift+O")));
+    add(go, tr("Go to &Project…"), "showProjectsPalette:", QKeySequence(QStringLiteral("Ctrl+Shift+J")));
+    add(go, tr("Go to &Search…"), "showSearchesPalette:", QKeySequence(QStringLiteral("Ctrl+Shift+F")));
+    add(go, tr("Go to &Tag…"), "showTagsPalette:");
+    go->addSeparator();
+    add(go, tr("&New Search…"), "newSidebarSearch:");
+    add(go, tr("&Edit Search…"), "editSidebarSearch:");
+    add(go, tr("&Delete Search"), "deleteSidebarSearch:");
 
     QMenu* window = newMenu(tr("&Window"), QStringLiteral("window"));
     add(window, tr("&Minimize"), "performMiniaturize:", QKeySequence(QStringLiteral("Ctrl+M")));
@@ -147,7 +184,7 @@ MainMenu::MainMenu(OutlineEditorAppDelegate& delegate)
     help->addSeparator();
     add(help, tr("&About Quillet"), "orderFrontStandardAboutPanel:");
 
-    m_menus = {file, edit, format, outline, tag, view, window, help};
+    m_menus = {file, edit, format, outline, tag, view, go, window, help};
     for (QMenu* menu : m_menus)
         platform::installMenuValidation(menu);
 }

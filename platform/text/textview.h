@@ -52,6 +52,7 @@ class QMimeData;
 class QUndoStack;
 class TextContainer;
 class TextStorage;
+class TextFinder;
 class TextViewDelegate;
 
 class TextView : public QAbstractScrollArea, public TextDisplay {
@@ -188,6 +189,11 @@ public:
     virtual void paste();
     virtual void undo();
     virtual void redo();
+    // Find (the sender's data names the action: 1 find bar, 2 next, 3 previous, 7 use the
+    // selection; none: the find bar) and scrolling the selection to the middle of the view.
+    Q_INVOKABLE void performFindPanelAction(QObject* sender);
+    Q_INVOKABLE void centerSelectionInVisibleArea(QObject* sender);
+    TextFinder* textFinder();
     // The remembered x of vertical moves; negative when none. Any selection change other than a
     // vertical move forgets it.
     qreal verticalGoal() const { return m_selection.goalX(); }
@@ -324,6 +330,7 @@ private:
 
     TextSelection m_selection;
     InputComposition m_composition;
+    TextFinder* m_finder = nullptr; // made on first use
     DragSelectTracker m_dragSelect;
 
     bool m_caretOn = true;

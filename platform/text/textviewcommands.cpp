@@ -4,9 +4,11 @@
 #include "platform/text/caretnavigator.h"
 #include "platform/text/completionpopup.h"
 #include "platform/text/layoutmanager.h"
+#include "platform/text/textfinder.h"
 #include "platform/text/textstorage.h"
 #include "platform/text/textviewdelegate.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QHash>
@@ -290,6 +292,27 @@ void TextView::redo()
 {
     if (QUndoStack* u = undoStack())
         u->redo();
+}
+
+TextFinder* TextView::textFinder()
+{
+    if (!m_finder)
+        m_finder = new TextFinder(this);
+    return m_finder;
+}
+
+void TextView::performFindPanelAction(QObject* sender)
+{
+    const auto* action = qobject_cast<const QAction*>(sender);
+    const int tag = action && action->data().canConvert<int>() ? action->data().toInt() : TextFinder::ShowFindInterface;
+    textFinder()->performAction(tag);
+}
+
+void TextView::centerSelectionInVisibleArea(QObject*)
+{
+    const QRectF selection = rectForRange(selectedRange());
+    const QRectF visible = documentVisibleRect();
+    scrollToPoint(QPointF(visible.x(), selection.center().y() - visible.height() / 2));
 }
 
 void TextView::writeSelectionToMimeData(QMimeData* data) const

@@ -2,11 +2,13 @@
 #include "platform/text/dragselecttracker.h"
 #include "platform/text/layoutmanager.h"
 #include "platform/text/textcontainer.h"
+#include "platform/text/textfinder.h"
 #include "platform/text/textstorage.h"
 #include "platform/text/textview.h"
 #include "platform/text/textviewdelegate.h"
 #include "testfont.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QInputMethodEvent>
@@ -693,3 +695,37 @@ TEST(TextView, SelectWordNeverShrinksASelection)
     f.view.selectWord();
     EXPECT_EQ(f.view.selectedRange(), TextRange(4, 9));
 }
+
+namespace {
+
+TEST(TextView, FindSelectsMatchesBothWaysAroundTheEndAndTakesTheSelection)
+{
+    ViewFixture f;
+    f.set(QStringLiteral("a [Cat] and a cat and a CAT"));
+    QAction use;
+    use.setData(TextFinder::SetSearchString);
+    f.view.performFindPanelAction(&use);
+    EXPECT_EQ(TextFinder::searchString(), QStringLiteral("Cat"));
+    const struct { TextFinder::Action action; const char* after; } steps[] = {
+        {TextFinder::NextMatch, "a Cat and a [cat] and a CAT"},
+        {TextFinder::NextMatch, "a Cat and a cat and a [CAT]"},
+        {TextFinder::NextMatch, "a [Cat] and a cat and a CAT"}, // around the end
+        {TextFinder::PreviousMatch, "a Cat and a cat and a [CAT]"},
+    };
+    for (const auto& step : steps) {
+        QAction action;
+        action.setData(step.action);
+        f.view.performFindPanelAction(&action);
+        EXPECT_EQ(f.state(), QString::fromUtf8(step.after));
+    }
+    // No match leaves the selection.
+    TextFinder::setSearchString(QStringLiteral("dog"));
+    EXPECT_FALSE(f.view.textFinder()->findMatch(false));
+    EXPECT_EQ(f.state(), QStringLiteral("a Cat and a cat and a [CAT]"));
+    // Without an action the find bar opens with the text looked for.
+    f.view.performFindPanelAction(nullptr);
+    ASSERT_TRUE(f.view.textFinder()->findBar());
+    EXPECT_TRUE(f.view.textFinder()->findBar()->isVisible());
+}
+
+} // namespace
