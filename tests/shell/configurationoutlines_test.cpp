@@ -132,7 +132,7 @@ TEST(ConfigurationOutlines, TheFirstLaunchCopiesTheDefaultsAndTheOutlinesHoldThe
     EXPECT_EQ(text(outline), QStringLiteral("@mine\n"));
 }
 
-TEST(ConfigurationOutlines, EachDefaultSearchParsesAndFindsWhatItsLabelSays)
+TEST(ConfigurationOutlines, EachDefaultSearchFindsWhatItsLabelSaysAndEachDefaultTagIsATag)
 {
     VetchScriptContext& shared = context();
     const auto day = [](int days) { return QDate::currentDate().addDays(days).toString(Qt::ISODate); };
@@ -170,6 +170,14 @@ TEST(ConfigurationOutlines, EachDefaultSearchParsesAndFindsWhatItsLabelSays)
         EXPECT_EQ(found, expected.value(label)) << qPrintable(label);
     }
     EXPECT_EQ(labels.size(), expected.size());
+
+    const Outline tags = Vetch::makeOutline(shared, std::nullopt,
+                                            QString::fromUtf8(read(resourcePath(QStringLiteral("tags"), QStringLiteral("quillet")))));
+    for (const ItemType& tag : tags.root().children()) {
+        const QString line = tag.plainText();
+        EXPECT_TRUE(line.startsWith(QLatin1Char('@')) && tag.hasAttribute(QStringLiteral("data-") + line.mid(1))) << qPrintable(line);
+    }
+    EXPECT_FALSE(tags.root().children().isEmpty());
 }
 
 TEST_F(Mirrored, AChangeInTheAppIsWrittenOnceAndItsFileEventChangesNothing)
