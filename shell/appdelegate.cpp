@@ -2,6 +2,7 @@
 
 #include "quillet_config.h"
 #include "shell/bundleinfo.h"
+#include "shell/configurationoutlinescontroller.h"
 #include "services/defaultskeys.h"
 #include "shell/desktopintegration.h"
 #include "shell/documentsession.h"
@@ -50,6 +51,8 @@ void OutlineEditorAppDelegate::applicationWillFinishLaunching()
 void OutlineEditorAppDelegate::applicationDidFinishLaunching()
 {
     appVersionSetup();
+    // After the user-script commands, before the style-sheet folder is seeded.
+    ConfigurationOutlinesController::initConfigurationOutlines();
     checkForUpdatesSetup();
     // The New Tab item stays: every supported desktop has window tabs.
 }
