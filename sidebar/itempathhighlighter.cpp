@@ -6,21 +6,24 @@
 #include "vetch/scriptvalue.h"
 #include "vetch/vetchscriptcontext.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLoggingCategory>
-#include <QVariantList>
-#include <QVariantMap>
+#include <cmath>
 #include <optional>
 
 namespace {
 
 Q_LOGGING_CATEGORY(lcItemPathHighlighter, "quillet.searchbar")
 
-// A script number that is an integer: the converter makes those qint64.
-std::optional<qint64> integerValue(const QVariant& value)
+// A JSON number that is an integer a script number holds exactly.
+std::optional<qint64> integerValue(const QJsonValue& value)
 {
-    if (value.typeId() == QMetaType::LongLong)
-        return value.toLongLong();
-    return std::nullopt;
+    const double d = value.toDouble(0.5);
+    if (!value.isDouble() || std::trunc(d) != d || std::fabs(d) > 9007199254740992.0)
+        return std::nullopt;
+    return qint64(d);
 }
 
 // `start` and `length` clamped into a text of `textLength`; `clamped` is set when that moved them.
@@ -34,6 +37,17 @@ TextRange clampedRange(qint64 start, qint64 length, qsizetype textLength, bool& 
 }
 
 } // namespace
+
+void ItemPathHighlighter::prepare(VetchScriptContext& context)
+{
+    static const char* const prepared = "quillet.itemPathParserPrepared";
+    if (context.property(prepared).toBool())
+        return;
+    context.setProperty(prepared, true);
+    AttributedString scratch(QStringLiteral("//project \"In box\"//@due <[d] today and not (@done or @text contains[i] x) "
+                                            "union ancestor::*[0] except @flag = 1 ["));
+    highlightItemPathSyntax(scratch, Qt::black, Qt::black, Qt::black, context);
+}
 
 bool ItemPathHighlighter::isSecondaryLabel(const QString& label)
 {
@@ -54,29 +68,31 @@ void ItemPathHighlighter::highlightItemPathSyntax(AttributedString& text, const 
     const ScriptValue reply = context.jsExport(ScriptMember::ItemPath).invoke(ScriptMember::parse, {context.string(query)});
     if (!reply.isObject() || reply.isArray() || reply.isFunction())
         qFatal("ItemPath.parse answered no object for a query");
-    const QVariantMap report = reply.toDictionary();
-    const QVariant keywords = report.value(QStringLiteral("keywords"));
-    if (keywords.typeId() != QMetaType::QVariantList)
+    // The reply read as one JSON text: reading its records property by property costs several
+    // times what the parse itself does.
+    const QString json = context.globalObject().property(QStringLiteral("JSON")).invoke(QStringLiteral("stringify"), {reply}).toString();
+    const QJsonObject report = QJsonDocument::fromJson(json.toUtf8()).object();
+    const QJsonValue keywords = report.value(QStringLiteral("keywords"));
+    if (!keywords.isArray())
         qFatal("ItemPath.parse answered no \"keywords\" array");
 
     // Read whole before anything changes, so a broken record stops the program with the text
     // untouched.
     QList<TextRange> secondary;
     bool clamped = false;
-    for (const QVariant& record : keywords.toList()) {
-        const QVariantMap fields = record.toMap();
+    for (const QJsonValue& record : keywords.toArray()) {
+        const QJsonObject fields = record.toObject();
         const std::optional<qint64> offset = integerValue(fields.value(QStringLiteral("offset")));
-        const QVariant label = fields.value(QStringLiteral("label"));
-        const QVariant token = fields.value(QStringLiteral("text"));
-        if (!offset || label.typeId() != QMetaType::QString || token.typeId() != QMetaType::QString)
+        const QJsonValue label = fields.value(QStringLiteral("label"));
+        const QJsonValue token = fields.value(QStringLiteral("text"));
+        if (!offset || !label.isString() || !token.isString())
             qFatal("ItemPath.parse answered a keyword without an integer \"offset\" and string \"label\" and \"text\"");
         if (isSecondaryLabel(label.toString()))
             secondary.append(clampedRange(*offset, token.toString().size(), length, clamped));
     }
     std::optional<TextRange> error;
-    const QVariantMap start = report.value(QStringLiteral("error")).toMap().value(QStringLiteral("location")).toMap()
-                                  .value(QStringLiteral("start")).toMap();
-    if (const std::optional<qint64> offset = integerValue(start.value(QStringLiteral("offset"))))
+    const QJsonValue start = report.value(QStringLiteral("error"))[QStringLiteral("location")][QStringLiteral("start")];
+    if (const std::optional<qint64> offset = integerValue(start[QStringLiteral("offset")]))
         error = clampedRange(*offset, length - *offset, length, clamped);
     if (clamped)
         qCWarning(lcItemPathHighlighter).noquote()

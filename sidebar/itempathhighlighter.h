@@ -32,6 +32,13 @@ public:
                                         const QColor& secondaryTextColor, const QColor& errorColor,
                                         VetchScriptContext& context);
 
+    // Runs the script's parser once over a query that takes its common paths, the first time it
+    // is called for `context`: the engine compiles the parser on its first run, which costs
+    // several milliseconds, so the search bar calls this when its field takes the focus rather
+    // than paying it on the first keystroke. Patterns ("matches") are left out: their engine
+    // loads on first use and costs more than a keystroke may.
+    static void prepare(VetchScriptContext& context);
+
     // Whether a token label is one of the structural ones drawn in the secondary colour.
     static bool isSecondaryLabel(const QString& label);
 };

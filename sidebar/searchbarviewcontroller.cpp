@@ -191,6 +191,7 @@ void SearchBarViewController::controlDidBecomeFirstResponder(QWidget* control)
     if (control != m_searchField)
         return;
     m_searchField->setWordRangeLeadExtensionCharacters(QStringLiteral("@"));
+    ItemPathHighlighter::prepare(m_context);
     colourFieldText();
     m_searchField->setInsertionPointColor(m_textColor);
 }
