@@ -48,6 +48,12 @@ SearchBarViewController::SearchBarViewController(VetchScriptContext& context, QO
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(bar);
     setView(bar);
+    // A window that takes the bar away ends what would reach the bar's widgets.
+    connect(m_container, &QObject::destroyed, this, [this] {
+        if (m_itemPathFilterSubscription)
+            m_itemPathFilterSubscription->dispose();
+        m_itemPathFilterSubscription.reset();
+    });
 }
 
 SearchBarViewController::~SearchBarViewController()
@@ -67,7 +73,7 @@ bool SearchBarViewController::isShown() const
     return m_container && !m_container->isHidden();
 }
 
-void SearchBarViewController::setContainerShown(bool shown)
+void SearchBarViewController::setShown(bool shown)
 {
     m_container->setHidden(!shown);
 }
@@ -80,6 +86,8 @@ void SearchBarViewController::setOutlineEditor(const std::shared_ptr<OutlineEdit
         m_itemPathFilterSubscription->dispose();
     m_itemPathFilterSubscription.reset();
     m_outlineEditor = editor;
+    if (!m_container)
+        return;
     if (editor) {
         const QPointer<SearchBarViewController> self(this);
         m_itemPathFilterSubscription = editor->onDidChangeItemPathFilter([self] {
@@ -130,7 +138,7 @@ void SearchBarViewController::updateSearchFieldVisibility()
     if (m_outlineEditor) {
         const QString filter = m_outlineEditor->itemPathFilter();
         if (!filter.isEmpty()) {
-            setContainerShown(true);
+            setShown(true);
             highlightSearchField(filter, nullptr);
             m_noMatchesLabel->setHidden(m_outlineEditor->firstDisplayedItem().has_value());
             return;
@@ -142,7 +150,7 @@ void SearchBarViewController::updateSearchFieldVisibility()
     m_noMatchesLabel->hide();
     m_searchField->setStringValue(QString());
     if (userDefaults().boolForKey(DefaultsKeys::HideSearchbarWhenEmpty))
-        setContainerShown(false);
+        setShown(false);
 }
 
 void SearchBarViewController::highlightSearchField(const std::optional<QString>& string, AttributedString* textStorage)
@@ -168,7 +176,7 @@ void SearchBarViewController::colourFieldText()
 
 void SearchBarViewController::beginSearch(QObject*)
 {
-    setContainerShown(true);
+    setShown(true);
     if (m_searchField->window())
         m_searchField->setFocus(Qt::ShortcutFocusReason);
 }
@@ -176,7 +184,7 @@ void SearchBarViewController::beginSearch(QObject*)
 void SearchBarViewController::closeSearch(QObject*)
 {
     updateJSSearch(QString());
-    setContainerShown(false);
+    setShown(false);
 }
 
 void SearchBarViewController::searchFieldAction(QObject*)
@@ -246,7 +254,7 @@ bool SearchBarViewController::textViewDoCommand(TextView* view, const QString& c
     }
     if (command == QLatin1String("cancelOperation") && m_searchField->stringValue().isEmpty()) {
         updateJSSearch(QString());
-        setContainerShown(false);
+        setShown(false);
         return true;
     }
     return false;

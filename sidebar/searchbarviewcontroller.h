@@ -48,11 +48,14 @@ public:
     explicit SearchBarViewController(VetchScriptContext& context, QObject* parent = nullptr);
     ~SearchBarViewController() override;
 
-    // What the window places; it belongs to the controller until it has a parent widget.
+    // What the window places; it belongs to the controller until it has a parent widget. Once the
+    // window has destroyed it, the bar follows no editor any more.
     QWidget* container() const { return m_container; }
     SearchBarSearchField* searchField() const { return m_searchField; }
     QLabel* noMatchesLabel() const { return m_noMatchesLabel; }
+    // Whether the container is shown; showing or hiding it leaves the filter alone.
     bool isShown() const;
+    void setShown(bool shown);
 
     // --- OutlineEditorHolderType and StylesheetHolder: each set runs its update, also for the
     // same value or none.
@@ -97,7 +100,6 @@ public:
 
 private:
     void colourFieldText();
-    void setContainerShown(bool shown);
     // The next (or previous) widget of the field's window that takes the focus by Tab.
     void focusNextKeyView(bool forward);
 

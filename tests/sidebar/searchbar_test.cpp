@@ -16,6 +16,7 @@
 #include "vetch/outline/vetchexport.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -182,6 +183,19 @@ TEST_F(SearchBarTest, TheQueryGoesAfterAPauseInTypingOrAtOnceOnReturn)
     QTest::keyClick(field(), Qt::Key_Return);
     EXPECT_EQ(editor->itemPathFilter(), QStringLiteral("call"));
     EXPECT_EQ(field()->stringValue(), QStringLiteral("call")); // no line break in the field
+}
+
+TEST_F(SearchBarTest, TheFieldKeepsOneLine)
+{
+    const std::shared_ptr<OutlineEditor> editor = makeEditor();
+    bar->setOutlineEditor(editor);
+    focusField();
+    QApplication::clipboard()->setText(QStringLiteral("@flag\nor @today\r\n"));
+    field()->doCommand(QStringLiteral("paste"));
+    EXPECT_EQ(field()->stringValue(), QStringLiteral("@flag or @today  "));
+    QTest::keyClick(field(), Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(field()->stringValue(), QStringLiteral("@flag or @today  "));
+    EXPECT_EQ(editor->itemPathFilter(), QStringLiteral("@flag or @today  "));
 }
 
 TEST_F(SearchBarTest, AFilterSetElsewhereShowsTheBarWithTheQueryColoured)
@@ -407,10 +421,13 @@ TEST_F(SearchBarTest, TheBarFollowsOnlyItsCurrentEditorAndIsInertWithoutOne)
     int index = 0;
     EXPECT_EQ(bar->textViewCompletions(field(), {QStringLiteral("@x")}, TextRange(0, 0), &index), QStringList{QStringLiteral("@x")});
 
-    // A bar that is gone has ended its subscription.
+    // A bar whose widgets the window destroyed, and a bar that is gone, are not called back.
     bar->setOutlineEditor(second);
-    bar.reset();
+    delete bar->container();
     second->setItemPathFilter(QStringLiteral("@today"));
+    bar->setOutlineEditor(first);
+    bar.reset();
+    first->setItemPathFilter(QStringLiteral("@today"));
 }
 
 } // namespace
