@@ -44,9 +44,14 @@ void ItemPathHighlighter::prepare(VetchScriptContext& context)
     if (context.property(prepared).toBool())
         return;
     context.setProperty(prepared, true);
-    AttributedString scratch(QStringLiteral("//project \"In box\"//@due <[d] today and not (@done or @text contains[i] x) "
-                                            "union ancestor::*[0] except @flag = 1 ["));
-    highlightItemPathSyntax(scratch, Qt::black, Qt::black, Qt::black, context);
+    // Between them the token kinds, the paths, the relations with and without a modifier, and
+    // the errors in the middle and at the end of a query.
+    for (const QString& query : {QStringLiteral("//project \"In box\"//@due <[d] today and not (@done or @text contains[i] x) "
+                                                "union ancestor::*[0] except @flag = 1 ["),
+                                 QStringLiteral("task Errands/@due > tomorrow or not @flag except")}) {
+        AttributedString scratch(query);
+        highlightItemPathSyntax(scratch, Qt::black, Qt::black, Qt::black, context);
+    }
 }
 
 bool ItemPathHighlighter::isSecondaryLabel(const QString& label)

@@ -1,6 +1,6 @@
 // The search bar's colouring of a query, which runs on every keystroke in the field, over the
 // real editor script's ItemPath.parse. Queries: Short "@today" (6 characters), Medium a query of
-// 48 characters with an axis, relations, Boolean words and a set operator, Long about 250.
+// 49 characters with paths, a relation, Boolean words and a set operator, Long 321 characters.
 //
 //   BM_ColourQuery_FirstCallInFreshProcess/Q/P  the first colouring of a new process (one child
 //                                      process an iteration; the bundle's load is not timed): the
@@ -15,7 +15,7 @@
 //                                      split at spaces and each word looked up in a keyword set
 //
 // The aim is under 1 ms a keystroke, cold and warm. The Long query holds a "matches" pattern,
-// whose engine loads on the first pattern of the process (some 20 ms, prepared or not).
+// whose engine loads on the first pattern of the process (some 0.1 s, prepared or not).
 #include "benchcontext.h"
 
 #include "platform/text/attributedstring.h"
