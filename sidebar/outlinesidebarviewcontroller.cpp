@@ -132,7 +132,11 @@ void OutlineSidebarViewController::restoreExpandedItems(OutlineSidebarType& side
 
 void OutlineSidebarViewController::expandStoredItems(const QModelIndex& parent, int first, int last)
 {
-    // The inserted rows and their branches (an inserted row arrives with its whole branch).
+    // The parent may have been empty until now (a row comes back first, then its children).
+    if (parent.isValid() && !m_sidebarView->isExpanded(parent)
+        && m_expandedIDs.contains(parent.data(OutlineSidebarModel::IdRole).toString()))
+        m_sidebarView->expand(parent);
+    // The inserted rows and their branches.
     QList<QModelIndex> pending;
     for (int row = first; row <= last; ++row)
         pending.append(m_model->index(row, 0, parent));
@@ -192,7 +196,8 @@ void OutlineSidebarViewController::updateSelectionFromJS()
     }
     ++m_syncingToJSSidebar;
     QItemSelectionModel* selection = m_sidebarView->selectionModel();
-    if (index.isValid())
+    // With no shown row to stand for it, no row is selected (a folded-away row would show nothing).
+    if (isShown(index))
         selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     else
         selection->clearSelection();
