@@ -149,10 +149,10 @@ void OutlineSidebarModel::itemsDidChange(const OutlineSidebarItemPtr& root)
         const Step step = pending.back();
         pending.pop_back();
         std::vector<Node*> inserted;
-        const size_t shown = syncChildren(step.node, inserted, leftovers);
+        const std::vector<Node*> shown = syncChildren(step.node, inserted, leftovers);
         const QSet<Node*> fresh(inserted.begin(), inserted.end());
-        for (size_t i = shown; i-- > 0;) {
-            Node* child = step.node->children[i];
+        for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
+            Node* child = *it;
             if (step.whole || fresh.contains(child)) {
                 pending.push_back({child, true});
                 continue;
@@ -182,11 +182,40 @@ void OutlineSidebarModel::itemsDidChange(const OutlineSidebarItemPtr& root)
     }
 }
 
-// Brings the first rows of `parent` to the mirror's children, in order: rows found later in
-// the list or under another parent are moved up, unknown items inserted in runs. Rows that are
-// no longer listed stay after them for now (another parent may still take them); `leftovers`
-// gets the parent when it has any. Answers the number of rows that match the list.
-size_t OutlineSidebarModel::syncChildren(Node* parent, std::vector<Node*>& inserted, std::vector<Node*>& leftovers)
+// The rows of `parent` (by their current index) that keep their place: the longest run, in
+// the mirror's order, of listed items that are rows here in increasing row order. Every other
+// listed row moves, so one item moved far is one move, not one per row it passed.
+static QSet<int> rowsKeepingTheirPlace(const std::vector<int>& rowsInListedOrder)
+{
+    // Patience sorting: tails[k] is the list position ending the best run of length k + 1.
+    std::vector<size_t> tails;
+    std::vector<qsizetype> previous(rowsInListedOrder.size(), -1);
+    for (size_t i = 0; i < rowsInListedOrder.size(); ++i) {
+        const int row = rowsInListedOrder[i];
+        if (row < 0)
+            continue;
+        const auto at = std::lower_bound(tails.begin(), tails.end(), row,
+                                         [&](size_t tail, int value) { return rowsInListedOrder[tail] < value; });
+        if (at != tails.begin())
+            previous[i] = qsizetype(*(at - 1));
+        if (at == tails.end())
+            tails.push_back(i);
+        else
+            *at = i;
+    }
+    QSet<int> keep;
+    for (qsizetype i = tails.empty() ? -1 : qsizetype(tails.back()); i >= 0; i = previous[size_t(i)])
+        keep.insert(rowsInListedOrder[size_t(i)]);
+    return keep;
+}
+
+// Brings the rows of `parent` to the mirror's children, in order: the rows keeping their
+// place stay, the other listed rows (from here or another parent) move in, unknown items are
+// inserted in runs. Rows that are no longer listed stay where they are for now (another parent
+// may still take them); `leftovers` gets the parent when it has any. Answers the rows that show
+// the listed items, in order.
+std::vector<OutlineSidebarModel::Node*> OutlineSidebarModel::syncChildren(Node* parent, std::vector<Node*>& inserted,
+                                                                          std::vector<Node*>& leftovers)
 {
     const ChoicePaletteItemList& listed = parent->item->children();
     const qsizetype count = listed.size();
@@ -194,60 +223,84 @@ size_t OutlineSidebarModel::syncChildren(Node* parent, std::vector<Node*>& inser
     if (qsizetype(rows.size()) == count
         && std::equal(rows.begin(), rows.end(), listed.begin(),
                       [](const Node* node, const ChoicePaletteItemPtr& item) { return node->item == item; }))
-        return rows.size();
+        return rows;
+
+    QSet<const ChoicePaletteItem*> isListed;
+    isListed.reserve(count);
+    std::vector<int> rowsInListedOrder;
+    rowsInListedOrder.reserve(size_t(count));
+    for (const ChoicePaletteItemPtr& each : listed) {
+        isListed.insert(each.get());
+        const Node* node = nodeOf(sidebarItem(each));
+        rowsInListedOrder.push_back(node && node->parent == parent ? node->row : -1);
+    }
+    const QSet<int> keepRows = rowsKeepingTheirPlace(rowsInListedOrder);
+    QSet<const Node*> staying;
+    for (const int row : keepRows)
+        staying.insert(rows[size_t(row)]);
 
     const QModelIndex parentIndex = indexOf(parent);
-    size_t w = 0; // rows before w match the list
+    std::vector<Node*> placed;
+    placed.reserve(size_t(count));
+    QSet<const Node*> isPlaced;
+    size_t r = 0; // the next row not yet passed
     for (qsizetype i = 0; i < count; ++i) {
         OutlineSidebarItem* item = sidebarItem(listed.at(i));
-        if (w < rows.size() && rows[w]->item.get() == item) {
-            ++w;
+        // Rows that are not listed, or will move when their turn comes, are passed over.
+        while (r < rows.size() && !isPlaced.contains(rows[r]) && (!isListed.contains(rows[r]->item.get()) || !staying.contains(rows[r])))
+            ++r;
+        if (r < rows.size() && rows[r]->item.get() == item) {
+            placed.push_back(rows[r]);
+            isPlaced.insert(rows[r]);
+            ++r;
             continue;
         }
         if (Node* existing = nodeOf(item)) {
-            const bool placed = existing->parent == parent && size_t(existing->row) < w;
-            if (placed || isAncestorOrSelf(existing, parent)) {
+            if (isPlaced.contains(existing) || isAncestorOrSelf(existing, parent)) {
                 qCWarning(lcOutlineSidebar, "sidebar: \"%s\" cannot be shown there (listed twice, or inside its own branch); skipped",
                           qPrintable(item->id()));
                 continue;
             }
-            if (moveNode(existing, parent, int(w)))
-                ++w;
+            const bool fromAbove = existing->parent == parent && size_t(existing->row) < r;
+            if (moveNode(existing, parent, int(r))) {
+                placed.push_back(existing);
+                isPlaced.insert(existing);
+                if (!fromAbove)
+                    ++r;
+            }
             continue;
         }
         // A run of items the model does not show yet.
         qsizetype end = i + 1;
         while (end < count && !nodeOf(sidebarItem(listed.at(end))))
             ++end;
-        std::vector<Node*> run;
+        std::vector<OutlineSidebarItem*> newItems;
         QSet<const OutlineSidebarItem*> inRun;
         for (qsizetype k = i; k < end; ++k) {
             OutlineSidebarItem* each = sidebarItem(listed.at(k));
             if (!inRun.contains(each)) {
                 inRun.insert(each);
-                run.push_back(nullptr);
+                newItems.push_back(each);
             }
         }
-        beginInsertRows(parentIndex, int(w), int(w + run.size() - 1));
-        size_t r = 0;
-        inRun.clear();
-        for (qsizetype k = i; k < end; ++k) {
-            OutlineSidebarItem* each = sidebarItem(listed.at(k));
-            if (inRun.contains(each))
-                continue;
-            inRun.insert(each);
-            run[r++] = makeNode(each, parent);
-        }
-        rows.insert(rows.begin() + qsizetype(w), run.begin(), run.end());
-        renumber(parent, w);
+        beginInsertRows(parentIndex, int(r), int(r + newItems.size() - 1));
+        std::vector<Node*> run;
+        run.reserve(newItems.size());
+        for (OutlineSidebarItem* each : newItems)
+            run.push_back(makeNode(each, parent));
+        rows.insert(rows.begin() + qsizetype(r), run.begin(), run.end());
+        renumber(parent, r);
         endInsertRows();
         inserted.insert(inserted.end(), run.begin(), run.end());
-        w += run.size();
+        placed.insert(placed.end(), run.begin(), run.end());
+        for (Node* node : run)
+            isPlaced.insert(node);
+        r += run.size();
         i = end - 1;
     }
-    if (rows.size() > w)
+    if (rows.size() > placed.size())
         leftovers.push_back(parent);
-    return w;
+    return placed;
 }
 
 bool OutlineSidebarModel::moveNode(Node* node, Node* to, int row)

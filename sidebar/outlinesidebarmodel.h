@@ -65,7 +65,7 @@ private:
     QModelIndex indexOf(const Node* node) const;
     Node* makeNode(OutlineSidebarItem* item, Node* parent);
     void buildBranch(Node* top);
-    size_t syncChildren(Node* parent, std::vector<Node*>& inserted, std::vector<Node*>& leftovers);
+    std::vector<Node*> syncChildren(Node* parent, std::vector<Node*>& inserted, std::vector<Node*>& leftovers);
     bool moveNode(Node* node, Node* to, int row);
     void removeLeftovers(Node* parent);
     void freeBranch(Node* top);

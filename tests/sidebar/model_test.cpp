@@ -9,7 +9,7 @@
 
 namespace {
 
-const QString Document = QStringLiteral("Inbox:\n\t- one @today\n\tSub:\n\t\t- deep\nWork:\n\t- two @flag\nChores:\n");
+const QString Document = QStringLiteral("Inbox:\n\t- one @today\n\tSub:\n\t\t- deep\nWork:\n\t- two @flag\nMid:\nChores:\n");
 
 // Every signal of the model during one edit.
 struct Announcements {
@@ -18,6 +18,16 @@ struct Announcements {
           moved(model, &QAbstractItemModel::rowsMoved), changed(model, &QAbstractItemModel::dataChanged),
           reset(model, &QAbstractItemModel::modelReset), layout(model, &QAbstractItemModel::layoutChanged)
     {
+        // The title of each row announced, read while its index is good.
+        QObject::connect(model, &QAbstractItemModel::rowsAboutToBeMoved, model, [this, model](const QModelIndex& parent, int first) {
+            rows.append(model->index(first, 0, parent).data().toString());
+        });
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, model, [this, model](const QModelIndex& parent, int first) {
+            rows.append(model->index(first, 0, parent).data().toString());
+        });
+        QObject::connect(model, &QAbstractItemModel::dataChanged, model, [this](const QModelIndex& index) {
+            rows.append(index.data().toString());
+        });
     }
     QString counts() const
     {
@@ -25,6 +35,7 @@ struct Announcements {
             .arg(inserted.size()).arg(removed.size()).arg(moved.size()).arg(changed.size()).arg(reset.size() + layout.size());
     }
     QSignalSpy inserted, removed, moved, changed, reset, layout;
+    QStringList rows;
 };
 
 class SidebarModelTest : public SidebarTest { };
@@ -45,12 +56,14 @@ TEST_F(SidebarModelTest, AnEditAnnouncesOnlyTheRowsItChanged)
          "inserted 1 removed 0 moved 0 changed 0 reset 0", "@soon"},
         {"a new project", "(e) => { e.outline.root.appendChildren([e.outline.createItem('Later:')]); }",
          "inserted 1 removed 0 moved 0 changed 0 reset 0", "Later"},
-        {"deleting a project", "(e) => { e.outline.root.lastChild.removeFromParent(); }",
+        {"deleting a project", "(e) => { e.outline.root.lastChild.previousSibling.removeFromParent(); }",
          "inserted 0 removed 1 moved 0 changed 0 reset 0", ""},
         {"a project into another", "(e) => { const o = e.outline; o.root.firstChild.nextSibling.appendChildren([o.root.lastChild]); }",
          "inserted 0 removed 0 moved 1 changed 0 reset 0", "Chores"},
         {"a project up the list", "(e) => { const o = e.outline; o.root.insertChildren([o.root.lastChild], o.root.firstChild); }",
          "inserted 0 removed 0 moved 1 changed 0 reset 0", "Chores"},
+        {"a project down the list", "(e) => { const o = e.outline; o.root.appendChildren([o.root.firstChild]); }",
+         "inserted 0 removed 0 moved 1 changed 0 reset 0", "Inbox"},
         {"a sub-project out to the top", "(e) => { const o = e.outline; o.root.appendChildren([o.root.firstChild.lastChild]); }",
          "inserted 0 removed 0 moved 1 changed 0 reset 0", "Sub"},
     };
@@ -61,14 +74,7 @@ TEST_F(SidebarModelTest, AnEditAnnouncesOnlyTheRowsItChanged)
         script(QLatin1String(c.edit));
         EXPECT_EQ(announced.counts(), QLatin1String(c.counts)) << c.name;
         EXPECT_EQ(shown(), mirrored()) << c.name;
-        QString row;
-        if (!announced.changed.isEmpty())
-            row = announced.changed.first().at(0).value<QModelIndex>().data().toString();
-        else if (!announced.inserted.isEmpty())
-            row = model()->index(announced.inserted.first().at(1).toInt(), 0, announced.inserted.first().at(0).value<QModelIndex>()).data().toString();
-        else if (!announced.moved.isEmpty())
-            row = model()->index(announced.moved.first().at(4).toInt(), 0, announced.moved.first().at(3).value<QModelIndex>()).data().toString();
-        EXPECT_EQ(row, QLatin1String(c.row)) << c.name;
+        EXPECT_EQ(announced.rows.join(QLatin1Char(' ')), QLatin1String(c.row)) << c.name;
     }
 }
 
