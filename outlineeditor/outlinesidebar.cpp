@@ -3,16 +3,46 @@
 #include "outlineeditor/outlineeditor.h"
 #include "outlineeditor/outlinesidebaritem.h"
 #include "outlineeditor/scriptgeometry.h"
+#include "vetch/scriptexception.h"
 #include "vetch/vetchscriptcontext.h"
 
-// One item whose children are being vended: the script's array and the next index to read.
+// One item whose children are being vended: what the script said of them (its digest, when it
+// gave one; its children array, read when first needed) and the next index to read.
 struct OutlineSidebar::Frame {
     std::shared_ptr<OutlineSidebarItem> item;
+    ScriptValue jsItem;
     ScriptValue children;
+    QStringList ids;
+    std::vector<double> hashes;
+    bool digest = false;
     int count = 0;
     int next = 0;
     bool created = false;
 };
+
+namespace {
+
+// Reads the digest of an item's children into the frame; false when the script gave none (or
+// one that does not hold together), and the children are read one by one.
+bool readDigest(const ScriptValue& jsItem, QStringList& ids, std::vector<double>& hashes)
+{
+    const ScriptValue digest = jsItem.property(OutlineSidebarItem::ScriptMember::childrenDigest);
+    if (!digest.isObject())
+        return false;
+    const ScriptValue joined = digest.property(OutlineSidebarItem::ScriptMember::digestIDs);
+    if (!joined.isString())
+        return false;
+    try {
+        hashes = ScriptGeometry::numbersArgument(digest.property(OutlineSidebarItem::ScriptMember::digestHashes), "childrenDigest");
+    } catch (const ScriptException&) {
+        return false;
+    }
+    const QString text = joined.toString();
+    ids = text.isEmpty() ? QStringList() : text.split(QChar(0));
+    return hashes.size() == size_t(ids.size()) * 3;
+}
+
+} // namespace
 
 OutlineSidebar::OutlineSidebar(const std::shared_ptr<OutlineEditor>& editor, VetchScriptContext& context)
     : m_context(&context), m_self(std::make_shared<OutlineSidebar*>(this))
@@ -62,8 +92,18 @@ void OutlineSidebar::reload() const
             pending.pop_back();
             continue;
         }
-        const ScriptValue jsChild = top.children.at(top.next++);
+        const int index = top.next++;
         const std::shared_ptr<OutlineSidebarItem> parent = top.item; // vend may grow `pending`
+        if (top.digest) {
+            const double* hashes = top.hashes.data() + size_t(index) * 3;
+            if (const std::shared_ptr<OutlineSidebarItem> same = unchangedChild(top.ids.at(index), hashes)) {
+                parent->appendVendedChild(same);
+                continue;
+            }
+        }
+        if (top.children.isEmpty())
+            top.children = top.jsItem.property(OutlineSidebarItem::ScriptMember::children);
+        const ScriptValue jsChild = top.children.at(index);
         if (std::shared_ptr<OutlineSidebarItem> child = vend(jsChild, pending))
             parent->appendVendedChild(child);
     }
@@ -121,9 +161,16 @@ std::shared_ptr<OutlineSidebarItem> OutlineSidebar::vend(const ScriptValue& jsIt
         m_idsToItems.insert(id, item);
     }
     m_vendedThisReload.insert(item.get());
-    Frame frame{item};
-    frame.created = created;
-    if (item->beginUpdate(jsItem, &frame.children, &frame.count)) {
+    if (item->beginUpdate(jsItem)) {
+        Frame frame{item, jsItem};
+        frame.created = created;
+        frame.digest = readDigest(jsItem, frame.ids, frame.hashes);
+        if (frame.digest) {
+            frame.count = int(frame.ids.size());
+        } else {
+            frame.children = jsItem.property(OutlineSidebarItem::ScriptMember::children);
+            frame.count = frame.children.isAbsent() ? 0 : std::max(frame.children.length(), 0);
+        }
         pending.push_back(std::move(frame));
     } else {
         item->endUpdate(created);
@@ -131,6 +178,24 @@ std::shared_ptr<OutlineSidebarItem> OutlineSidebar::vend(const ScriptValue& jsIt
             m_keptThisReload.push_back(item.get());
     }
     return item;
+}
+
+// A child the digest shows with the hashes its native item has: updated without reading the
+// script item. None when it must be read (new, changed, or met before in this pass).
+std::shared_ptr<OutlineSidebarItem> OutlineSidebar::unchangedChild(const QString& id, const double* hashes) const
+{
+    if (m_idsOfThisReload.contains(id))
+        return nullptr;
+    const std::shared_ptr<OutlineSidebarItem> known = m_idsToItems.value(id);
+    if (!known
+        || !known->updateIfUnchanged(OutlineSidebarItem::hashFromNumber(hashes[0]), OutlineSidebarItem::hashFromNumber(hashes[1]),
+                                     OutlineSidebarItem::hashFromNumber(hashes[2])))
+        return nullptr;
+    m_idsOfThisReload.insert(id);
+    m_vendedThisReload.insert(known.get());
+    if (known->childCount() > 0)
+        m_keptThisReload.push_back(known.get());
+    return known;
 }
 
 void OutlineSidebar::itemsDidChange()

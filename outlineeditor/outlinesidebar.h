@@ -9,6 +9,10 @@
 // current whoever listens, and is re-vended exactly once per change (a second re-vend would
 // clear the flags before a later subscriber read them).
 //
+// A script item may give a digest of its children (ids and hashes in two reads): a child whose
+// hashes there are the ones its native item has is then updated without being read at all,
+// so a long list with one changed entry costs two crossings and the one entry.
+//
 // Vending walks the tree without recursion. An id met a second time in one pass (a repeated id,
 // or an item below itself) is logged and that entry refused: following it would rebuild a
 // branch inside its own rebuild, or never end. Branches whose hash did not change keep their
@@ -93,6 +97,7 @@ private:
     struct Frame;
     std::shared_ptr<OutlineSidebarItem> vend(const ScriptValue& jsItem, std::vector<Frame>& pending) const;
     void checkKeptBranches() const;
+    std::shared_ptr<OutlineSidebarItem> unchangedChild(const QString& id, const double* hashes) const;
     std::shared_ptr<OutlineSidebarItem> itemNamedBy(const QString& property) const;
     void itemsDidChange();
 

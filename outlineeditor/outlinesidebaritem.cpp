@@ -6,13 +6,17 @@ namespace {
 
 quint32 hashOf(const ScriptValue& jsItem, const QString& name)
 {
-    const double value = jsItem.property(name).toNumber();
+    return OutlineSidebarItem::hashFromNumber(jsItem.property(name).toNumber());
+}
+
+} // namespace
+
+quint32 OutlineSidebarItem::hashFromNumber(double value)
+{
     if (!std::isfinite(value))
         return 0;
     return quint32(qint64(std::fmod(std::trunc(value), 4294967296.0)));
 }
-
-} // namespace
 
 OutlineSidebarItem::OutlineSidebarItem(const QString& id, const QString& type, const QString& title)
     : ChoicePaletteItem(type, title), m_id(id)
@@ -42,9 +46,9 @@ QList<OutlineSidebarItemPtr> OutlineSidebarItem::sidebarChildren() const
 
 void OutlineSidebarItem::update(const ScriptValue& jsItem, const Factory& factory)
 {
-    ScriptValue jsChildren;
-    int count = 0;
-    if (beginUpdate(jsItem, &jsChildren, &count)) {
+    if (beginUpdate(jsItem)) {
+        const ScriptValue jsChildren = jsItem.property(ScriptMember::children);
+        const int count = jsChildren.isAbsent() ? 0 : std::max(jsChildren.length(), 0);
         for (int i = 0; i < count; ++i) {
             if (OutlineSidebarItemPtr child = factory(jsChildren.at(i)))
                 appendVendedChild(child);
@@ -53,7 +57,7 @@ void OutlineSidebarItem::update(const ScriptValue& jsItem, const Factory& factor
     endUpdate();
 }
 
-bool OutlineSidebarItem::beginUpdate(const ScriptValue& jsItem, ScriptValue* jsChildren, int* count)
+bool OutlineSidebarItem::beginUpdate(const ScriptValue& jsItem)
 {
     m_childCountBeforeUpdate = children().size();
     setParent(nullptr);
@@ -78,8 +82,17 @@ bool OutlineSidebarItem::beginUpdate(const ScriptValue& jsItem, ScriptValue* jsC
     m_branchHash = branch;
     m_branchChanged = true;
     replaceChildren({});
-    *jsChildren = jsItem.property(ScriptMember::children);
-    *count = jsChildren->isAbsent() ? 0 : std::max(jsChildren->length(), 0);
+    return true;
+}
+
+bool OutlineSidebarItem::updateIfUnchanged(quint32 attributesHash, quint32 childrenHash, quint32 branchHash)
+{
+    if (attributesHash != m_attributesHash || childrenHash != m_childrenHash || branchHash != m_branchHash)
+        return false;
+    m_childCountBeforeUpdate = children().size();
+    setParent(nullptr);
+    m_attributesChanged = m_childrenChanged = m_branchChanged = false;
+    endUpdate();
     return true;
 }
 

@@ -33,7 +33,16 @@ public:
         static inline const QString attributesHash = QStringLiteral("attributesHash");
         static inline const QString childrenHash = QStringLiteral("childrenHash");
         static inline const QString branchHash = QStringLiteral("branchHash");
+        // {ids, hashes}: the children's ids joined by U+0000 and a Float64Array of their three
+        // hashes each, so that unchanged children are known without reading them one by one.
+        static inline const QString childrenDigest = QStringLiteral("childrenDigest");
+        static inline const QString digestIDs = QStringLiteral("ids");
+        static inline const QString digestHashes = QStringLiteral("hashes");
     };
+
+    // A script hash as the mirror keeps it: the number's integer part modulo 2^32 (NaN and
+    // infinities read as 0).
+    static quint32 hashFromNumber(double value);
 
     OutlineSidebarItem(const QString& id, const QString& type, const QString& title);
     ~OutlineSidebarItem() override;
@@ -61,12 +70,16 @@ public:
 
     // The same update in three steps, for a caller that vends the children without recursion:
     // beginUpdate compares the hashes and rereads the attributes; when the branch changed it
-    // empties the children and answers true with the script's children and their count, which
-    // the caller vends in order into appendVendedChild; endUpdate settles becameParent (never
-    // set for a new item, whatever its children).
-    bool beginUpdate(const ScriptValue& jsItem, ScriptValue* jsChildren, int* count);
+    // empties the children and answers true, and the caller vends the script's children in
+    // order into appendVendedChild; endUpdate settles becameParent (never set for a new item,
+    // whatever its children).
+    bool beginUpdate(const ScriptValue& jsItem);
     void appendVendedChild(const OutlineSidebarItemPtr& child);
     void endUpdate(bool newItem = false);
+    // The whole update of an item whose script item has these three hashes, when they are the
+    // ones it has (nothing to read: flags cleared, parent link left for the vending parent);
+    // false, and nothing done, when any differs.
+    bool updateIfUnchanged(quint32 attributesHash, quint32 childrenHash, quint32 branchHash);
     // Lets go of the children without touching them (the sidebar's release, so that a deep
     // chain is not freed by recursion).
     void dropChildren() { replaceChildren({}); }

@@ -115,6 +115,7 @@ TEST_F(ScriptContractTest, TheScriptSidebarAndItsItemsHaveTheMembersTheHostCalls
         {I::branchHash, Value},
         {I::representedObject, Readable},
         {I::children, Value},
+        {I::childrenDigest, Value},
     };
     QList<ScriptValue> pending{jsSidebar.property(M::rootItem)};
     int visited = 0;

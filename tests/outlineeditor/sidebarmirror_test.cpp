@@ -135,6 +135,31 @@ TEST_F(SidebarMirrorTest, AnUpdateRereadsOnlyWhatTheHashesSayAndFlagsIt)
     EXPECT_EQ(flags(leaf), QStringLiteral("a---"));
 }
 
+// A digest of the children spares reading each one: a child it shows with unchanged hashes is
+// not read at all. A digest that does not hold together is not trusted.
+TEST_F(SidebarMirrorTest, ChildrenTheDigestShowsUnchangedAreNotRead)
+{
+    eval(QStringLiteral(
+        "globalThis.reads = {};"
+        "globalThis.counted = (it) => new Proxy(it, {get(target, key) { reads[target.id] = (reads[target.id] ?? 0) + 1; return target[key]; }});"
+        "globalThis.digested = (it, ids) => { Object.assign(it, {childrenDigest: {ids: ids ?? it.children.map((c) => c.id).join('\\u0000'),"
+        "  hashes: new Float64Array(it.children.flatMap((c) => [c.attributesHash, c.childrenHash, c.branchHash]))}}); reads = {}; return it; };"));
+    change(QStringLiteral("digested(item('root', {b: 2, children: [item('a'), item('b')]}))"));
+    const std::shared_ptr<OutlineSidebarItem> a = sidebar()->itemForID(QStringLiteral("a"));
+    change(QStringLiteral("digested(item('root', {b: 3, children: [counted(item('a')), counted(item('b', {a: 4, title: 'B'}))]}))"));
+    EXPECT_EQ(eval(QStringLiteral("reads.a ?? 0")).toInt(), 0);
+    EXPECT_GT(eval(QStringLiteral("reads.b ?? 0")).toInt(), 0);
+    EXPECT_EQ(tree(sidebar()->rootItem()), QStringLiteral("root(a b)"));
+    EXPECT_EQ(sidebar()->itemForID(QStringLiteral("b"))->title(), QStringLiteral("B"));
+    EXPECT_EQ(flags(a), QStringLiteral("----"));
+    EXPECT_EQ(a->parentItem(), sidebar()->rootItem());
+
+    // Ids that do not match the hashes: every child is read.
+    change(QStringLiteral("digested(item('root', {b: 5, children: [counted(item('a')), counted(item('b', {a: 4}))]}), 'a')"));
+    EXPECT_GT(eval(QStringLiteral("reads.a ?? 0")).toInt(), 0);
+    EXPECT_EQ(tree(sidebar()->rootItem()), QStringLiteral("root(a b)"));
+}
+
 // Projects nest as deep as the outline does: nothing follows the depth on the stack, neither
 // the mirror nor the sidebar's release.
 TEST_F(SidebarMirrorTest, ADeepChainIsMirroredAndReleasedWithoutRecursion)

@@ -74,12 +74,14 @@ TEST_F(SidebarModelTest, AnEditAnnouncesOnlyTheRowsItChanged)
         script(QLatin1String(c.edit));
         EXPECT_EQ(announced.counts(), QLatin1String(c.counts)) << c.name;
         EXPECT_EQ(shown(), mirrored()) << c.name;
+        EXPECT_EQ(shown(), scripted()) << c.name;
         EXPECT_EQ(announced.rows.join(QLatin1Char(' ')), QLatin1String(c.row)) << c.name;
     }
 }
 
 // Random project edits, undone now and then (ids come back with branches the mirror kept):
-// after each, the model shows exactly the mirror's tree and Qt's model checker is content.
+// after each, the model shows exactly the script's tree, as the mirror holds it, and Qt's model
+// checker is content.
 TEST_F(SidebarModelTest, RandomEditsKeepTheModelTheMirrorsTree)
 {
     SeededRandom random = SeededRandom::fromEnvironment(20261215);
@@ -102,6 +104,7 @@ TEST_F(SidebarModelTest, RandomEditsKeepTheModelTheMirrorsTree)
     for (int i = 0; i < 300; ++i) {
         const int kind = random.below(8);
         step.call({editor->jsOutlineEditor(), context->number(kind), context->number(random.next()), context->number(random.next())});
+        ASSERT_EQ(shown(), scripted()) << "step " << i << " (" << kind << "), " << random.describe();
         ASSERT_EQ(shown(), mirrored()) << "step " << i << " (" << kind << "), " << random.describe();
     }
 }

@@ -122,6 +122,14 @@ protected:
         return rows.join(QLatin1Char(' '));
     }
     QString mirrored() const { return mirrored(sidebar()->rootItem()); }
+    // The script sidebar's own tree in the same form.
+    QString scripted()
+    {
+        return eval(QStringLiteral("(s) => { const dump = (item) => item.children.map((c) => c.title"
+                                   "  + (c.children.length ? '(' + dump(c) + ')' : '')).join(' '); return dump(s.rootItem); }"))
+            .call({sidebar()->jsOutlineSidebar()})
+            .toString();
+    }
 
     std::shared_ptr<StyleSheet> styleSheet;
     std::optional<Outline> outline;
