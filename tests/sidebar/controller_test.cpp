@@ -3,10 +3,15 @@
 // new window.
 #include "sidebartest.h"
 
+#include "style/appearance.h"
+
 #include <QAction>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 namespace {
 
@@ -202,6 +207,25 @@ TEST_F(SidebarControllerTest, OpeningAnEntryInANewWindowSelectsItThere)
     menu.actions().at(0)->trigger(); // Open in New Window
     EXPECT_EQ(second->outlineSidebar()->selectedItem()->type(), QStringLiteral("home"));
     EXPECT_EQ(modes, (QList{OutlineSidebarViewController::OpenMode::Tab, OutlineSidebarViewController::OpenMode::Window}));
+}
+
+TEST_F(SidebarControllerTest, TheSidebarElementOfTheSheetStylesThePane)
+{
+    open(Document);
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("Dark.less")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("sidebar { appearance: NSAppearanceNameVibrantDark; color: #ff0000; font-size: 21; }");
+    file.close();
+    const std::shared_ptr<StyleSheet> dark = StyleSheet::create(QUrl::fromLocalFile(file.fileName()), *context);
+    ASSERT_FALSE(dark->error());
+    controller->setStyleSheet(dark);
+    EXPECT_TRUE(Appearance::isDark(window->palette())) << "the pane's surroundings take the appearance";
+    EXPECT_EQ(view()->palette().color(QPalette::Text), QColor(255, 0, 0));
+    EXPECT_EQ(view()->font().pointSizeF(), 21);
+    // One selection colour, whether the window is active or not.
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        EXPECT_EQ(view()->palette().color(group, QPalette::Highlight), OutlineSidebarView::selectionColor());
 }
 
 } // namespace
