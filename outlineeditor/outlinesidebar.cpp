@@ -205,7 +205,11 @@ void OutlineSidebar::itemsDidChange()
     QList<quint64> keys;
     for (const Listener& listener : std::as_const(m_itemsListeners))
         keys.append(listener.key);
+    const std::weak_ptr<OutlineSidebar*> self = m_self;
     for (const quint64 key : keys) {
+        // A subscriber may also release the editor, and this sidebar with it.
+        if (const std::shared_ptr<OutlineSidebar*> alive = self.lock(); !alive || !*alive)
+            return;
         const auto it = std::find_if(m_itemsListeners.cbegin(), m_itemsListeners.cend(),
                                      [key](const Listener& listener) { return listener.key == key; });
         if (it == m_itemsListeners.cend())

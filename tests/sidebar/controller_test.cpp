@@ -182,6 +182,14 @@ TEST_F(SidebarControllerTest, TheContextMenuDependsOnTheKindOfEntry)
     }
     controller->menuNeedsUpdate(&menu, nullptr);
     EXPECT_TRUE(menu.isEmpty());
+
+    // A right click on empty space opens no menu; on a row, that row's menu.
+    emit view()->customContextMenuRequested(QPoint(20, view()->viewport()->height() - 5));
+    EXPECT_FALSE(controller->menu()->isVisible());
+    emit view()->customContextMenuRequested(view()->visualRect(indexOf(QStringLiteral("A"))).center());
+    EXPECT_TRUE(controller->menu()->isVisible());
+    EXPECT_EQ(controller->menu()->actions().first()->text(), QStringLiteral("Open in New Window"));
+    controller->menu()->hide();
 }
 
 TEST_F(SidebarControllerTest, OpeningAnEntryInANewWindowSelectsItThere)
