@@ -81,7 +81,6 @@ void OutlineSidebar::reload() const
     const ScriptValue root = m_jsOutlineSidebar.property(ScriptMember::rootItem);
     if (root.isAbsent())
         qFatal("OutlineSidebar: the script sidebar has no root item");
-    m_idsOfThisReload.clear();
     std::vector<Frame> pending;
     std::shared_ptr<OutlineSidebarItem> vended = vend(root, pending);
     // Depth first, children in order: a child's branch is complete before the next child is read.
@@ -108,7 +107,6 @@ void OutlineSidebar::reload() const
             parent->appendVendedChild(child);
     }
     checkKeptBranches();
-    m_idsOfThisReload.clear();
     m_vendedThisReload.clear();
     m_keptThisReload.clear();
     if (vended)
@@ -148,12 +146,13 @@ std::shared_ptr<OutlineSidebarItem> OutlineSidebar::vend(const ScriptValue& jsIt
         return nullptr;
     }
     const QString id = jsItem.property(OutlineSidebarItem::ScriptMember::id).toString();
-    if (m_idsOfThisReload.contains(id)) {
+    // Every id met in this pass has its item in the table by now, so an item vended already
+    // is an id met again.
+    std::shared_ptr<OutlineSidebarItem> item = m_idsToItems.value(id);
+    if (item && m_vendedThisReload.contains(item.get())) {
         qCWarning(lcOutlineEditor, "sidebar: the id \"%s\" comes again in the script's tree; the entry is skipped", qPrintable(id));
         return nullptr;
     }
-    m_idsOfThisReload.insert(id);
-    std::shared_ptr<OutlineSidebarItem> item = m_idsToItems.value(id);
     const bool created = !item;
     if (created) {
         item = std::make_shared<OutlineSidebarItem>(id, jsItem.property(OutlineSidebarItem::ScriptMember::type).toString(),
@@ -184,14 +183,11 @@ std::shared_ptr<OutlineSidebarItem> OutlineSidebar::vend(const ScriptValue& jsIt
 // script item. None when it must be read (new, changed, or met before in this pass).
 std::shared_ptr<OutlineSidebarItem> OutlineSidebar::unchangedChild(const QString& id, const double* hashes) const
 {
-    if (m_idsOfThisReload.contains(id))
-        return nullptr;
     const std::shared_ptr<OutlineSidebarItem> known = m_idsToItems.value(id);
-    if (!known
+    if (!known || m_vendedThisReload.contains(known.get())
         || !known->updateIfUnchanged(OutlineSidebarItem::hashFromNumber(hashes[0]), OutlineSidebarItem::hashFromNumber(hashes[1]),
                                      OutlineSidebarItem::hashFromNumber(hashes[2])))
         return nullptr;
-    m_idsOfThisReload.insert(id);
     m_vendedThisReload.insert(known.get());
     if (known->childCount() > 0)
         m_keptThisReload.push_back(known.get());

@@ -111,7 +111,6 @@ private:
     ScriptValue m_jsOutlineSidebar;
     mutable std::shared_ptr<OutlineSidebarItem> m_rootItem;
     mutable QHash<QString, std::shared_ptr<OutlineSidebarItem>> m_idsToItems;
-    mutable QSet<QString> m_idsOfThisReload;
     mutable QSet<const OutlineSidebarItem*> m_vendedThisReload;
     mutable std::vector<OutlineSidebarItem*> m_keptThisReload; // vended, branch unchanged, with children
     // The functions handed to the script reach the sidebar through this; null once it is gone.
