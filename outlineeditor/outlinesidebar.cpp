@@ -3,9 +3,49 @@
 #include "outlineeditor/outlineeditor.h"
 #include "outlineeditor/outlinesidebaritem.h"
 #include "outlineeditor/scriptgeometry.h"
+#include "vetch/scriptexception.h"
 #include "vetch/vetchscriptcontext.h"
 
+// One item whose children are being vended: what the script said of them (its digest, when it
+// gave one; its children array, read when first needed) and the next index to read.
+struct OutlineSidebar::Frame {
+    std::shared_ptr<OutlineSidebarItem> item;
+    ScriptValue jsItem;
+    ScriptValue children;
+    QStringList ids;
+    std::vector<double> hashes;
+    bool digest = false;
+    int count = 0;
+    int next = 0;
+    bool created = false;
+};
+
+namespace {
+
+// Reads the digest of an item's children into the frame; false when the script gave none (or
+// one that does not hold together), and the children are read one by one.
+bool readDigest(const ScriptValue& jsItem, QStringList& ids, std::vector<double>& hashes)
+{
+    const ScriptValue digest = jsItem.property(OutlineSidebarItem::ScriptMember::childrenDigest);
+    if (!digest.isObject())
+        return false;
+    const ScriptValue joined = digest.property(OutlineSidebarItem::ScriptMember::digestIDs);
+    if (!joined.isString())
+        return false;
+    try {
+        hashes = ScriptGeometry::numbersArgument(digest.property(OutlineSidebarItem::ScriptMember::digestHashes), "childrenDigest");
+    } catch (const ScriptException&) {
+        return false;
+    }
+    const QString text = joined.toString();
+    ids = text.isEmpty() ? QStringList() : text.split(QChar(0));
+    return hashes.size() == size_t(ids.size()) * 3;
+}
+
+} // namespace
+
 OutlineSidebar::OutlineSidebar(const std::shared_ptr<OutlineEditor>& editor, VetchScriptContext& context)
+    : m_context(&context), m_self(std::make_shared<OutlineSidebar*>(this))
 {
     const ScriptValue sidebarClass = context.jsExport(QStringLiteral("OutlineSidebar"));
     m_jsOutlineSidebar = sidebarClass.construct({editor ? editor->jsOutlineEditor() : context.undefined()});
@@ -13,43 +53,197 @@ OutlineSidebar::OutlineSidebar(const std::shared_ptr<OutlineEditor>& editor, Vet
         qFatal("OutlineSidebar: the script made no sidebar");
     m_outlineEditor = editor;
     reload();
+    const std::weak_ptr<OutlineSidebar*> self = m_self;
+    const ScriptValue fn = context.function(ScriptMember::onDidChangeItems, [self](const QList<ScriptValue>&) {
+        if (const std::shared_ptr<OutlineSidebar*> sidebar = self.lock(); sidebar && *sidebar)
+            (*sidebar)->itemsDidChange();
+        return ScriptValue();
+    });
+    m_itemsSubscription = Disposable(m_jsOutlineSidebar.invoke(ScriptMember::onDidChangeItems, {fn}));
+    if (m_itemsSubscription.isDisposed())
+        qCWarning(lcOutlineEditor, "sidebar: the script sidebar answered no subscription to its changes; the sidebar will not follow the outline");
 }
 
-OutlineSidebar::~OutlineSidebar() = default;
+OutlineSidebar::~OutlineSidebar()
+{
+    *m_self = nullptr;
+    m_itemsSubscription.dispose();
+    // Unlink first: the table holds every item, so freeing a deep chain link by link would
+    // otherwise recurse as deep as the chain.
+    for (const std::shared_ptr<OutlineSidebarItem>& item : std::as_const(m_idsToItems))
+        item->dropChildren();
+    m_rootItem.reset();
+    m_idsToItems.clear();
+}
 
 void OutlineSidebar::reload() const
 {
     const ScriptValue root = m_jsOutlineSidebar.property(ScriptMember::rootItem);
     if (root.isAbsent())
         qFatal("OutlineSidebar: the script sidebar has no root item");
-    m_idsOfThisReload.clear();
-    m_rootItem = vend(root);
-    m_idsOfThisReload.clear();
+    std::vector<Frame> pending;
+    std::shared_ptr<OutlineSidebarItem> vended = vend(root, pending);
+    // Depth first, children in order: a child's branch is complete before the next child is read.
+    while (!pending.empty()) {
+        Frame& top = pending.back();
+        if (top.next == top.count) {
+            top.item->endUpdate(top.created);
+            pending.pop_back();
+            continue;
+        }
+        const int index = top.next++;
+        const std::shared_ptr<OutlineSidebarItem> parent = top.item; // vend may grow `pending`
+        if (top.digest) {
+            const double* hashes = top.hashes.data() + size_t(index) * 3;
+            if (const std::shared_ptr<OutlineSidebarItem> same = unchangedChild(top.ids.at(index), hashes)) {
+                parent->appendVendedChild(same);
+                continue;
+            }
+        }
+        if (top.children.isEmpty())
+            top.children = top.jsItem.property(OutlineSidebarItem::ScriptMember::children);
+        const ScriptValue jsChild = top.children.at(index);
+        if (std::shared_ptr<OutlineSidebarItem> child = vend(jsChild, pending))
+            parent->appendVendedChild(child);
+    }
+    checkKeptBranches();
+    m_vendedThisReload.clear();
+    m_keptThisReload.clear();
+    if (vended)
+        m_rootItem = vended;
 }
 
-std::shared_ptr<OutlineSidebarItem> OutlineSidebar::vend(const ScriptValue& jsItem) const
+void OutlineSidebar::checkKeptBranches() const
 {
+    QSet<const OutlineSidebarItem*> walked;
+    std::vector<OutlineSidebarItem*> pending = m_keptThisReload;
+    while (!pending.empty()) {
+        OutlineSidebarItem* holder = pending.back();
+        pending.pop_back();
+        if (walked.contains(holder))
+            continue;
+        walked.insert(holder);
+        for (const OutlineSidebarItemPtr& child : holder->sidebarChildren()) {
+            if (m_vendedThisReload.contains(child.get()) || walked.contains(child.get())) {
+                qCWarning(lcOutlineEditor, "sidebar: \"%s\" is listed again under \"%s\", whose hashes did not change; the entry is dropped",
+                          qPrintable(child->id()), qPrintable(holder->id()));
+                holder->dropChild(child.get());
+                continue;
+            }
+            if (child->parent().get() != holder)
+                child->setParent(holder->shared_from_this());
+            pending.push_back(child.get());
+        }
+    }
+}
+
+// Creates or updates the native item of one script item. When its branch changed, the item is
+// pushed to have its children vended; otherwise its update ends here.
+std::shared_ptr<OutlineSidebarItem> OutlineSidebar::vend(const ScriptValue& jsItem, std::vector<Frame>& pending) const
+{
+    if (!jsItem.isObject()) {
+        qCWarning(lcOutlineEditor, "sidebar: an entry of the script's tree is not an item; it is skipped");
+        return nullptr;
+    }
     const QString id = jsItem.property(OutlineSidebarItem::ScriptMember::id).toString();
-    if (m_idsOfThisReload.contains(id)) {
+    // Every id met in this pass has its item in the table by now, so an item vended already
+    // is an id met again.
+    std::shared_ptr<OutlineSidebarItem> item = m_idsToItems.value(id);
+    if (item && m_vendedThisReload.contains(item.get())) {
         qCWarning(lcOutlineEditor, "sidebar: the id \"%s\" comes again in the script's tree; the entry is skipped", qPrintable(id));
         return nullptr;
     }
-    m_idsOfThisReload.insert(id);
-    const OutlineSidebarItem::Factory factory = [this](const ScriptValue& child) { return vend(child); };
-    if (std::shared_ptr<OutlineSidebarItem> known = m_idsToItems.value(id)) {
-        known->update(jsItem, factory);
-        return known;
+    const bool created = !item;
+    if (created) {
+        item = std::make_shared<OutlineSidebarItem>(id, jsItem.property(OutlineSidebarItem::ScriptMember::type).toString(),
+                                                    jsItem.property(OutlineSidebarItem::ScriptMember::title).toString());
+        m_idsToItems.insert(id, item);
     }
-    std::shared_ptr<OutlineSidebarItem> item = OutlineSidebarItem::fromJSItem(jsItem, factory);
-    m_idsToItems.insert(item->id(), item);
+    m_vendedThisReload.insert(item.get());
+    if (item->beginUpdate(jsItem)) {
+        Frame frame{item, jsItem};
+        frame.created = created;
+        frame.digest = readDigest(jsItem, frame.ids, frame.hashes);
+        if (frame.digest) {
+            frame.count = int(frame.ids.size());
+        } else {
+            frame.children = jsItem.property(OutlineSidebarItem::ScriptMember::children);
+            frame.count = frame.children.isAbsent() ? 0 : std::max(frame.children.length(), 0);
+        }
+        pending.push_back(std::move(frame));
+    } else {
+        item->endUpdate(created);
+        if (item->childCount() > 0)
+            m_keptThisReload.push_back(item.get());
+    }
     return item;
 }
 
-std::shared_ptr<OutlineSidebarItem> OutlineSidebar::group(const QString& property) const
+// A child the digest shows with the hashes its native item has: updated without reading the
+// script item. None when it must be read (new, changed, or met before in this pass).
+std::shared_ptr<OutlineSidebarItem> OutlineSidebar::unchangedChild(const QString& id, const double* hashes) const
 {
-    // The script tree follows the outline on its own; reading the changed branches first keeps
-    // the answer current without a subscription of our own.
+    const std::shared_ptr<OutlineSidebarItem> known = m_idsToItems.value(id);
+    if (!known || m_vendedThisReload.contains(known.get())
+        || !known->updateIfUnchanged(OutlineSidebarItem::hashFromNumber(hashes[0]), OutlineSidebarItem::hashFromNumber(hashes[1]),
+                                     OutlineSidebarItem::hashFromNumber(hashes[2])))
+        return nullptr;
+    m_vendedThisReload.insert(known.get());
+    if (known->childCount() > 0)
+        m_keptThisReload.push_back(known.get());
+    return known;
+}
+
+void OutlineSidebar::itemsDidChange()
+{
     reload();
+    // A subscriber may end its own or another's subscription; one ended before its turn is not called.
+    QList<quint64> keys;
+    for (const Listener& listener : std::as_const(m_itemsListeners))
+        keys.append(listener.key);
+    const std::weak_ptr<OutlineSidebar*> self = m_self;
+    for (const quint64 key : keys) {
+        // A subscriber may also release the editor, and this sidebar with it.
+        if (const std::shared_ptr<OutlineSidebar*> alive = self.lock(); !alive || !*alive)
+            return;
+        const auto it = std::find_if(m_itemsListeners.cbegin(), m_itemsListeners.cend(),
+                                     [key](const Listener& listener) { return listener.key == key; });
+        if (it == m_itemsListeners.cend())
+            continue;
+        const std::function<void()> callback = it->callback;
+        if (callback)
+            callback();
+    }
+}
+
+Disposable OutlineSidebar::onDidChangeItems(std::function<void()> callback)
+{
+    const quint64 key = m_nextListenerKey++;
+    m_itemsListeners.append({key, std::move(callback)});
+    ScriptValue disposable = m_context->object();
+    const std::weak_ptr<OutlineSidebar*> self = m_self;
+    disposable.setProperty(Disposable::ScriptMember::dispose,
+                           m_context->function(Disposable::ScriptMember::dispose, [self, key](const QList<ScriptValue>&) {
+                               if (const std::shared_ptr<OutlineSidebar*> sidebar = self.lock(); sidebar && *sidebar)
+                                   (*sidebar)->m_itemsListeners.removeIf([key](const Listener& l) { return l.key == key; });
+                               return ScriptValue();
+                           }));
+    return Disposable(disposable);
+}
+
+Disposable OutlineSidebar::onDidChangeSelection(std::function<void()> callback)
+{
+    const ScriptValue fn = m_context->function(ScriptMember::onDidChangeSelection,
+                                               [callback = std::move(callback)](const QList<ScriptValue>&) {
+                                                   if (callback)
+                                                       callback();
+                                                   return ScriptValue();
+                                               });
+    return Disposable(m_jsOutlineSidebar.invoke(ScriptMember::onDidChangeSelection, {fn}));
+}
+
+std::shared_ptr<OutlineSidebarItem> OutlineSidebar::itemNamedBy(const QString& property) const
+{
     const QString id = m_jsOutlineSidebar.property(property).property(OutlineSidebarItem::ScriptMember::id).toString();
     std::shared_ptr<OutlineSidebarItem> item = m_idsToItems.value(id);
     if (!item)
@@ -57,10 +251,55 @@ std::shared_ptr<OutlineSidebarItem> OutlineSidebar::group(const QString& propert
     return item;
 }
 
-std::shared_ptr<OutlineSidebarItem> OutlineSidebar::homeItem() const { return group(ScriptMember::homeItem); }
-std::shared_ptr<OutlineSidebarItem> OutlineSidebar::projectsGroup() const { return group(ScriptMember::projectsGroup); }
-std::shared_ptr<OutlineSidebarItem> OutlineSidebar::searchesGroup() const { return group(ScriptMember::searchesGroup); }
-std::shared_ptr<OutlineSidebarItem> OutlineSidebar::tagsGroup() const { return group(ScriptMember::tagsGroup); }
+std::shared_ptr<OutlineSidebarItem> OutlineSidebar::homeItem() const { return itemNamedBy(ScriptMember::homeItem); }
+std::shared_ptr<OutlineSidebarItem> OutlineSidebar::projectsGroup() const { return itemNamedBy(ScriptMember::projectsGroup); }
+std::shared_ptr<OutlineSidebarItem> OutlineSidebar::searchesGroup() const { return itemNamedBy(ScriptMember::searchesGroup); }
+std::shared_ptr<OutlineSidebarItem> OutlineSidebar::tagsGroup() const { return itemNamedBy(ScriptMember::tagsGroup); }
+std::shared_ptr<OutlineSidebarItem> OutlineSidebar::selectedItem() const { return itemNamedBy(ScriptMember::selectedItem); }
+
+void OutlineSidebar::setSelectedItem(const OutlineSidebarItem& item)
+{
+    m_jsOutlineSidebar.setProperty(ScriptMember::selectedItem, m_context->string(item.id()));
+}
+
+void OutlineSidebar::singleAction() { m_jsOutlineSidebar.invoke(ScriptMember::singleAction); }
+void OutlineSidebar::doubleAction() { m_jsOutlineSidebar.invoke(ScriptMember::doubleAction); }
+void OutlineSidebar::reloadImmediate() { m_jsOutlineSidebar.invoke(ScriptMember::reloadImmediate); }
+
+std::shared_ptr<OutlineSidebarItem> OutlineSidebar::matchItemFromIDs(const QStringList& ids, const QString& searchString) const
+{
+    QList<ScriptValue> jsIDs;
+    jsIDs.reserve(ids.size());
+    for (const QString& id : ids)
+        jsIDs.append(m_context->string(id));
+    const ScriptValue match = m_jsOutlineSidebar.invoke(ScriptMember::matchItemFromIDs,
+                                                        {m_context->array(jsIDs), m_context->string(searchString)});
+    if (match.isAbsent())
+        return nullptr;
+    return m_idsToItems.value(match.property(OutlineSidebarItem::ScriptMember::id).toString());
+}
+
+std::optional<ItemType> OutlineSidebar::searchItemForID(const QString& id) const
+{
+    const ScriptValue item = m_jsOutlineSidebar.invoke(ScriptMember::searchItemForID, {m_context->string(id)});
+    if (item.isAbsent())
+        return std::nullopt;
+    return ItemType(item);
+}
+
+void OutlineSidebar::createSearchItem(const QString& label, const QString& search, bool embedded,
+                                      const std::optional<QString>& referenceItemID)
+{
+    m_jsOutlineSidebar.invoke(ScriptMember::createSearchItem,
+                              {m_context->string(label), m_context->string(search), m_context->boolean(embedded),
+                               m_context->string(referenceItemID.value_or(QString()))});
+}
+
+void OutlineSidebar::updateSearchItem(const QString& id, const QString& label, const QString& search, bool embedded)
+{
+    m_jsOutlineSidebar.invoke(ScriptMember::updateSearchItem, {m_context->string(id), m_context->string(label),
+                                                               m_context->string(search), m_context->boolean(embedded)});
+}
 
 QStringList OutlineSidebar::getTagAttributeNames() const
 {
@@ -92,5 +331,6 @@ QStringList OutlineSidebar::getAutocompleteTagsForPartialTag(const std::optional
 
 void OutlineSidebar::destroy()
 {
+    m_itemsSubscription.dispose();
     m_jsOutlineSidebar.invoke(ScriptMember::destroy);
 }

@@ -6,20 +6,26 @@ namespace {
 
 quint32 hashOf(const ScriptValue& jsItem, const QString& name)
 {
-    const double value = jsItem.property(name).toNumber();
+    return OutlineSidebarItem::hashFromNumber(jsItem.property(name).toNumber());
+}
+
+} // namespace
+
+quint32 OutlineSidebarItem::hashFromNumber(double value)
+{
     if (!std::isfinite(value))
         return 0;
     return quint32(qint64(std::fmod(std::trunc(value), 4294967296.0)));
 }
 
-} // namespace
-
 OutlineSidebarItem::OutlineSidebarItem(const QString& id, const QString& type, const QString& title)
-    : m_id(id), m_type(type), m_title(title)
+    : ChoicePaletteItem(type, title), m_id(id)
 {
 }
 
-std::shared_ptr<OutlineSidebarItem> OutlineSidebarItem::fromJSItem(const ScriptValue& jsItem, const Factory& factory)
+OutlineSidebarItem::~OutlineSidebarItem() = default;
+
+OutlineSidebarItemPtr OutlineSidebarItem::fromJSItem(const ScriptValue& jsItem, const Factory& factory)
 {
     auto item = std::make_shared<OutlineSidebarItem>(jsItem.property(ScriptMember::id).toString(),
                                                      jsItem.property(ScriptMember::type).toString(),
@@ -29,41 +35,87 @@ std::shared_ptr<OutlineSidebarItem> OutlineSidebarItem::fromJSItem(const ScriptV
     return item;
 }
 
+QList<OutlineSidebarItemPtr> OutlineSidebarItem::sidebarChildren() const
+{
+    QList<OutlineSidebarItemPtr> list;
+    list.reserve(children().size());
+    for (const ChoicePaletteItemPtr& child : children())
+        list.append(std::static_pointer_cast<OutlineSidebarItem>(child));
+    return list;
+}
+
 void OutlineSidebarItem::update(const ScriptValue& jsItem, const Factory& factory)
 {
-    const qsizetype childCount = m_children.size();
-    m_parent.reset();
+    if (beginUpdate(jsItem)) {
+        const ScriptValue jsChildren = jsItem.property(ScriptMember::children);
+        const int count = jsChildren.isAbsent() ? 0 : std::max(jsChildren.length(), 0);
+        for (int i = 0; i < count; ++i) {
+            if (OutlineSidebarItemPtr child = factory(jsChildren.at(i)))
+                appendVendedChild(child);
+        }
+    }
+    endUpdate();
+}
+
+bool OutlineSidebarItem::beginUpdate(const ScriptValue& jsItem)
+{
+    m_childCountBeforeUpdate = children().size();
+    setParent(nullptr);
     m_attributesChanged = m_childrenChanged = m_branchChanged = false;
 
     const quint32 attributes = hashOf(jsItem, ScriptMember::attributesHash);
     if (attributes != m_attributesHash) {
         m_attributesHash = attributes;
-        m_title = jsItem.property(ScriptMember::title).toString();
+        setTitle(jsItem.property(ScriptMember::title).toString());
         const ScriptValue represented = jsItem.property(ScriptMember::representedObject);
-        m_representedObject = represented.isAbsent() ? QVariant() : represented.toVariant();
+        setRepresentedObject(represented.isAbsent() ? QVariant() : represented.toVariant());
         m_attributesChanged = true;
     }
-    const quint32 children = hashOf(jsItem, ScriptMember::childrenHash);
-    if (children != m_childrenHash) {
-        m_childrenHash = children;
+    const quint32 childrenHash = hashOf(jsItem, ScriptMember::childrenHash);
+    if (childrenHash != m_childrenHash) {
+        m_childrenHash = childrenHash;
         m_childrenChanged = true;
     }
     const quint32 branch = hashOf(jsItem, ScriptMember::branchHash);
-    if (branch != m_branchHash) {
-        m_branchHash = branch;
-        m_branchChanged = true;
-        m_children.clear();
-        const ScriptValue jsChildren = jsItem.property(ScriptMember::children);
-        if (!jsChildren.isAbsent()) {
-            const int count = std::max(jsChildren.length(), 0);
-            for (int i = 0; i < count; ++i) {
-                std::shared_ptr<OutlineSidebarItem> child = factory(jsChildren.at(i));
-                if (!child)
-                    continue;
-                m_children.append(child);
-                child->m_parent = weak_from_this();
-            }
-        }
-    }
-    m_becameParent = childCount == 0 && !m_children.isEmpty();
+    if (branch == m_branchHash)
+        return false;
+    m_branchHash = branch;
+    m_branchChanged = true;
+    replaceChildren({});
+    return true;
+}
+
+bool OutlineSidebarItem::updateIfUnchanged(quint32 attributesHash, quint32 childrenHash, quint32 branchHash)
+{
+    if (attributesHash != m_attributesHash || childrenHash != m_childrenHash || branchHash != m_branchHash)
+        return false;
+    m_childCountBeforeUpdate = children().size();
+    setParent(nullptr);
+    m_attributesChanged = m_childrenChanged = m_branchChanged = false;
+    endUpdate();
+    return true;
+}
+
+void OutlineSidebarItem::appendVendedChild(const OutlineSidebarItemPtr& child)
+{
+    appendChild(child);
+}
+
+void OutlineSidebarItem::dropChild(const OutlineSidebarItem* child)
+{
+    ChoicePaletteItemList kept = children();
+    kept.removeIf([child](const ChoicePaletteItemPtr& each) { return each.get() == child; });
+    replaceChildren(std::move(kept));
+}
+
+void OutlineSidebarItem::endUpdate(bool newItem)
+{
+    m_becameParent = !newItem && m_childCountBeforeUpdate == 0 && !children().isEmpty();
+}
+
+ChoicePaletteItemPtr OutlineSidebarItem::cloneItem() const
+{
+    auto clone = std::make_shared<OutlineSidebarItem>(m_id, type(), title());
+    clone->setRepresentedObject(representedObject());
+    return clone;
 }

@@ -1,8 +1,11 @@
-// One entry of the sidebar tree, mirrored from a script sidebar item: id, type, title and
-// represented object (the outline item's id for home and projects, "@name" for tags), with its
-// children. An update rereads only what the script item's three hashes say changed.
+// One entry of the sidebar tree, mirrored from a script sidebar item: a palette item (type,
+// title, represented object: the outline item's id for home and projects, "@name" for tags,
+// the query for saved searches) with the script item's id and three hashes. An update rereads
+// only what the hashes say changed and records it in four flags, which the sidebar's view reads
+// to announce only the rows that changed.
 #pragma once
 
+#include "palettes/choicepaletteitem.h"
 #include "vetch/scriptvalue.h"
 
 #include <QList>
@@ -11,10 +14,13 @@
 #include <functional>
 #include <memory>
 
-class OutlineSidebarItem : public std::enable_shared_from_this<OutlineSidebarItem> {
+class OutlineSidebarItem;
+using OutlineSidebarItemPtr = std::shared_ptr<OutlineSidebarItem>;
+
+class OutlineSidebarItem : public ChoicePaletteItem {
 public:
-    // Answers the native item of a script item, creating or updating it.
-    using Factory = std::function<std::shared_ptr<OutlineSidebarItem>(const ScriptValue& jsItem)>;
+    // Answers the native item of a script item, creating or updating it; null refuses the entry.
+    using Factory = std::function<OutlineSidebarItemPtr(const ScriptValue& jsItem)>;
 
     // The names the host reads on a script sidebar item. The contract tests check each on the
     // items of a live sidebar.
@@ -27,18 +33,29 @@ public:
         static inline const QString attributesHash = QStringLiteral("attributesHash");
         static inline const QString childrenHash = QStringLiteral("childrenHash");
         static inline const QString branchHash = QStringLiteral("branchHash");
+        // {ids, hashes}: the children's ids joined by U+0000 and a Float64Array of their three
+        // hashes each, so that unchanged children are known without reading them one by one.
+        static inline const QString childrenDigest = QStringLiteral("childrenDigest");
+        static inline const QString digestIDs = QStringLiteral("ids");
+        static inline const QString digestHashes = QStringLiteral("hashes");
     };
 
+    // A script hash as the mirror keeps it: the number's integer part modulo 2^32 (NaN and
+    // infinities read as 0).
+    static quint32 hashFromNumber(double value);
+
     OutlineSidebarItem(const QString& id, const QString& type, const QString& title);
-    // Reads id, type and title, then updates from the script item.
-    static std::shared_ptr<OutlineSidebarItem> fromJSItem(const ScriptValue& jsItem, const Factory& factory);
+    ~OutlineSidebarItem() override;
+    // Reads id, type and title, then updates from the script item; a new item never reports
+    // that it became a parent.
+    static OutlineSidebarItemPtr fromJSItem(const ScriptValue& jsItem, const Factory& factory);
 
     const QString& id() const { return m_id; }
-    const QString& type() const { return m_type; }
-    const QString& title() const { return m_title; }
-    const QVariant& representedObject() const { return m_representedObject; } // invalid: none
-    const QList<std::shared_ptr<OutlineSidebarItem>>& children() const { return m_children; }
-    std::shared_ptr<OutlineSidebarItem> parent() const { return m_parent.lock(); }
+    // The children and parent as sidebar items (every item of a sidebar tree is one).
+    qsizetype childCount() const { return children().size(); }
+    OutlineSidebarItem* childAt(qsizetype index) const { return static_cast<OutlineSidebarItem*>(children().at(index).get()); }
+    QList<OutlineSidebarItemPtr> sidebarChildren() const;
+    OutlineSidebarItemPtr parentItem() const { return std::static_pointer_cast<OutlineSidebarItem>(parent()); }
 
     quint32 attributesHash() const { return m_attributesHash; }
     quint32 childrenHash() const { return m_childrenHash; }
@@ -48,15 +65,34 @@ public:
     bool branchChanged() const { return m_branchChanged; }
     bool becameParent() const { return m_becameParent; }
 
+    // Brings the item up to date with its script item, vending each child through the factory.
     void update(const ScriptValue& jsItem, const Factory& factory);
+
+    // The same update in three steps, for a caller that vends the children without recursion:
+    // beginUpdate compares the hashes and rereads the attributes; when the branch changed it
+    // empties the children and answers true, and the caller vends the script's children in
+    // order into appendVendedChild; endUpdate settles becameParent (never set for a new item,
+    // whatever its children).
+    bool beginUpdate(const ScriptValue& jsItem);
+    void appendVendedChild(const OutlineSidebarItemPtr& child);
+    void endUpdate(bool newItem = false);
+    // The whole update of an item whose script item has these three hashes, when they are the
+    // ones it has (nothing to read: flags cleared, parent link left for the vending parent);
+    // false, and nothing done, when any differs.
+    bool updateIfUnchanged(quint32 attributesHash, quint32 childrenHash, quint32 branchHash);
+    // Lets go of the children without touching them (the sidebar's release, so that a deep
+    // chain is not freed by recursion).
+    void dropChildren() { replaceChildren({}); }
+    // Takes one child out of the list (a stale entry the sidebar refuses).
+    void dropChild(const OutlineSidebarItem* child);
+
+    // A sidebar item with the same id, type, title and represented object: a palette clone
+    // that still selects its source.
+    ChoicePaletteItemPtr cloneItem() const override;
 
 private:
     QString m_id;
-    QString m_type;
-    QString m_title;
-    QVariant m_representedObject;
-    QList<std::shared_ptr<OutlineSidebarItem>> m_children;
-    std::weak_ptr<OutlineSidebarItem> m_parent;
+    qsizetype m_childCountBeforeUpdate = 0;
     quint32 m_attributesHash = 0;
     quint32 m_childrenHash = 0;
     quint32 m_branchHash = 0;

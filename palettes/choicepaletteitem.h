@@ -78,6 +78,9 @@ public:
 
 protected:
     const ExportTable& exportTable() const override;
+    // Replaces the list of children as it is; the children's parent links are the caller's to
+    // set (a mirror that rebuilds its children in place, keeping the items).
+    void replaceChildren(ChoicePaletteItemList children) { m_children = std::move(children); }
 
 private:
     QString m_type;

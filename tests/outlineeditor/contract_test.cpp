@@ -90,17 +90,16 @@ TEST_F(ScriptContractTest, TheScriptSidebarAndItsItemsHaveTheMembersTheHostCalls
         {M::searchesGroup, Value},
         {M::tagsGroup, Value},
         {M::destroy, Function},
-        // called by the sidebar controllers still to come
-        {QStringLiteral("selectedItem"), Value | Writable},
-        {QStringLiteral("onDidChangeSelection"), Function},
-        {QStringLiteral("onDidChangeItems"), Function},
-        {QStringLiteral("singleAction"), Function},
-        {QStringLiteral("doubleAction"), Function},
-        {QStringLiteral("reloadImmediate"), Function},
-        {QStringLiteral("matchItemFromIDs"), Function},
-        {QStringLiteral("searchItemForID"), Function},
-        {QStringLiteral("createSearchItem"), Function},
-        {QStringLiteral("updateSearchItem"), Function},
+        {M::selectedItem, Value | Writable},
+        {M::onDidChangeSelection, Function},
+        {M::onDidChangeItems, Function},
+        {M::singleAction, Function},
+        {M::doubleAction, Function},
+        {M::reloadImmediate, Function},
+        {M::matchItemFromIDs, Function},
+        {M::searchItemForID, Function},
+        {M::createSearchItem, Function},
+        {M::updateSearchItem, Function},
     };
     const ScriptValue jsSidebar = sidebar()->jsOutlineSidebar();
     EXPECT_TRUE(hasMembers(jsSidebar, members));
@@ -116,6 +115,7 @@ TEST_F(ScriptContractTest, TheScriptSidebarAndItsItemsHaveTheMembersTheHostCalls
         {I::branchHash, Value},
         {I::representedObject, Readable},
         {I::children, Value},
+        {I::childrenDigest, Value},
     };
     QList<ScriptValue> pending{jsSidebar.property(M::rootItem)};
     int visited = 0;

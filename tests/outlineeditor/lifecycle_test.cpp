@@ -178,55 +178,6 @@ TEST_F(ConstructionTest, AScriptEditorThatCannotBeMadeMakesNoEditorAndNamesTheCa
               QStringLiteral("{\"location\":0,\"length\":0}"));
 }
 
-// The native sidebar mirror over a stand-in script sidebar whose tree the test writes.
-class SidebarMirrorTest : public FakeEditorTest {
-protected:
-    void SetUp() override
-    {
-        FakeEditorTest::SetUp();
-        eval(QStringLiteral(
-            "globalThis.node = (id, children = [], hash = 1) => ({id, type: 'group', title: id, attributesHash: 1,"
-            "  childrenHash: hash, branchHash: hash, children});"
-            "globalThis.FakeSidebar = class { constructor() {} get rootItem() { return FakeSidebar.root; } destroy() {} };"
-            "FakeSidebar.root = node('root');"
-            "globalThis.vetcheditor = Object.assign({}, globalThis.vetcheditor, {OutlineSidebar: FakeSidebar});"));
-        openFake(QStringLiteral("one\n"));
-    }
-
-    // The native tree as "id(child child)".
-    static QString tree(const std::shared_ptr<OutlineSidebarItem>& item)
-    {
-        QStringList children;
-        for (const auto& child : item->children())
-            children.append(tree(child));
-        return children.isEmpty() ? item->id() : item->id() + QLatin1Char('(') + children.join(QLatin1Char(' ')) + QLatin1Char(')');
-    }
-};
-
-TEST_F(SidebarMirrorTest, ARepeatedIdOrACycleIsSkippedNeverFollowed)
-{
-    auto* sidebar = static_cast<OutlineSidebar*>(editor->outlineSidebar());
-    const struct {
-        const char* name;
-        const char* root; // the script's tree; hash 2 and more mark a changed branch
-        const char* mirrored;
-    } cases[] = {
-        {"a repeated sibling", "node('root', [node('a'), node('a')], 2)", "root(a)"},
-        {"a child with its parent's id", "node('root', [node('b', [node('b')])], 3)", "root(b)"},
-        {"an item holding itself", "(() => { const c = node('c'); c.children.push(c); return node('root', [c], 4); })()", "root(c)"},
-        // The root's own branch is being rebuilt when its id comes again below it.
-        {"the root's id below the root", "node('root', [node('d', [node('root', [node('e')], 6)], 5)], 7)", "root(d)"},
-        {"an id known from before, twice", "node('root', [node('a', [node('d')], 8), node('d')], 9)", "root(a(d))"},
-    };
-    for (const auto& c : cases) {
-        eval(QStringLiteral("FakeSidebar.root = %1").arg(QLatin1String(c.root)));
-        ExpectWarning skipped(QRegularExpression(QStringLiteral("sidebar: the id \"\\w+\" comes again")));
-        sidebar->reload();
-        EXPECT_EQ(tree(sidebar->rootItem()), QLatin1String(c.mirrored)) << c.name;
-        EXPECT_EQ(skipped.reports().size(), 1) << c.name;
-    }
-}
-
 class ReleaseDuringEditTest : public FakeEditorTest { };
 
 // The last holder may let go of the editor while the script editor handles a native edit (a

@@ -96,7 +96,15 @@ export class Mirror {
     if (js.branchHash !== native.branchHash) {
       native.branchHash = js.branchHash;
       native.children = [];
-      for (let i = 0; i < js.children.length; i++) native.children.push(this.vend(js.children[i]));
+      // As the host: a child whose three hashes in the digest are the ones it has is not read.
+      const { ids, hashes } = js.childrenDigest;
+      const childIDs = ids === '' ? [] : ids.split('\u0000');
+      childIDs.forEach((id, i) => {
+        const known = this.byID.get(id);
+        const same = known && known.attributesHash === hashes[i * 3] && known.childrenHash === hashes[i * 3 + 1]
+          && known.branchHash === hashes[i * 3 + 2];
+        native.children.push(same ? known : this.vend(js.children[i]));
+      });
     }
     return native;
   }

@@ -25,6 +25,15 @@ const find = (outline, body) => outline.items.find((item) => item.body === body)
 // which descends only where branch hashes changed, shows the same tree.
 function assertConsistent(s, message) {
   const options = { ids: true, hashes: true };
+  // Every digest tells the children as they are now.
+  const pending = [s.sidebar.rootItem];
+  while (pending.length > 0) {
+    const item = pending.pop();
+    const { ids, hashes } = item.childrenDigest;
+    assert.equal(ids, item.children.map((child) => child.id).join('\u0000'), message);
+    assert.deepEqual([...hashes], item.children.flatMap((c) => [c.attributesHash, c.childrenHash, c.branchHash]), message);
+    pending.push(...item.children);
+  }
   assert.equal(dump(s.sidebar.rootItem, options), dump(freshSidebar(s).rootItem, options), message);
   assert.equal(dumpMirror(s.mirror.root), dumpWithObjects(s.sidebar.rootItem), message);
 }

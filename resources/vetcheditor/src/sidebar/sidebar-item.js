@@ -1,5 +1,6 @@
 // One entry of the sidebar tree, read by the host as plain properties: id, type, title,
-// representedObject, children and three hashes.
+// representedObject, children and three hashes, and childrenDigest (the children's ids and
+// hashes at once).
 //
 // The host mirrors the tree incrementally: it rereads title and representedObject only when
 // attributesHash changed, and descends into children only when branchHash changed. So
@@ -25,6 +26,23 @@ export class SidebarItem {
     this._idHash = hashString(id, FNV_OFFSET);
     this._dirty = true; // own attributes or child list changed since the last commit
     this._branchDirty = true; // something at or below changed since the last commit
+    this._digest = null;
+  }
+
+  // The children as the host reads them when this branch changed, in two crossings instead
+  // of one read a child per member: their ids joined by U+0000, and their attributes,
+  // children and branch hashes, three numbers a child. Made on first read after a commit.
+  get childrenDigest() {
+    if (this._digest === null) {
+      const hashes = new Float64Array(this.children.length * 3);
+      this.children.forEach((child, i) => {
+        hashes[i * 3] = child.attributesHash;
+        hashes[i * 3 + 1] = child.childrenHash;
+        hashes[i * 3 + 2] = child.branchHash;
+      });
+      this._digest = { ids: this.children.map((child) => child.id).join('\u0000'), hashes };
+    }
+    return this._digest;
   }
 
   // Changes title and represented object; answers whether anything differs.
@@ -83,6 +101,7 @@ function updateHashes(item) {
   for (const child of item.children) h = mix(h, child.branchHash);
   item.branchHash = nonZero(h);
   item._branchDirty = false;
+  item._digest = null;
 }
 
 const FNV_OFFSET = 0x811c9dc5;

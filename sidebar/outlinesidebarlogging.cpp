@@ -1,0 +1,3 @@
+#include "sidebar/outlinesidebarlogging.h"
+
+Q_LOGGING_CATEGORY(lcOutlineSidebar, "quillet.sidebar")
