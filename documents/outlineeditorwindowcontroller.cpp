@@ -1,11 +1,15 @@
 #include "documents/outlineeditorwindowcontroller.h"
 
 #include "documents/outlinedocument.h"
+#include "documents/outlineeditorsplitviewcontroller.h"
 #include "documents/outlineeditorwindow.h"
 #include "documents/previewbadge.h"
 #include "editorview/outlineeditorview.h"
 #include "editorview/outlineeditorviewcontroller.h"
 #include "outlineeditor/outlineeditor.h"
+#include "outlineeditor/outlineeditorholdertype.h"
+#include "outlineeditor/outlinesidebaritem.h"
+#include "outlineeditor/outlinesidebartype.h"
 #include "platform/actions.h"
 #include "platform/documents/documentcontroller.h"
 #include "services/debouncer.h"
@@ -13,14 +17,17 @@
 #include "services/mainthread.h"
 #include "services/pathmonitor.h"
 #include "services/userdefaults.h"
+#include "sidebar/outlinesidebarviewcontroller.h"
 #include "style/appearance.h"
 #include "style/computedstyle.h"
+#include "style/stylesheetholder.h"
 #include "style/stylesheet.h"
 #include "style/vetcheditor.h"
 #include "vetch/vetchscriptcontext.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTimer>
 
 #include <cstdio>
@@ -82,8 +89,18 @@ OutlineEditorWindowController::OutlineEditorWindowController(QObject* parent)
     platform::setWindowController(window, this);
     // A window that is a tab is no window of its own: the chain finds its controller here.
     platform::setViewResponder(window, this);
-    m_viewController = new OutlineEditorViewController(this);
-    window->setCentralWidget(m_viewController->editorView());
+    m_splitViewController = new OutlineEditorSplitViewController(this);
+    m_viewController = m_splitViewController->outlineEditorViewController();
+    OutlineSidebarViewController* sidebar = m_splitViewController->sidebarViewController();
+    // The sidebar's Open in New Window and Open in New Tab open a window on this document.
+    sidebar->setWindowOpener([this](OutlineSidebarViewController::OpenMode mode) -> std::shared_ptr<OutlineEditorType> {
+        OutlineEditorWindowController* opened = openWindow(mode == OutlineSidebarViewController::OpenMode::Tab);
+        return opened ? opened->outlineEditor() : nullptr;
+    });
+    // A renamed selected item renames the window.
+    connect(sidebar, &OutlineSidebarViewController::sidebarDidChange, this,
+            &OutlineEditorWindowController::synchronizeWindowTitleWithDocumentName);
+    window->setCentralWidget(m_splitViewController->view());
     if (windowDecorator())
         windowDecorator()(window);
 
@@ -104,7 +121,7 @@ OutlineEditorWindowController::~OutlineEditorWindowController()
     m_sidebarSelectionDisposable.dispose();
     // The view's text system goes before the editor it shows, the window before its controller.
     QWidget* window = this->window();
-    delete m_viewController;
+    delete m_splitViewController;
     delete window;
     m_outlineEditor.reset();
 }
@@ -146,12 +163,22 @@ void OutlineEditorWindowController::setOutlineEditor(const std::shared_ptr<Outli
 
 void OutlineEditorWindowController::outlineEditorDidChange()
 {
-    m_viewController->setOutlineEditor(std::dynamic_pointer_cast<OutlineEditor>(m_outlineEditor));
+    // The split view hands it to the editor pane; the sidebar and the search bar take it here too.
+    propagateOutlineEditor(m_outlineEditor, m_splitViewController);
     // The pane takes the pending view state when the editor arrives.
     if (m_outlineEditor && m_pendingState)
         m_outlineEditor->setSerializedRestorableState(*m_pendingState);
+    // The title follows the sidebar's selection.
     m_sidebarSelectionDisposable.dispose();
     m_sidebarSelectionDisposable = Disposable();
+    if (OutlineSidebarType* sidebar = m_outlineEditor ? m_outlineEditor->outlineSidebar() : nullptr) {
+        QPointer<OutlineEditorWindowController> weakSelf(this);
+        m_sidebarSelectionDisposable = sidebar->onDidChangeSelection([weakSelf] {
+            if (weakSelf)
+                weakSelf->synchronizeWindowTitleWithDocumentName();
+        });
+    }
+    synchronizeWindowTitleWithDocumentName();
 }
 
 void OutlineEditorWindowController::setStyleSheet(const std::shared_ptr<StyleSheet>& styleSheet)
@@ -181,6 +208,7 @@ void OutlineEditorWindowController::styleSheetDidChange()
     }
     if (m_outlineEditor)
         m_viewController->setStyleSheet(m_styleSheet);
+    propagateStyleSheet(m_styleSheet, m_splitViewController);
     if (window() && m_styleSheet) {
         const ComputedStyle& style = m_styleSheet->computedStyle(m_styleSheet->computedStyleKeyPath(QStringLiteral("window")));
         window()->setPalette(style.appearance().value_or(Appearance::light()));
@@ -194,10 +222,23 @@ void OutlineEditorWindowController::reloadStyleSheet()
     setStyleSheet(StyleSheet::create(m_pathMonitor->url(), *VetchOutline::sharedContext()));
 }
 
+QString OutlineEditorWindowController::sidebarTitle() const
+{
+    OutlineSidebarType* sidebar = m_outlineEditor ? m_outlineEditor->outlineSidebar() : nullptr;
+    const std::shared_ptr<OutlineSidebarItem> selected = sidebar ? sidebar->selectedItem() : nullptr;
+    return selected ? selected->title() : QString();
+}
+
 QString OutlineEditorWindowController::windowTitleForDocumentDisplayName(const QString& displayName) const
 {
-    // The sidebar's selected item joins the title (" • " and its title) once the sidebar exists.
-    return displayName;
+    // In a tab group of one document the tabs carry the sidebar titles instead.
+    OutlineEditorWindow* window = editorWindow();
+    if (!window || window->isTabbedWindowWithSingleDocument())
+        return displayName;
+    OutlineSidebarType* sidebar = m_outlineEditor ? m_outlineEditor->outlineSidebar() : nullptr;
+    if (!sidebar || !sidebar->selectedItem())
+        return displayName;
+    return displayName + QStringLiteral(" \u2022 ") + sidebarTitle();
 }
 
 QString OutlineEditorWindowController::windowTabBarTitle() const
@@ -207,6 +248,9 @@ QString OutlineEditorWindowController::windowTabBarTitle() const
     OutlineEditorWindow* window = editorWindow();
     if (window && !window->isTabbedWindowWithSingleDocument())
         return windowTitleForDocumentDisplayName(name);
+    OutlineSidebarType* sidebar = m_outlineEditor ? m_outlineEditor->outlineSidebar() : nullptr;
+    if (sidebar && sidebar->selectedItem())
+        return sidebarTitle();
     return name;
 }
 

@@ -21,6 +21,7 @@
 #include <optional>
 
 class Debouncer;
+class OutlineEditorSplitViewController;
 class OutlineEditorViewController;
 class OutlineEditorWindow;
 class PathMonitor;
@@ -42,6 +43,7 @@ public:
 
     OutlineEditorWindow* editorWindow() const;
     OutlineEditorViewController* editorViewController() const { return m_viewController; }
+    OutlineEditorSplitViewController* splitViewController() const { return m_splitViewController; }
 
     std::shared_ptr<OutlineEditorType> outlineEditor() const override { return m_outlineEditor; }
     void setOutlineEditor(const std::shared_ptr<OutlineEditorType>& editor) override;
@@ -54,6 +56,8 @@ public:
     bool isWatchingStyleSheet() const { return m_pathMonitor != nullptr; }
     Debouncer* styleSheetUpdateDebouncer() const { return m_styleSheetUpdateDebouncer.get(); }
 
+    // The display name, " • " and the sidebar's selected title (the bare name in a tab group of
+    // one document, whose tabs show the sidebar titles instead).
     QString windowTitleForDocumentDisplayName(const QString& displayName) const override;
     QString windowTabBarTitle() const;
 
@@ -82,8 +86,10 @@ private:
     void styleSheetDidChange();
     void reloadStyleSheet();
     void restoreWindowFrame();
+    QString sidebarTitle() const;
 
-    OutlineEditorViewController* m_viewController = nullptr;
+    OutlineEditorSplitViewController* m_splitViewController = nullptr;
+    OutlineEditorViewController* m_viewController = nullptr; // the split view's editor pane
     std::unique_ptr<PathMonitor> m_pathMonitor;
     std::unique_ptr<Debouncer> m_styleSheetUpdateDebouncer;
     Disposable m_sidebarSelectionDisposable;

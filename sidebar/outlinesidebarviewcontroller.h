@@ -24,6 +24,7 @@
 
 #include "outlineeditor/outlineeditorholdertype.h"
 #include "outlineeditor/outlinesidebaritem.h"
+#include "sidebar/outlinesidebarview.h"
 #include "platform/viewcontroller.h"
 #include "style/stylesheetholder.h"
 #include "vetch/outline/item.h"
@@ -38,7 +39,6 @@
 
 class OutlineSidebarModel;
 class OutlineSidebarType;
-class OutlineSidebarView;
 class QAction;
 class QMenu;
 

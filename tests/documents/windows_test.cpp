@@ -3,6 +3,8 @@
 #include "documents/outlineeditorwindow.h"
 #include "documents/outlineeditorwindowcontroller.h"
 #include "documents/previewbadge.h"
+#include "outlineeditor/outlinesidebaritem.h"
+#include "outlineeditor/outlinesidebartype.h"
 #include "outlinedocumenttest.h"
 #include "platform/documents/windowtabgroup.h"
 #include "services/defaultskeys.h"
@@ -90,7 +92,8 @@ TEST_F(DocumentWindowsTest, TabsJoinOneFrameAndLeaveIt)
     EXPECT_EQ(group->selectedWindow(), secondWindow);
     EXPECT_TRUE(firstWindow->isTabbedWindowWithSingleDocument());
     EXPECT_TRUE(secondWindow->isTabbedWindowWithSingleDocument());
-    EXPECT_EQ(group->tabBar()->tabText(0), QStringLiteral("a.txt"));
+    // Tabs of one document: the bare name as title, each tab its window's sidebar title.
+    EXPECT_EQ(group->tabBar()->tabText(0), QStringLiteral("Home"));
     EXPECT_EQ(group->windowTitle().remove(QStringLiteral("[*]")), QStringLiteral("a.txt"));
 
     // A window of another document in the group: no longer one document.
@@ -98,7 +101,7 @@ TEST_F(DocumentWindowsTest, TabsJoinOneFrameAndLeaveIt)
     firstWindow->addTabbedWindow(third->window(), platform::WindowTabGroup::Ordered::Above);
     EXPECT_EQ(group->windows().size(), 3);
     EXPECT_FALSE(firstWindow->isTabbedWindowWithSingleDocument());
-    EXPECT_EQ(group->tabBar()->tabText(1), QStringLiteral("b.txt"));
+    EXPECT_EQ(group->tabBar()->tabText(1), QStringLiteral("b.txt \u2022 Home"));
 
     // Closing tabs: the last one left is a window of its own again, where the frame was.
     const QRect frame = group->geometry();
@@ -166,18 +169,22 @@ TEST_F(DocumentWindowsTest, WindowsShareOneSavedFrameAndCascadeFromAWindowAtIt)
     EXPECT_EQ(second->window()->geometry().topLeft(), first->window()->geometry().topLeft() + QPoint(22, 22));
 }
 
-TEST_F(DocumentWindowsTest, TitleIsTheDisplayNameMarkedWhileEdited)
+TEST_F(DocumentWindowsTest, TitleIsTheDisplayNameAndTheSidebarsSelectionMarkedWhileEdited)
 {
-    QuilletDocument* document = openKept(write(QStringLiteral("notes.txt"), "one\n"));
+    QuilletDocument* document = openKept(write(QStringLiteral("notes.txt"), "one\nWork:\n"));
     OutlineEditorWindowController* controller = document->makeWindowControllers();
     QWidget* window = controller->window();
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("notes.txt[*]"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("notes.txt \u2022 Home[*]"));
     EXPECT_FALSE(window->isWindowModified());
     appendItem(document->outline(), QStringLiteral("two"));
     EXPECT_TRUE(window->isWindowModified());
     ASSERT_EQ(document->saveTo(path(QStringLiteral("renamed.txt")), document->fileType()), std::nullopt);
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("renamed.txt[*]"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("renamed.txt \u2022 Home[*]"));
     EXPECT_FALSE(window->isWindowModified());
+    // Selecting a project in the sidebar retitles the window.
+    OutlineSidebarType* sidebar = controller->outlineEditor()->outlineSidebar();
+    sidebar->setSelectedItem(*sidebar->projectsGroup()->sidebarChildren().at(0));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("renamed.txt \u2022 Work[*]"));
 }
 
 TEST_F(DocumentWindowsTest, TextContentsIsWhatASaveWritesAndReplacesTheOutline)
