@@ -124,6 +124,9 @@ test('match indexes count UTF-16 units of the title, whatever the case folding d
     ['\u0130zmir Road', 'zi', [1, 3]],
     ['ΟΔΟΣ ΠΑΛΙΑ', 'δοσ π', [1, 2, 3, 4, 5]], // a final sigma matches the other sigma
     ['camelCaseName', 'cn', [0, 9]],
+    ['C++ (draft) [1/2]', '+(/', [2, 4, 14]], // pattern characters match as themselves
+    ['a.b', '.', [1]],
+    ['line\nbreak', 'eb', [3, 5]], // a line break in a title is a space to the match
   ];
   for (const [title, query, expected] of cases) {
     const palette = paletteOver([entry(title)]);

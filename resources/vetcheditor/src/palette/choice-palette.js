@@ -15,7 +15,7 @@
 // on every keystroke; the positions written for the query before are cleared.
 
 import { reportError } from '../app/report.js';
-import { NO_MATCH, PreparedQuery, lowerKeepingPositions, matchTitle } from './title-match.js';
+import { NO_MATCH, PreparedQuery, TitleLines, matchTitle } from './title-match.js';
 
 const ENTRY = 0;
 const LABEL = 1;
@@ -26,12 +26,13 @@ export class ChoicePalette {
   #member;
   #items = []; // as written
   #entries = []; // the items that are objects, in order
-  #titles = [];
-  #lowerTitles = [];
+  #lines = new TitleLines([]); // the titles, one a line
   #kinds = new Uint8Array(0);
   #groups = new Int32Array(0); // per entry, the entry of its nearest group row, or -1
   #sections = new Int32Array(0); // per entry, the order of the section it shows in
   #sectionCount = 0;
+  #groupEntries = new Int32Array(0);
+  #shortness = new Uint8Array(0); // per entry, its title's length up to 127 (ranks ties)
   #choosable = new Int32Array(0); // the entries that can match, in order
   #query = '';
   #prepared = new PreparedQuery('');
@@ -107,7 +108,7 @@ export class ChoicePalette {
   #positions(entry) {
     if (this.#query === '') return null;
     const positions = [];
-    matchTitle(this.#prepared, this.#lowerTitles[entry], this.#titles[entry], positions);
+    this.#lines.match(this.#prepared, entry, positions);
     return positions;
   }
 
@@ -136,20 +137,18 @@ export class ChoicePalette {
     }
     const count = entries.length;
     const titles = new Array(count);
-    const lowerTitles = new Array(count);
     const kinds = new Uint8Array(count);
     const parents = new Int32Array(count);
-    const index = new Map();
-    for (let i = 0; i < count; i++) index.set(entries[i], i);
     let choosable = 0;
+    const path = []; // the entries from the top down to the last one, for finding parents
     for (let i = 0; i < count; i++) {
       const item = entries[i];
       const title = item[this.#member];
       titles[i] = typeof title === 'string' ? title : title == null ? '' : String(title);
-      lowerTitles[i] = lowerKeepingPositions(titles[i]);
       kinds[i] = item.isGroup === true ? GROUP : item.isSelectable === false ? LABEL : ENTRY;
       if (kinds[i] === ENTRY) choosable++;
-      parents[i] = listedAncestor(item, index);
+      parents[i] = listedAncestor(item, entries, path);
+      path.push(i);
     }
     const groups = new Int32Array(count);
     for (let i = 0; i < count; i++) groups[i] = nearestGroup(i, parents, kinds);
@@ -166,35 +165,53 @@ export class ChoicePalette {
       if (kinds[i] !== GROUP) sections[i] = groups[i] < 0 ? ungrouped : sections[groups[i]];
     }
     const choosableEntries = new Int32Array(choosable);
+    const shortness = new Uint8Array(count);
+    let groupCount = 0;
+    for (let i = 0; i < count; i++) {
+      shortness[i] = Math.min(titles[i].length, 127);
+      if (kinds[i] === GROUP) groupCount++;
+    }
+    const groupEntries = new Int32Array(groupCount);
+    for (let i = 0, next = 0; i < count; i++) if (kinds[i] === GROUP) groupEntries[next++] = i;
     for (let i = 0, next = 0; i < count; i++) if (kinds[i] === ENTRY) choosableEntries[next++] = i;
 
     this.#items = items;
     this.#entries = entries;
-    this.#titles = titles;
-    this.#lowerTitles = lowerTitles;
+    this.#lines = new TitleLines(titles);
     this.#kinds = kinds;
     this.#groups = groups;
     this.#sections = sections;
     this.#sectionCount = sectionCount;
+    this.#groupEntries = groupEntries;
+    this.#shortness = shortness;
     this.#choosable = choosableEntries;
   }
 
   #filter() {
     const count = this.#entries.length;
     if (this.#query === '') {
-      this.#rows = Int32Array.from({ length: count }, (_, i) => i);
+      const rows = new Int32Array(count);
+      for (let i = 0; i < count; i++) rows[i] = i;
+      this.#rows = rows;
       this.#top = this.#kinds.indexOf(ENTRY);
       this.#matched = null;
       return;
     }
     const query = this.#prepared;
-    const candidates = this.#matched ?? this.#choosable;
+    const lines = this.#lines;
+    const kinds = this.#kinds;
+    // Few candidates left from the last query are matched one by one; otherwise the pattern
+    // finds the titles that hold the query and only those are scored.
+    const narrowing = this.#matched !== null && this.#matched.length * 4 < this.#choosable.length;
+    const candidates = narrowing ? this.#matched : lines.linesHolding(query);
     const matched = new Int32Array(candidates.length);
     const scores = new Int32Array(candidates.length);
+    const { lower, text, starts } = lines;
     let matches = 0;
     for (let c = 0; c < candidates.length; c++) {
       const entry = candidates[c];
-      const score = matchTitle(query, this.#lowerTitles[entry], this.#titles[entry], null);
+      if (kinds[entry] !== ENTRY) continue;
+      const score = matchTitle(query, lower, text, starts[entry], starts[entry + 1] - 1, null);
       if (score === NO_MATCH) continue;
       matched[matches] = entry;
       scores[matches] = score;
@@ -210,14 +227,18 @@ export class ChoicePalette {
     const matched = this.#matched;
     const count = this.#entries.length;
     const sections = this.#sections;
+    const groups = this.#groups;
+    const groupEntries = this.#groupEntries;
+    const shortness = this.#shortness;
     const perSection = new Int32Array(this.#sectionCount + 1);
     for (let m = 0; m < matched.length; m++) perSection[sections[matched[m]] + 1]++;
     // Which group rows show: those with matches of their own, and the groups around them.
     const shownGroups = [];
     const shown = new Uint8Array(count);
-    for (let i = 0; i < count; i++) {
-      if (this.#kinds[i] !== GROUP || perSection[sections[i] + 1] === 0) continue;
-      for (let group = i; group >= 0 && !shown[group]; group = this.#groups[group]) {
+    for (let g = 0; g < groupEntries.length; g++) {
+      const i = groupEntries[g];
+      if (perSection[sections[i] + 1] === 0) continue;
+      for (let group = i; group >= 0 && !shown[group]; group = groups[group]) {
         shown[group] = 1;
         shownGroups.push(group);
       }
@@ -238,7 +259,7 @@ export class ChoicePalette {
     for (let m = 0; m < matched.length; m++) {
       const entry = matched[m];
       const section = sections[entry];
-      const rank = (span - 1 - (scores[m] + lowest)) * lengths + Math.min(this.#titles[entry].length, lengths - 1);
+      const rank = (span - 1 - (scores[m] + lowest)) * lengths + shortness[entry];
       keys[starts[section] + placed[section]++] = rank * count + entry;
       scoreOf[entry] = scores[m];
     }
@@ -266,14 +287,21 @@ export class ChoicePalette {
   }
 }
 
-// The nearest ancestor of the item that is in the list (its index), or -1.
-function listedAncestor(item, index) {
+// The nearest ancestor of the item that is in the list (its index), or -1. The list holds each
+// item after its ancestors, so a listed ancestor is on the path of entries leading to the item;
+// the path is cut back to it. (Identity lookups in a Map cost far more in the engine.)
+function listedAncestor(item, entries, path) {
   let parent = item.parent;
   for (let steps = 0; parent != null && steps < 1000; steps++) {
-    const found = index.get(parent);
-    if (found !== undefined) return found;
+    for (let k = path.length - 1; k >= 0; k--) {
+      if (entries[path[k]] === parent) {
+        path.length = k + 1;
+        return path[k];
+      }
+    }
     parent = parent.parent;
   }
+  path.length = 0;
   return -1;
 }
 
