@@ -1,6 +1,8 @@
 #include "palettes/palettewindow.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
@@ -62,4 +64,20 @@ void PaletteWindow::mouseReleaseEvent(QMouseEvent* event)
 ChoicePaletteWindow::ChoicePaletteWindow(QWidget* parent)
     : PaletteWindow(parent)
 {
+}
+
+ChoicePaletteWindow* ChoicePaletteWindow::shownWindow()
+{
+    if (auto* active = qobject_cast<ChoicePaletteWindow*>(QApplication::activeWindow()))
+        return active;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* palette = qobject_cast<ChoicePaletteWindow*>(window); palette && palette->isVisible())
+            return palette;
+    }
+    return nullptr;
+}
+
+QLineEdit* ChoicePaletteWindow::filterField() const
+{
+    return findChild<QLineEdit*>();
 }

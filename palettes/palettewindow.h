@@ -7,6 +7,8 @@
 #include <optional>
 #include <QWidget>
 
+class QLineEdit;
+
 class PaletteWindow : public QWidget {
     Q_OBJECT
 public:
@@ -35,4 +37,10 @@ class ChoicePaletteWindow : public PaletteWindow {
     Q_OBJECT
 public:
     explicit ChoicePaletteWindow(QWidget* parent = nullptr);
+
+    // A choice palette on screen (the active one when several are), found among the top-level
+    // windows; none when no palette is open.
+    static ChoicePaletteWindow* shownWindow();
+    // Its filter field.
+    QLineEdit* filterField() const;
 };

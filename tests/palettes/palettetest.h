@@ -6,7 +6,7 @@
 #include "palettes/choicepaletteviews.h"
 #include "palettes/choicepalettewindowcontroller.h"
 #include "palettes/palettewindow.h"
-#include "vetch/resources.h"
+#include "scripttest.h"
 #include "vetch/vetchscriptcontext.h"
 
 #include <QApplication>
@@ -42,11 +42,7 @@ struct Completion {
 
 class PaletteWindowTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!VetchOutline::hasSharedContext())
-            VetchOutline::setSharedContext(new VetchScriptContext(resourcePath(QStringLiteral("vetcheditor"), QStringLiteral("js"))));
-    }
+    static void SetUpTestSuite() { ScriptTest::ensureSharedContext(); }
 
     void SetUp() override
     {
