@@ -143,19 +143,20 @@ test('match indexes are written when a row is asked for, and cleared when the qu
   toggle.titleMatchIndexes = [0, 1, 2];
   const palette = paletteOver(roots);
   assert.equal(palette.matchingChoicePaletteItemAtIndex(4), toggle);
-  assert.equal(toggle.titleMatchIndexes, null);
+  assert.deepEqual(toggle.titleMatchIndexes, []);
   palette.filterQuery = 'go';
   assert.equal(palette.matchingChoicePaletteItemAtIndex(1), go);
   assert.deepEqual(go.titleMatchIndexes, [0, 1]);
-  assert.equal(roots[0].titleMatchIndexes, null, 'a group row is never highlighted');
+  assert.equal(palette.matchingChoicePaletteItemAtIndex(0), roots[0]);
+  assert.deepEqual(roots[0].titleMatchIndexes, [], 'a group row is never highlighted');
   palette.filterQuery = 'tog';
-  assert.equal(go.titleMatchIndexes, null);
+  assert.deepEqual(go.titleMatchIndexes, []);
   assert.equal(palette.matchingChoicePaletteItemAtIndex(1), toggle);
   assert.deepEqual(toggle.titleMatchIndexes, [0, 1, 2]);
   for (const row of [-1, 2, 1.5, 'x', undefined]) assert.equal(palette.matchingChoicePaletteItemAtIndex(row), null);
   // New items clear what was written for the old ones.
   palette.choicePaletteItems = [entry('other')];
-  assert.equal(toggle.titleMatchIndexes, null);
+  assert.deepEqual(toggle.titleMatchIndexes, []);
 });
 
 test('sections: entries outside groups show where the first of them is; nested groups show around their matches', () => {

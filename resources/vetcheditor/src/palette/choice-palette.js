@@ -21,6 +21,9 @@ const ENTRY = 0;
 const LABEL = 1;
 const GROUP = 2;
 const NO_ROW = -1;
+// Written for "no highlight": the host reads an empty list so. (Writing null to a native item
+// costs some 50 us a write in the engine's glue, an array 2 us.)
+const UNMATCHED = Object.freeze([]);
 
 export class ChoicePalette {
   #member;
@@ -91,7 +94,7 @@ export class ChoicePalette {
     return this.#rows.length;
   }
 
-  // The item shown in the row, its titleMatchIndexes written for the current query (null when
+  // The item shown in the row, its titleMatchIndexes written for the current query (empty when
   // it shows unmatched). Null for a row that does not exist.
   matchingChoicePaletteItemAtIndex(row) {
     const index = Number(row);
@@ -100,13 +103,13 @@ export class ChoicePalette {
     const item = this.#entries[entry];
     if (!this.#written.has(entry)) {
       this.#written.add(entry);
-      this.#writeMatchIndexes(item, this.#kinds[entry] === ENTRY ? this.#positions(entry) : null);
+      this.#writeMatchIndexes(item, this.#kinds[entry] === ENTRY ? this.#positions(entry) : UNMATCHED);
     }
     return item;
   }
 
   #positions(entry) {
-    if (this.#query === '') return null;
+    if (this.#query === '') return UNMATCHED;
     const positions = [];
     this.#lines.match(this.#prepared, entry, positions);
     return positions;
@@ -123,7 +126,7 @@ export class ChoicePalette {
   #clearWritten() {
     for (const entry of this.#written) {
       const item = this.#entries[entry];
-      if (item) this.#writeMatchIndexes(item, null);
+      if (item) this.#writeMatchIndexes(item, UNMATCHED);
     }
     this.#written.clear();
   }
