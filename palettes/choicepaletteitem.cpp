@@ -153,11 +153,11 @@ const ExportTable& ChoicePaletteItem::exportTable() const
         {
             ExportTable::method<Item>(QStringLiteral("cloneItem"),
                                       [](Item& self, const Args&, VetchScriptContext& context) {
-                                          return self.cloneItem()->scriptObject(context);
+                                          return ExportedObject::scriptObjectOwning(self.cloneItem(), context);
                                       }),
             ExportTable::method<Item>(QStringLiteral("cloneBranch"),
                                       [](Item& self, const Args&, VetchScriptContext& context) {
-                                          return self.cloneBranch()->scriptObject(context);
+                                          return ExportedObject::scriptObjectOwning(self.cloneBranch(), context);
                                       }),
             ExportTable::method<Item>(QStringLiteral("appendChild:"),
                                       [](Item& self, const Args& args, VetchScriptContext&) {
