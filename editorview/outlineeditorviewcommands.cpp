@@ -5,7 +5,7 @@
 #include "editorview/outlineeditorviewcontroller.h"
 #include "outlineeditor/outlineeditor.h"
 #include "outlineeditor/outlinesidebartype.h"
-#include "outlineeditor/sidebarpaletteitems.h"
+#include "outlineeditor/outlinesidebaritem.h"
 #include "palettes/choicepalettewindowcontroller.h"
 #include "platform/actions.h"
 #include "platform/text/textstorage.h"
@@ -176,7 +176,7 @@ void OutlineEditorViewController::moveToProject(QObject*)
     if (!sidebar)
         return;
     const ChoicePaletteItemList items = ChoicePaletteItem::itemsWithDescendents(
-        {choicePaletteBranch(sidebar->homeItem()), choicePaletteBranch(sidebar->projectsGroup())});
+        {sidebar->homeItem()->cloneBranch(), sidebar->projectsGroup()->cloneBranch()});
     // A new project goes into the editor and outline of the moment the palette opened; a chosen
     // one is found in the editor shown when the palette completes.
     const std::shared_ptr<OutlineEditor> openedEditor = m_outlineEditor;

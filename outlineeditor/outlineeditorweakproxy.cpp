@@ -4,7 +4,7 @@
 #include "outlineeditor/outlineeditortextstorage.h"
 #include "outlineeditor/outlineeditorviewcontrollerbase.h"
 #include "outlineeditor/scriptgeometry.h"
-#include "outlineeditor/sidebarpaletteitems.h"
+#include "outlineeditor/outlinesidebaritem.h"
 #include "outlineeditor/outlinesidebartype.h"
 #include "palettes/choicepalettewindowcontroller.h"
 #include "platform/text/textstorage.h"
@@ -288,7 +288,7 @@ void OutlineEditorWeakProxy::getItemAttributesFromUser(const QString& placeholde
         callback();
         return;
     }
-    const ChoicePaletteItemList items = ChoicePaletteItem::itemsWithDescendents({choicePaletteBranch(sidebar->tagsGroup())});
+    const ChoicePaletteItemList items = ChoicePaletteItem::itemsWithDescendents({sidebar->tagsGroup()->cloneBranch()});
     TextView* view = outlineEditorView();
     const QPointer<VetchScriptContext> scriptContext(&context);
     ChoicePaletteWindowController::showChoicePalette(
