@@ -4,6 +4,9 @@
 #include "editorview/outlineeditorview.h"
 #include "editorview/outlineeditorviewcontroller.h"
 #include "outlineeditor/outlineeditor.h"
+#include "outlineeditor/outlinesidebartype.h"
+#include "outlineeditor/outlinesidebaritem.h"
+#include "palettes/choicepalettewindowcontroller.h"
 #include "platform/actions.h"
 #include "platform/text/textstorage.h"
 #include "services/defaultskeys.h"
@@ -13,6 +16,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCoreApplication>
+#include <QPointer>
 #include <QMimeData>
 
 const QList<OutlineEditorViewController::Command>& OutlineEditorViewController::actionCommands()
@@ -165,14 +170,45 @@ void OutlineEditorViewController::setItemType(QObject* sender)
     }
 }
 
-QString OutlineEditorViewController::moveToProjectUnavailableReason()
-{
-    return tr("Move to Project needs the choice palette, which this version of Quillet does not have yet.");
-}
-
 void OutlineEditorViewController::moveToProject(QObject*)
 {
-    qCWarning(lcEditorView, "%s", qPrintable(moveToProjectUnavailableReason()));
+    OutlineSidebarType* sidebar = m_outlineEditor ? m_outlineEditor->outlineSidebar() : nullptr;
+    if (!sidebar)
+        return;
+    const ChoicePaletteItemList items = ChoicePaletteItem::itemsWithDescendents(
+        {sidebar->homeItem()->cloneBranch(), sidebar->projectsGroup()->cloneBranch()});
+    // A new project goes into the editor and outline of the moment the palette opened; a chosen
+    // one is found in the editor shown when the palette completes.
+    const std::shared_ptr<OutlineEditor> openedEditor = m_outlineEditor;
+    const Outline openedOutline = openedEditor->outline();
+    const QPointer<OutlineEditorViewController> self(this);
+    ChoicePaletteWindowController::showChoicePalette(
+        m_view ? m_view->window() : nullptr, QCoreApplication::translate("ChoicePalette", "Move to Project"), true, false,
+        items, nullptr,
+        [self, openedEditor, openedOutline](const std::optional<QString>& query, const std::optional<ChoicePaletteItemList>& chosen) {
+            if (!query || !chosen)
+                return;
+            if (!chosen->isEmpty()) {
+                const std::shared_ptr<OutlineEditor> editor = self ? self->m_outlineEditor : nullptr;
+                if (!editor)
+                    return;
+                const std::optional<ItemType> project =
+                    editor->outline().itemForID(chosen->first()->representedObject().toString());
+                if (!project)
+                    return;
+                editor->moveBranches(std::nullopt, *project, project->firstChild(),
+                                     {{QStringLiteral("moveSelectionWithItems"), false}});
+                return;
+            }
+            const ItemType hoisted = openedEditor->hoistedItem().value_or(openedOutline.root());
+            const ItemType project = openedOutline.createItem(*query);
+            project.setAttribute(QStringLiteral("data-type"), QStringLiteral("project"));
+            openedOutline.groupUndo([&] {
+                hoisted.insertChildren({project}, hoisted.firstChild());
+                if (const std::shared_ptr<OutlineEditor> editor = self ? self->m_outlineEditor : nullptr)
+                    editor->moveBranches(std::nullopt, project, project.firstChild());
+            });
+        });
 }
 
 void OutlineEditorViewController::copyDisplayed(QObject*)
@@ -236,11 +272,8 @@ void OutlineEditorViewController::contractSelection(QObject*)
 bool OutlineEditorViewController::validateMenuItem(QAction* item)
 {
     const QString selector = platform::actionSelector(item);
-    if (selector == QLatin1String("moveToProject:")) {
-        item->setToolTip(moveToProjectUnavailableReason());
-        item->setStatusTip(moveToProjectUnavailableReason());
-        return false;
-    }
+    if (selector == QLatin1String("moveToProject:"))
+        return m_outlineEditor && m_outlineEditor->outlineSidebar();
     if (selector == QLatin1String("focusProject:"))
         return false; // does nothing
     if (selector == QLatin1String("copyDisplayed:"))

@@ -129,16 +129,15 @@ public:
     // The sender's "tag" property (a QAction's data, or a dynamic property): 1 project,
     // 2 task, anything else note; no sender: nothing.
     Q_INVOKABLE void setItemType(QObject* sender);
-    // Needs the choice palette, which does not exist yet: never enabled, and refused with a
-    // warning when sent anyway.
+    // A palette of home and the projects: the selected branches move to the top of the chosen
+    // entry's children, or into a new project of the typed name at the top of the hoisted item
+    // (made and filled in one undo step). Nothing without an editor or its sidebar.
     Q_INVOKABLE void moveToProject(QObject* sender);
     Q_INVOKABLE void exportToReminders(QObject* sender);
     Q_INVOKABLE void exportCopyToReminders(QObject* sender);
 
-    // Enabled only when the action can do something; Move to Project says why it cannot.
+    // Enabled only when the action can do something.
     Q_INVOKABLE bool validateMenuItem(QAction* item);
-
-    static QString moveToProjectUnavailableReason();
 
 private:
     void performCommand(const char* scriptCommand);

@@ -4,12 +4,16 @@
 #include "outlineeditor/outlineeditortextstorage.h"
 #include "outlineeditor/outlineeditorviewcontrollerbase.h"
 #include "outlineeditor/scriptgeometry.h"
+#include "outlineeditor/outlinesidebaritem.h"
+#include "outlineeditor/outlinesidebartype.h"
+#include "palettes/choicepalettewindowcontroller.h"
 #include "platform/text/textstorage.h"
 #include "platform/text/textview.h"
 #include "vetch/vetchscriptcontext.h"
 
 #include <QCoreApplication>
 #include <QMetaMethod>
+#include <QPointer>
 #include <utility>
 #include <vector>
 
@@ -257,7 +261,8 @@ void OutlineEditorWeakProxy::endEditing()
     }
 }
 
-// --- choosers (their windows come later; until then each answers with its cancel)
+// --- choosers (the date picker and the reminders exchange come later; until then each answers
+// with its cancel)
 
 void OutlineEditorWeakProxy::importRemindersWithCallback(ScriptCallback callback, VetchScriptContext& context)
 {
@@ -274,9 +279,38 @@ void OutlineEditorWeakProxy::exportCopyToRemindersWithCallback(ScriptCallback ca
     callback({context.boolean(false)});
 }
 
-void OutlineEditorWeakProxy::getItemAttributesFromUser(const QString&, ScriptCallback callback)
+void OutlineEditorWeakProxy::getItemAttributesFromUser(const QString& placeholder, ScriptCallback callback,
+                                                       VetchScriptContext& context)
 {
-    callback();
+    const std::shared_ptr<OutlineEditor> editor = outlineEditor();
+    OutlineSidebarType* sidebar = editor ? editor->outlineSidebar() : nullptr;
+    if (!sidebar) {
+        callback();
+        return;
+    }
+    const ChoicePaletteItemList items = ChoicePaletteItem::itemsWithDescendents({sidebar->tagsGroup()->cloneBranch()});
+    TextView* view = outlineEditorView();
+    const QPointer<VetchScriptContext> scriptContext(&context);
+    ChoicePaletteWindowController::showChoicePalette(
+        view ? view->window() : nullptr, placeholder, true, true, items, nullptr,
+        [callback, scriptContext](const std::optional<QString>& query, const std::optional<ChoicePaletteItemList>& chosen) mutable {
+            if (!query || !chosen || !scriptContext) {
+                callback();
+                return;
+            }
+            // Each chosen tag ("@name") gives "data-name"; with none chosen, the typed text does.
+            QList<ScriptValue> names;
+            for (const ChoicePaletteItemPtr& item : *chosen) {
+                const QVariant tag = item->representedObject();
+                names.append(scriptContext->string(tag.typeId() == QMetaType::QString
+                                                       ? QStringLiteral("data-") + tag.toString().mid(1)
+                                                       : QString()));
+            }
+            if (chosen->isEmpty())
+                names.append(scriptContext->string(QStringLiteral("data-") +
+                                                   (query->startsWith(u'@') ? query->mid(1) : *query)));
+            callback({scriptContext->array(names)});
+        });
 }
 
 void OutlineEditorWeakProxy::getDateFromUser(const QString&, const std::optional<QString>&, ScriptCallback callback)

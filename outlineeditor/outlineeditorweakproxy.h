@@ -9,8 +9,9 @@
 // TypeError, a range, point or location that is NaN, infinite or negative a RangeError; a range
 // past the text is clamped (and logged).
 //
-// The tag chooser, the date picker and the reminders exchange are not built yet: each answers
-// the script's callback once with its own cancel (no arguments; false for reminders).
+// The tag chooser shows the sidebar's tags in a choice palette. The date picker and the reminders
+// exchange are not built yet: each answers the script's callback once with its own cancel (no
+// arguments; false for reminders).
 #pragma once
 
 #include "platform/text/textrange.h"
@@ -72,7 +73,9 @@ public:
     void importRemindersWithCallback(ScriptCallback callback, VetchScriptContext& context);
     void exportToRemindersWithCallback(ScriptCallback callback, VetchScriptContext& context);
     void exportCopyToRemindersWithCallback(ScriptCallback callback, VetchScriptContext& context);
-    void getItemAttributesFromUser(const QString& placeholder, ScriptCallback callback);
+    // The tag chooser: the chosen tags, or the typed new name, as "data-" attribute names; the
+    // callback gets none when cancelled or without an editor or sidebar.
+    void getItemAttributesFromUser(const QString& placeholder, ScriptCallback callback, VetchScriptContext& context);
     void getDateFromUser(const QString& placeholder, const std::optional<QString>& dateStringTemplate,
                          ScriptCallback callback);
 

@@ -172,10 +172,10 @@ const ExportTable& OutlineEditorWeakProxy::exportTable() const
                                            return none();
                                        }),
             ExportTable::method<Proxy>(QStringLiteral("getItemAttributesFromUser:callback:"),
-                                       [](Proxy& self, const Args& args, VetchScriptContext&) {
+                                       [](Proxy& self, const Args& args, VetchScriptContext& context) {
                                            const char* what = "getItemAttributesFromUserCallback";
                                            const QString placeholder = textArgument(args.value(0), what);
-                                           self.getItemAttributesFromUser(placeholder, callbackArgument(args.value(1), what));
+                                           self.getItemAttributesFromUser(placeholder, callbackArgument(args.value(1), what), context);
                                            return none();
                                        }),
             ExportTable::method<Proxy>(QStringLiteral("getDateFromUser:dateStringTemplate:callback:"),

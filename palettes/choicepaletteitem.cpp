@@ -4,6 +4,8 @@
 #include "vetch/vetchscriptcontext.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 ChoicePaletteItem::ChoicePaletteItem(const QString& type, const QString& title)
     : m_type(type), m_title(title)
@@ -90,10 +92,19 @@ ChoicePaletteItemPtr ChoicePaletteItem::cloneItem() const
 
 ChoicePaletteItemPtr ChoicePaletteItem::cloneBranch() const
 {
-    ChoicePaletteItemPtr clone = cloneItem();
-    for (const ChoicePaletteItemPtr& child : m_children)
-        clone->appendChild(child->cloneBranch());
-    return clone;
+    // Without recursion: project nesting has no depth limit.
+    const ChoicePaletteItemPtr root = cloneItem();
+    std::vector<std::pair<const ChoicePaletteItem*, ChoicePaletteItem*>> pending{{this, root.get()}};
+    while (!pending.empty()) {
+        const auto [source, clone] = pending.back();
+        pending.pop_back();
+        for (const ChoicePaletteItemPtr& child : source->m_children) {
+            ChoicePaletteItemPtr childClone = child->cloneItem();
+            clone->appendChild(childClone);
+            pending.emplace_back(child.get(), childClone.get());
+        }
+    }
+    return root;
 }
 
 ChoicePaletteItemList ChoicePaletteItem::itemsWithDescendents(const ChoicePaletteItemList& items)
@@ -153,11 +164,11 @@ const ExportTable& ChoicePaletteItem::exportTable() const
         {
             ExportTable::method<Item>(QStringLiteral("cloneItem"),
                                       [](Item& self, const Args&, VetchScriptContext& context) {
-                                          return self.cloneItem()->scriptObject(context);
+                                          return ExportedObject::scriptObjectOwning(self.cloneItem(), context);
                                       }),
             ExportTable::method<Item>(QStringLiteral("cloneBranch"),
                                       [](Item& self, const Args&, VetchScriptContext& context) {
-                                          return self.cloneBranch()->scriptObject(context);
+                                          return ExportedObject::scriptObjectOwning(self.cloneBranch(), context);
                                       }),
             ExportTable::method<Item>(QStringLiteral("appendChild:"),
                                       [](Item& self, const Args& args, VetchScriptContext&) {

@@ -35,6 +35,12 @@ struct ExportHandle {
 };
 using HandleRef = std::shared_ptr<ExportHandle>;
 
+// What each wrapper holds: the handle, and for an object made for a script, the object itself.
+struct WrapperData {
+    HandleRef handle;
+    std::shared_ptr<ExportedObject> owned;
+};
+
 struct MethodData {
     const ExportTable* table;
     QString className;
@@ -53,7 +59,7 @@ struct PropertyData {
 // another class's wrapper (`a.method.call(b)`) must not run on the wrong C++ type.
 ExportedObject& targetOf(gpointer instance, const ExportTable* table, const QString& className)
 {
-    const ExportHandle* handle = instance ? static_cast<HandleRef*>(instance)->get() : nullptr;
+    const ExportHandle* handle = instance ? static_cast<WrapperData*>(instance)->handle.get() : nullptr;
     if (!handle || handle->table != table)
         throw ScriptException{ScriptException::TypeError, QStringLiteral("not a %1 object").arg(className)};
     ExportedObject* target = handle->target;
@@ -100,14 +106,14 @@ QHash<quint64, ExportedObject*>& liveObjects()
 
 JSCValue* getSerial(gpointer instance, gpointer)
 {
-    const ExportHandle* handle = instance ? static_cast<HandleRef*>(instance)->get() : nullptr;
+    const ExportHandle* handle = instance ? static_cast<WrapperData*>(instance)->handle.get() : nullptr;
     JSCContext* context = jsc_context_get_current();
     if (!handle || !handle->target)
         return jsc_value_new_undefined(context);
     return jsc_value_new_number(context, double(handle->serial));
 }
 
-void deleteInstance(gpointer instance) { delete static_cast<HandleRef*>(instance); }
+void deleteInstance(gpointer instance) { delete static_cast<WrapperData*>(instance); }
 void deleteMethodData(gpointer data) { delete static_cast<MethodData*>(data); }
 void deletePropertyData(gpointer data) { delete static_cast<PropertyData*>(data); }
 
@@ -128,7 +134,7 @@ VetchScriptContext::ExportedClass& classFor(VetchScriptContext& context, const E
                                                    nullptr, deleteInstance);
     // An instance needs native data; this one's handle names no object, so its members throw.
     const ScriptValue first = ScriptValue::adopt(
-        jsc_value_new_object(context.jsContext(), new HandleRef(std::make_shared<ExportHandle>()), jsClass));
+        jsc_value_new_object(context.jsContext(), new WrapperData{std::make_shared<ExportHandle>(), nullptr}, jsClass));
     const ScriptValue prototype =
         context.globalObject().property(QStringLiteral("Object")).invoke(QStringLiteral("getPrototypeOf"), {first});
     for (const ExportTable::Method& method : table.methods) {
@@ -184,6 +190,16 @@ ExportedObject* ExportedObject::fromScriptObject(const ScriptValue& value)
 
 ScriptValue ExportedObject::scriptObject(VetchScriptContext& context)
 {
+    return wrapper(context, nullptr);
+}
+
+ScriptValue ExportedObject::scriptObjectOwning(const std::shared_ptr<ExportedObject>& object, VetchScriptContext& context)
+{
+    return object ? object->wrapper(context, object) : context.null();
+}
+
+ScriptValue ExportedObject::wrapper(VetchScriptContext& context, const std::shared_ptr<ExportedObject>& owned)
+{
     auto& wrappers = d->wrappers;
     for (auto it = wrappers.begin(); it != wrappers.end();) {
         if (!it->context) {
@@ -199,7 +215,7 @@ ScriptValue ExportedObject::scriptObject(VetchScriptContext& context)
     const ExportTable& table = exportTable();
     d->handle->table = &table;
     JSCClass* jsClass = classFor(context, table).jsClass;
-    ScriptValue wrapper = ScriptValue::adopt(jsc_value_new_object(context.jsContext(), new HandleRef(d->handle), jsClass));
+    ScriptValue wrapper = ScriptValue::adopt(jsc_value_new_object(context.jsContext(), new WrapperData{d->handle, owned}, jsClass));
     wrappers.push_back({&context, jscglue::ObjectRef<JSCWeakValue>::adopt(jsc_weak_value_new(wrapper.get()))});
     return wrapper;
 }

@@ -72,6 +72,10 @@ public:
 
     // The wrapper scripts see, one per native object and context while the script holds it.
     ScriptValue scriptObject(VetchScriptContext& context);
+    // The wrapper of an object made for a script (a method's new object that nothing native
+    // keeps): a new wrapper holds the object, so it lives while the script keeps the wrapper
+    // (and while native code holds it too). An object that has a wrapper already answers it.
+    static ScriptValue scriptObjectOwning(const std::shared_ptr<ExportedObject>& object, VetchScriptContext& context);
     // The native object behind a wrapper that scriptObject made; null for any other value and
     // for a wrapper whose object is gone. Main thread, like every script call.
     static ExportedObject* fromScriptObject(const ScriptValue& value);
@@ -80,6 +84,8 @@ protected:
     virtual const ExportTable& exportTable() const = 0;
 
 private:
+    ScriptValue wrapper(VetchScriptContext& context, const std::shared_ptr<ExportedObject>& owned);
+
     struct Private;
     std::unique_ptr<Private> d;
 };

@@ -8,6 +8,7 @@
 #include "editorview/outlineeditorviewcontroller.h"
 #include "outlineeditor/outlineeditor.h"
 #include "outlineeditor/outlineeditortextstorage.h"
+#include "palettes/palettewindow.h"
 #include "platform/actions.h"
 #include "platform/text/textstorage.h"
 #include "services/defaultskeys.h"
@@ -19,10 +20,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrl>
 
 namespace {
@@ -32,6 +35,7 @@ protected:
     void SetUp() override
     {
         ScriptTest::SetUp();
+        ensureSharedContext(); // palettes filter in the application's context
         userDefaults().registerDefaults(DefaultsKeys::registeredDefaults());
         const QString path = m_folder.filePath(QStringLiteral("Test.less"));
         QFile file(path);
@@ -83,6 +87,16 @@ protected:
     QString selectedText() const
     {
         return controller->editorView()->textStorage()->substring(controller->editorView()->selectedRange());
+    }
+
+    // Types into the open palette, as a user does, then presses the key.
+    static void answerPalette(const QString& typed, Qt::Key key)
+    {
+        ChoicePaletteWindow* palette = ChoicePaletteWindow::shownWindow();
+        ASSERT_NE(palette, nullptr) << "no palette is open";
+        QTest::keyClicks(palette->filterField(), typed);
+        QTest::keyClick(palette->filterField(), key);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // Records every command the script editor is sent, as "name {options}"; the commands still
@@ -335,14 +349,11 @@ TEST_F(ControllerTest, MenuItemsAreEnabledOnlyWhenTheirActionCanDoSomething)
     controller->hoist(nullptr);
     EXPECT_TRUE(enabled("unhoist:"));
 
-    // Move to Project waits for the choice palette, and says so.
-    QAction move;
-    platform::setActionSelector(&move, QStringLiteral("moveToProject:"));
-    EXPECT_FALSE(controller->validateMenuItem(&move));
-    EXPECT_EQ(move.toolTip(), OutlineEditorViewController::moveToProjectUnavailableReason());
+    EXPECT_TRUE(enabled("moveToProject:"));
 
     controller->setOutlineEditor(nullptr);
     EXPECT_FALSE(enabled("fold:"));
+    EXPECT_FALSE(enabled("moveToProject:"));
 }
 
 TEST_F(ControllerTest, CopyDisplayedLeavesOutFoldedItemsAndCopiesNothingWithoutASelection)
@@ -396,3 +407,39 @@ TEST_F(ControllerTest, HandlesFoldOnAClickAndShowNoContextMenu)
     ASSERT_TRUE(menu);
     EXPECT_FALSE(menu->actions().isEmpty());
 }
+
+namespace {
+
+TEST_F(ControllerTest, MoveToProjectMovesTheSelectedBranchesIntoTheChosenOrANewProject)
+{
+    const QString start = QStringLiteral("Inbox:\n\t- buy milk\n\t- call Bob\nWork:\n\t- report\nGarden:\n");
+    // [typed, key, the outline after]
+    const struct {
+        const char* typed;
+        Qt::Key key;
+        const char* after;
+    } cases[] = {
+        {"work", Qt::Key_Escape, "Inbox:\n\t- buy milk\n\t- call Bob\nWork:\n\t- report\nGarden:\n"},
+        {"work", Qt::Key_Return, "Inbox:\n\t- call Bob\nWork:\n\t- buy milk\n\t- report\nGarden:\n"},
+        {"gard", Qt::Key_Return, "Inbox:\n\t- call Bob\nWork:\n\t- report\nGarden:\n\t- buy milk\n"},
+        {"Errands", Qt::Key_Return, "Errands:\n\t- buy milk\nInbox:\n\t- call Bob\nWork:\n\t- report\nGarden:\n"},
+    };
+    for (const auto& c : cases) {
+        OutlineEditorView* view = show(start);
+        view->setSelectedRange(TextRange(text().indexOf(QStringLiteral("buy milk")), 0));
+        controller->moveToProject(nullptr);
+        answerPalette(QString::fromUtf8(c.typed), c.key);
+        EXPECT_EQ(outlineText(), QString::fromUtf8(c.after)) << c.typed << " " << c.key;
+        // One undo takes back the move, and a new project with it.
+        if (c.key == Qt::Key_Return) {
+            controller->outlineEditor()->performCommand(QStringLiteral("outline-editor:undo"));
+            EXPECT_EQ(outlineText(), start) << c.typed;
+        }
+    }
+    // Without an editor no palette opens.
+    controller->setOutlineEditor(nullptr);
+    controller->moveToProject(nullptr);
+    EXPECT_EQ(ChoicePaletteWindow::shownWindow(), nullptr);
+}
+
+} // namespace

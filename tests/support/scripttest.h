@@ -11,6 +11,15 @@
 #include <memory>
 
 class ScriptTest : public ::testing::Test {
+public:
+    // The application's one context (what palettes and other shared objects run in), over the
+    // editor script bundle, set once for the test binary.
+    static void ensureSharedContext()
+    {
+        if (!VetchOutline::hasSharedContext())
+            VetchOutline::setSharedContext(new VetchScriptContext(resourcePath(QStringLiteral("vetcheditor"), QStringLiteral("js"))));
+    }
+
 protected:
     void SetUp() override
     {

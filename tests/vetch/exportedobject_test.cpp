@@ -196,6 +196,21 @@ TEST_F(ScriptTest, WrappersCollectedByTheScriptAreMadeAgain)
     EXPECT_EQ(counter.count, 3);
 }
 
+TEST_F(ScriptTest, AnObjectMadeForAScriptLivesAsLongAsItsWrapper)
+{
+    auto made = std::make_shared<Counter>();
+    made->count = 7;
+    const std::weak_ptr<Counter> watched = made;
+    eval(QStringLiteral("(c) => { globalThis.kept = c; }")).call({ExportedObject::scriptObjectOwning(made, *context)});
+    made.reset();
+    context->collectGarbage();
+    ASSERT_FALSE(watched.expired());
+    EXPECT_EQ(eval(QStringLiteral("kept.addValueTimes(1, 1)")).toInt(), 8);
+    // The wrapper's end releases it: no leak.
+    context.reset();
+    EXPECT_TRUE(watched.expired());
+}
+
 TEST_F(ScriptTest, ObjectOutlivingItsContextIsSafe)
 {
     Counter counter;

@@ -7,3 +7,4 @@ export { searchesConfigurationOutline, tagsConfigurationOutline } from './app/co
 export { ItemPath } from './itempath/itempath.js';
 export { OutlineSidebar } from './sidebar/outline-sidebar.js';
 export { OutlineEditor } from './editor/outline-editor.js';
+export { ChoicePalette } from './palette/choice-palette.js';
