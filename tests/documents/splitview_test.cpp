@@ -5,6 +5,9 @@
 #include "documents/outlineeditorsplitviewcontroller.h"
 #include "documents/outlineeditorwindowcontroller.h"
 #include "outlinedocumenttest.h"
+#include "outlineeditor/outlinesidebaritem.h"
+#include "outlineeditor/outlinesidebartype.h"
+#include "palettes/palettewindow.h"
 #include "platform/actions.h"
 #include "services/defaultskeys.h"
 #include "services/userdefaults.h"
@@ -14,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QScreen>
 #include <QTest>
 
@@ -43,6 +47,14 @@ protected:
         auto* item = new QAction(parent);
         platform::setActionSelector(item, QString::fromLatin1(selector));
         return item;
+    }
+    static void answerPalette(const QString& typed, Qt::Key key)
+    {
+        ChoicePaletteWindow* palette = ChoicePaletteWindow::shownWindow();
+        ASSERT_NE(palette, nullptr) << "no palette is open";
+        QTest::keyClicks(palette->filterField(), typed);
+        QTest::keyClick(palette->filterField(), key);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     std::unique_ptr<QuilletDocument> document;
 };
@@ -114,6 +126,34 @@ TEST_F(SplitViewTest, TheWindowsCommandsReachTheEditor)
     editor->setItemPathFilter(QStringLiteral("@done"));
     split->closeSearch(nullptr);
     EXPECT_EQ(editor->itemPathFilter(), QString());
+}
+
+TEST_F(SplitViewTest, PalettesRunTheChosenCommandAndSelectTheChosenSidebarItem)
+{
+    OutlineEditorWindowController* controller = openWindow("Inbox:\n\t- milk\nWork:\n\t- report\n");
+    OutlineEditorSplitViewController* split = controller->splitViewController();
+    OutlineSidebarType* sidebar = controller->outlineEditor()->outlineSidebar();
+    const auto selected = [&] { return sidebar->selectedItem()->title(); };
+
+    // Picking the clone of a project in Go to Project selects the project itself.
+    split->showProjectsPalette(nullptr);
+    answerPalette(QStringLiteral("work"), Qt::Key_Return);
+    EXPECT_EQ(selected(), QStringLiteral("Work"));
+    ASSERT_TRUE(controller->outlineEditor()->hoistedItem());
+    EXPECT_EQ(controller->outlineEditor()->hoistedItem()->plainText(), QStringLiteral("Work"));
+    split->showGoToPalette(nullptr);
+    answerPalette(QStringLiteral("inbox"), Qt::Key_Escape);
+    EXPECT_EQ(selected(), QStringLiteral("Work"));
+    split->showGoToPalette(nullptr);
+    answerPalette(QStringLiteral("home"), Qt::Key_Return);
+    EXPECT_EQ(selected(), QStringLiteral("Home"));
+
+    // The command palette runs what was chosen: here the command that makes a project.
+    const auto count = [&] { return document->outline().evaluateItemPath(QStringLiteral("//project")).size(); };
+    const qsizetype projects = count();
+    split->showCommandsPalette(nullptr);
+    answerPalette(QStringLiteral("new project"), Qt::Key_Return);
+    EXPECT_EQ(count(), projects + 1);
 }
 
 TEST_F(SplitViewTest, RestorationCarriesTheEditorsViewStateAsAString)
