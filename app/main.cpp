@@ -94,6 +94,8 @@ int main(int argc, char** argv)
         });
     } else if (shown.empty()) {
         return 1; // nothing could be opened; the document layer has said why
+    } else {
+        documents.warmUpWhenIdle();
     }
     const int status = app.exec();
     delegate.documents = nullptr;

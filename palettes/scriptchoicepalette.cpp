@@ -7,6 +7,13 @@ const QString itemsMember = QStringLiteral("choicePaletteItems");
 const QString queryMember = QStringLiteral("filterQuery");
 } // namespace
 
+void ScriptChoicePalette::warmUp(VetchScriptContext& context)
+{
+    const ScriptResult done = context.jsExport(QStringLiteral("ChoicePalette")).tryInvoke(QStringLiteral("warmUp"));
+    if (!done.ok())
+        context.reportError(*done.error);
+}
+
 ScriptChoicePalette::ScriptChoicePalette(VetchScriptContext& context)
     : m_context(context)
 {

@@ -19,6 +19,10 @@ public:
     // without the export stops the program (as every required export does).
     explicit ScriptChoicePalette(VetchScriptContext& context);
 
+    // Runs the script palette over made-up titles once, so that the first keystroke of the
+    // user's first palette finds its code compiled. Called once, when the application is idle.
+    static void warmUp(VetchScriptContext& context);
+
     VetchScriptContext& context() const { return m_context; }
     const ScriptValue& scriptObject() const { return m_palette; }
 

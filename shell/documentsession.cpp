@@ -1,13 +1,17 @@
 #include "shell/documentsession.h"
 
+#include "palettes/scriptchoicepalette.h"
+
 #include "documents/scriptingservice.h"
 
 #include "documents/outlinedocument.h"
 #include "documents/outlineeditorwindowcontroller.h"
 #include "editorview/outlineeditorview.h"
 #include "editorview/outlineeditorviewcontroller.h"
+#include "palettes/scriptchoicepalette.h"
 #include "platform/documents/documentdialogs.h"
 #include "shell/mainmenu.h"
+#include "vetch/vetchscriptcontext.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -205,6 +209,18 @@ void DocumentSession::afterFirstScreen(std::function<void()> step)
     }
     QWidget* view = front->editorViewController()->editorView();
     view->installEventFilter(new FirstPaint(view, std::move(step)));
+}
+
+void DocumentSession::warmUpWhenIdle()
+{
+    // Half a second after the first screen: the palette's first keystroke then finds its code
+    // compiled, and the window was not kept waiting for it.
+    afterFirstScreen([this] {
+        QTimer::singleShot(500, this, [] {
+            if (VetchOutline::hasSharedContext())
+                ScriptChoicePalette::warmUp(*VetchOutline::sharedContext());
+        });
+    });
 }
 
 QString DocumentSession::saveFrontDocumentTimed()

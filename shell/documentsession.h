@@ -59,6 +59,9 @@ public:
     void afterFirstScreen(std::function<void()> step);
     // Saves the front document in place; answers "saved in N ms" or why it failed.
     QString saveFrontDocumentTimed();
+    // Compiles what the user's first keystrokes will run (the palette's filter) once the first
+    // window is on screen and the application is idle.
+    void warmUpWhenIdle();
 
     // Quit: the dump hook, the open windows noted for the next launch, then every document
     // closed (an edited one asked about). False when the user cancelled.

@@ -5,10 +5,11 @@
 //                              then what the host reads after a keystroke: the row count, the
 //                              top row, and the items of one screen of rows (20)
 //   BM_NextKeystroke/N/q       the same from q without its last character (narrowing)
-//   BM_FirstKeystrokeFreshProcess/N
-//                              the first keystroke of a fresh process (engine just started,
-//                              nothing compiled yet): this binary run again with
-//                              --first-keystroke N, which reports its own time
+//   BM_FirstKeystrokeFreshProcess/N/w
+//                              the first keystroke of a fresh process (engine just started):
+//                              this binary run again with --first-keystroke N, which reports
+//                              its own time; w=0 nothing compiled yet, w=1 after the warm-up
+//                              the application runs when idle (--first-keystroke-warm N)
 //   BM_NativeSubsequenceFloor/N/q
 //                              a plain C++ case-insensitive subsequence scan of the same titles
 #include "benchcontext.h"
@@ -116,9 +117,12 @@ double processCpuMs()
 }
 
 // The child's side: a new engine, the items written, one keystroke; prints the times.
-int firstKeystroke(int count)
+int firstKeystroke(int count, bool warmedUp)
 {
     std::unique_ptr<VetchScriptContext> context = newBenchContext();
+    // As the application does half a second after its first screen.
+    if (warmedUp)
+        ScriptChoicePalette::warmUp(*context);
     const ChoicePaletteItemList list = items(count);
     QElapsedTimer timer;
     timer.start();
@@ -136,13 +140,16 @@ int firstKeystroke(int count)
 
 QString selfPath;
 
+// Arguments: item count, and 1 when the process warmed the palette up first (as the
+// application does when idle after its first screen), 0 when it did not.
 void BM_FirstKeystrokeFreshProcess(benchmark::State& state)
 {
     double opened = 0;
     double cpu = 0;
     for (auto _ : state) {
         QProcess child;
-        child.start(selfPath, {QStringLiteral("--first-keystroke"), QString::number(state.range(0))});
+        child.start(selfPath, {state.range(1) ? QStringLiteral("--first-keystroke-warm") : QStringLiteral("--first-keystroke"),
+                               QString::number(state.range(0))});
         if (!child.waitForFinished(60000) || child.exitCode() != 0) {
             state.SkipWithError("the child run failed");
             return;
@@ -159,7 +166,7 @@ void BM_FirstKeystrokeFreshProcess(benchmark::State& state)
     state.counters["open_ms"] = benchmark::Counter(opened, benchmark::Counter::kAvgIterations);
     state.counters["keystroke_cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_FirstKeystrokeFreshProcess)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_FirstKeystrokeFreshProcess)->ArgsProduct({{10000}, {0, 1}})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_NativeSubsequenceFloor(benchmark::State& state)
 {
@@ -197,7 +204,9 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     if (argc == 3 && std::strcmp(argv[1], "--first-keystroke") == 0)
-        return firstKeystroke(std::atoi(argv[2]));
+        return firstKeystroke(std::atoi(argv[2]), false);
+    if (argc == 3 && std::strcmp(argv[1], "--first-keystroke-warm") == 0)
+        return firstKeystroke(std::atoi(argv[2]), true);
     selfPath = QCoreApplication::applicationFilePath();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

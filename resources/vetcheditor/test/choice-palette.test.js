@@ -227,3 +227,11 @@ test('bad items and failing members are reported, never thrown at the host', () 
   assert.equal(palette.numberOfMatchingChoicePaletteItems, 0);
   assert.equal(palette.filterQuery, '');
 });
+
+test('the warm-up runs the palette over made-up titles without a report, and leaves palettes as they were', () => {
+  const palette = new ChoicePalette('title');
+  palette.choicePaletteItems = [{ title: 'Fold', isGroup: false, isSelectable: true, parent: null }];
+  ChoicePalette.warmUp(500);
+  palette.filterQuery = 'f';
+  assert.equal(palette.numberOfMatchingChoicePaletteItems, 1);
+});

@@ -48,6 +48,33 @@ export class ChoicePalette {
     this.#member = String(memberName);
   }
 
+  // Filters and ranks made-up titles a few times, so that the engine has compiled this code
+  // before the user's first keystroke in a palette. The host calls it once, when idle.
+  static warmUp(count = 3000) {
+    const words = ['project', 'report', 'review', 'inbox', 'errands', 'garden', 'meeting', 'notes', 'fold', 'tag'];
+    const items = [];
+    let group = null;
+    for (let i = 0; i < count; i++) {
+      const isGroup = i % 40 === 0;
+      const item = {
+        title: `${words[i % words.length]} ${words[(i * 7) % words.length]}${i}`,
+        isGroup,
+        isSelectable: !isGroup,
+        parent: isGroup ? null : group,
+        titleMatchIndexes: null,
+      };
+      if (isGroup) group = item;
+      items.push(item);
+    }
+    const palette = new ChoicePalette('title');
+    palette.choicePaletteItems = items;
+    for (const query of ['p', 'pr', 'pro', 'r', 'e', 'rev', 'g', '']) {
+      palette.filterQuery = query;
+      const rows = Math.min(palette.numberOfMatchingChoicePaletteItems, 30);
+      for (let row = 0; row < rows; row++) palette.matchingChoicePaletteItemAtIndex(row);
+    }
+  }
+
   get choicePaletteItems() {
     return this.#items;
   }
