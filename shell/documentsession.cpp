@@ -5,6 +5,7 @@
 #include "documents/scriptingservice.h"
 
 #include "documents/outlinedocument.h"
+#include "documents/outlineeditorsplitviewcontroller.h"
 #include "documents/outlineeditorwindowcontroller.h"
 #include "editorview/outlineeditorview.h"
 #include "editorview/outlineeditorviewcontroller.h"
@@ -43,11 +44,33 @@ DocumentSession::DocumentSession(QSettings* settings, QObject* parent)
 void DocumentSession::noteOpenWindows()
 {
     const QStringList files = openWindowFiles();
-    if (files.isEmpty())
+    if (files.isEmpty()) {
         m_settings->remove(OpenWindowsKey);
-    else
+        m_settings->remove(OpenWindowStatesKey);
+    } else {
         m_settings->setValue(OpenWindowsKey, files);
+        m_settings->setValue(OpenWindowStatesKey, openWindowStates());
+    }
     m_settings->sync();
+}
+
+QVariantList DocumentSession::openWindowStates() const
+{
+    // In the order of openWindowFiles: one restoration coder a window.
+    QVariantList states;
+    for (const std::unique_ptr<platform::Document>& document : m_controller->documents()) {
+        if (document->filePath().isEmpty())
+            continue;
+        for (const QPointer<platform::WindowController>& controller : document->windowControllers()) {
+            if (!controller || !controller->window())
+                continue;
+            QVariantMap coder;
+            if (auto* window = qobject_cast<OutlineEditorWindowController*>(controller.data()))
+                window->splitViewController()->encodeRestorableState(coder);
+            states.append(coder);
+        }
+    }
+    return states;
 }
 
 DocumentSession::~DocumentSession()
@@ -112,15 +135,23 @@ std::vector<OutlineEditorWindowController*> DocumentSession::start(const QString
 {
     std::vector<OutlineEditorWindowController*> shown;
     const QStringList toOpen = files.isEmpty() ? m_settings->value(OpenWindowsKey).toStringList() : files;
-    for (const QString& path : toOpen) {
-        const bool open = m_controller->documentForFile(path) != nullptr;
-        if (open) {
+    // The last session's windows come back with their view (hoist, focus, filter, folds).
+    const QVariantList states = files.isEmpty() ? m_settings->value(OpenWindowStatesKey).toList() : QVariantList();
+    for (qsizetype i = 0; i < toOpen.size(); ++i) {
+        const QString& path = toOpen.at(i);
+        OutlineEditorWindowController* controller = nullptr;
+        if (m_controller->documentForFile(path)) {
             // A second window of one document in the last session.
             auto* document = qobject_cast<OutlineDocument*>(m_controller->documentForFile(path));
-            shown.push_back(document->newWindowController());
-        } else if (OutlineEditorWindowController* controller = openFile(path)) {
-            shown.push_back(controller);
+            controller = document->newWindowController();
+        } else {
+            controller = openFile(path);
         }
+        if (!controller)
+            continue;
+        if (i < states.size())
+            controller->splitViewController()->restoreState(states.at(i).toMap());
+        shown.push_back(controller);
     }
     if (files.isEmpty() && shown.empty()) {
         if (OutlineEditorWindowController* controller = newDocument())

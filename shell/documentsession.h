@@ -16,6 +16,7 @@
 #include <QObject>
 #include <QSettings>
 #include <QStringList>
+#include <QVariantList>
 
 #include <functional>
 #include <memory>
@@ -29,6 +30,8 @@ class DocumentSession : public QObject {
 public:
     static inline const char* const DumpOnQuitVariable = "QUILLET_DUMP_OUTLINE_ON_QUIT";
     static inline const QString OpenWindowsKey = QStringLiteral("OpenDocumentWindows");
+    // One restoration coder a window, in the order of OpenWindowsKey: the editor's view state.
+    static inline const QString OpenWindowStatesKey = QStringLiteral("OpenDocumentWindowStates");
 
     // The recent list and the open windows are kept in `settings`.
     explicit DocumentSession(QSettings* settings, QObject* parent = nullptr);
@@ -51,6 +54,7 @@ public:
 
     // The file of every document window, front-most first; untitled documents have none.
     QStringList openWindowFiles() const;
+    QVariantList openWindowStates() const;
     // The document of the active window, else of the first window.
     OutlineDocument* frontDocument() const;
 

@@ -1,6 +1,7 @@
 // Start-up: the files named, else the last session's windows, else an untitled document.
 #include "documents/outlinedocument.h"
 #include "documents/outlineeditorwindowcontroller.h"
+#include "outlineeditor/outlineeditortype.h"
 #include "platform/documents/documentdialogs.h"
 #include "services/defaultskeys.h"
 #include "services/userdefaults.h"
@@ -53,18 +54,22 @@ protected:
 
 TEST_F(SessionTest, OpensTheFilesNamedThenRestoresThemAtTheNextLaunch)
 {
-    const QString a = write(QStringLiteral("a.txt"), "one\n");
+    const QString a = write(QStringLiteral("a.txt"), "one\n\ttwo\nthree\n");
     const QString b = write(QStringLiteral("b.txt"), "two\n");
     const QString missing = dir.filePath(QStringLiteral("missing.txt"));
     {
         DocumentSession session(&settings);
         const auto shown = session.start({a, missing, b});
         ASSERT_EQ(shown.size(), 2u);
-        EXPECT_EQ(text(shown[0]), QStringLiteral("one\n"));
+        EXPECT_EQ(text(shown[0]), QStringLiteral("one\n\ttwo\nthree\n"));
         EXPECT_EQ(text(shown[1]), QStringLiteral("two\n"));
         ASSERT_EQ(dialogs.errors.size(), 1);
         EXPECT_TRUE(dialogs.errors[0].contains(QStringLiteral("missing.txt"))) << dialogs.errors[0].toStdString();
-        shown[0]->newWindow(nullptr); // two windows on a.txt
+        // Two windows on a.txt, each with a view of its own.
+        OutlineEditorWindowController* second = shown[0]->openWindow(false);
+        ASSERT_TRUE(second);
+        second->outlineEditor()->setHoistedItem(second->outlineEditor()->outline().root().children().at(0));
+        shown[0]->outlineEditor()->setItemPathFilter(QStringLiteral("three"));
         ASSERT_TRUE(session.terminate());
     }
     DocumentSession session(&settings);
@@ -73,6 +78,9 @@ TEST_F(SessionTest, OpensTheFilesNamedThenRestoresThemAtTheNextLaunch)
     EXPECT_EQ(shown[0]->document(), shown[1]->document());
     EXPECT_EQ(shown[0]->document()->filePath(), a);
     EXPECT_EQ(shown[2]->document()->filePath(), b);
+    EXPECT_EQ(shown[0]->outlineEditor()->itemPathFilter(), QStringLiteral("three"));
+    EXPECT_EQ(shown[1]->outlineEditor()->itemPathFilter(), QString());
+    EXPECT_EQ(shown[1]->outlineEditor()->hoistedItem()->plainText(), QStringLiteral("one"));
     ASSERT_TRUE(session.terminate());
 }
 
