@@ -11,6 +11,7 @@
 #include "editorview/outlineeditorviewcontroller.h"
 #include "palettes/scriptchoicepalette.h"
 #include "platform/documents/documentdialogs.h"
+#include "sidebar/itempathhighlighter.h"
 #include "shell/mainmenu.h"
 #include "vetch/vetchscriptcontext.h"
 
@@ -244,12 +245,14 @@ void DocumentSession::afterFirstScreen(std::function<void()> step)
 
 void DocumentSession::warmUpWhenIdle()
 {
-    // Half a second after the first screen: the palette's first keystroke then finds its code
-    // compiled, and the window was not kept waiting for it.
+    // Half a second after the first screen: the palette's first keystroke and the search bar's
+    // first query then find their code compiled, and the window was not kept waiting for it.
     afterFirstScreen([this] {
         QTimer::singleShot(500, this, [] {
-            if (VetchOutline::hasSharedContext())
-                ScriptChoicePalette::warmUp(*VetchOutline::sharedContext());
+            if (!VetchOutline::hasSharedContext())
+                return;
+            ScriptChoicePalette::warmUp(*VetchOutline::sharedContext());
+            ItemPathHighlighter::prepare(*VetchOutline::sharedContext());
         });
     });
 }

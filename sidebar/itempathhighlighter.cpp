@@ -48,7 +48,9 @@ void ItemPathHighlighter::prepare(VetchScriptContext& context)
     // the errors in the middle and at the end of a query.
     for (const QString& query : {QStringLiteral("//project \"In box\"//@due <[d] today and not (@done or @text contains[i] x) "
                                                 "union ancestor::*[0] except @flag = 1 ["),
-                                 QStringLiteral("task Errands/@due > tomorrow or not @flag except")}) {
+                                 QStringLiteral("task Errands/@due > tomorrow or not @flag except"),
+                                 // A pattern: the pattern engine is compiled on its first use.
+                                 QStringLiteral("@text matches \"^(re|pre)view\\d+\"")}) {
         AttributedString scratch(query);
         highlightItemPathSyntax(scratch, Qt::black, Qt::black, Qt::black, context);
     }
