@@ -6,6 +6,9 @@
 #include "platform/windows.h"
 #include "vetch/vetchscriptcontext.h"
 
+#include <QApplication>
+#include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -58,6 +61,7 @@ ChoicePaletteWindowController* ChoicePaletteWindowController::openChoicePalette(
         });
 
     QWidget* ownerWindow = owner ? owner->window() : nullptr;
+    controller->m_ownerWindow = ownerWindow;
     if (ownerWindow) {
         platform::centerOnWindow(window, ownerWindow);
         // Kept above its owner; and not a window of its own when the application counts them.
@@ -81,6 +85,15 @@ void ChoicePaletteWindowController::completeAndClose(const CompletionHandler& co
     ++m_isClosingWindowAfterPerformingCommand;
     m_window->close();
     --m_isClosingWindowAfterPerformingCommand;
+    // Without a window manager to do it (or one that activates nothing), the keys would go
+    // nowhere after the palette closes: the owner becomes active again, unless another window
+    // (a palette the completion opened, a window the user clicked) already is.
+    if (QPointer<QWidget> owner = m_ownerWindow) {
+        QTimer::singleShot(100, owner, [owner] {
+            if (owner && owner->isVisible() && !QApplication::activeWindow())
+                owner->activateWindow();
+        });
+    }
 }
 
 void ChoicePaletteWindowController::windowDidResignKey()

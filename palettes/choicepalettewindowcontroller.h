@@ -64,4 +64,5 @@ private:
     ChoicePaletteWindow* m_window;
     ChoicePaletteViewController* m_viewController;
     qint64 m_isClosingWindowAfterPerformingCommand = 0;
+    QPointer<QWidget> m_ownerWindow; // activated again after the close when nothing else is
 };

@@ -3,7 +3,7 @@
 # bus (dbus-run-session) on a file, edits it with real key events (xdotool), saves with Ctrl+S
 # and reads the file back while the application still runs; then scripts it over D-Bus (counts
 # the tasks with EvaluateScript, writes TextContents), saves through the menu shortcut, reads
-# the file again, and quits with Ctrl+Q.
+# the file again, opens and cancels a palette and types on, and quits with Ctrl+Q.
 #
 #   save_e2e.sh QUILLET_EXECUTABLE
 #
@@ -92,6 +92,15 @@ tasks=$(evaluate "(editor) => editor.outline.evaluateItemPath('//task').length")
 set_text $'Work:\n\t- Write the report\n'
 save
 expect_file 'Work:' $'\t- Write the report'
+# A palette opened and cancelled gives the keys back to the window: typing goes on in the editor.
+keys ctrl+shift+o
+sleep 0.5
+keys Escape
+sleep 0.5
+keys ctrl+Home End
+write " @flag"
+save
+expect_file 'Work: @flag' $'\t- Write the report'
 quit_app
 DRIVE
 chmod +x "$work/drive.sh"
