@@ -1,6 +1,7 @@
 // Copy, cut and paste in the editor view over the real editor script and the clipboard.
 #include "editorviewtest.h"
 
+#include "platform/actions.h"
 #include "platform/pasteboard/pasteboardtypes.h"
 
 #include <QClipboard>
@@ -81,6 +82,19 @@ TEST_F(PasteboardTest, CopyWritesAnEmptySerializationAsText)
         EXPECT_TRUE(data.hasFormat(PasteboardTypes::mimeTypeForType(type)));
         EXPECT_TRUE(data.data(PasteboardTypes::mimeTypeForType(type)).isEmpty());
     }
+}
+
+// The Edit menu's Copy, Cut and Paste reach the editor view through the responder chain.
+TEST_F(PasteboardTest, TheEditMenusCopyCutAndPasteReachTheView)
+{
+    show(QStringLiteral("one\ntwo\n"));
+    view->setSelectedRange(TextRange(at(QStringLiteral("two")), 3));
+    ASSERT_TRUE(platform::sendAction(QStringLiteral("copy:"), nullptr, view.get()));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("two"));
+    ASSERT_TRUE(platform::sendAction(QStringLiteral("cut:"), nullptr, view.get()));
+    view->setSelectedRange(TextRange(0, 0));
+    ASSERT_TRUE(platform::sendAction(QStringLiteral("paste:"), nullptr, view.get()));
+    EXPECT_EQ(outline->serialize().value_or(QString()), QStringLiteral("two\none\n\n"));
 }
 
 } // namespace
