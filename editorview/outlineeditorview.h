@@ -157,6 +157,26 @@ public:
     Q_INVOKABLE void changeDocumentBackgroundColor(QObject* sender);
     Q_INVOKABLE bool validateMenuItem(QAction* item);
 
+    // --- pasteboard (outlineeditorviewpasteboard.cpp)
+    // Writes the selection as the script editor serializes it for `type` (with "onlyDisplayed")
+    // under that type; an empty text is written too. False, writing nothing, without an editor.
+    bool writeSelectionToPasteboard(QMimeData* data, const QString& type, bool onlyDisplayed) const;
+    // Replaces the selection with the items the script editor makes of the data of `type`;
+    // false without an editor or when the data makes no items.
+    bool readSelectionFromPasteboard(const QMimeData* data, const QString& type);
+    // Copy writes the selection, with its hidden descendants, for each writable type.
+    void writeSelectionToMimeData(QMimeData* data) const override;
+    // Paste reads the first readable type, in the reading order, that makes items.
+    bool readSelectionFromMimeData(const QMimeData* data) override;
+    // Copy, then the selection's deletion as one undo step of its own.
+    void cut() override;
+    using TextView::copy;
+    using TextView::paste;
+    // The Edit menu's actions.
+    Q_INVOKABLE void copy(QObject*) { copy(); }
+    Q_INVOKABLE void cut(QObject*) { cut(); }
+    Q_INVOKABLE void paste(QObject*) { paste(); }
+
     // --- the text view's hooks
     QCursor cursorForPoint(QPointF point) const override;
     void mouseMovedOverText(QPointF point) override;

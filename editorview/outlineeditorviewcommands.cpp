@@ -3,6 +3,7 @@
 // what is displayed, and growing and shrinking the selection are done here.
 #include "editorview/outlineeditorview.h"
 #include "editorview/outlineeditorviewcontroller.h"
+#include "outlineeditor/itempasteboardutilities.h"
 #include "outlineeditor/outlineeditor.h"
 #include "outlineeditor/outlinesidebartype.h"
 #include "outlineeditor/outlinesidebaritem.h"
@@ -215,13 +216,12 @@ void OutlineEditorViewController::copyDisplayed(QObject*)
 {
     QClipboard* clipboard = QApplication::clipboard();
     clipboard->clear();
-    const TextRange selected = m_view ? m_view->selectedRange() : TextRange(0, 0);
-    if (selected.isEmpty() || !m_outlineEditor)
+    if (!m_view || m_view->selectedRange().isEmpty() || !m_outlineEditor)
         return;
-    const QString text = m_outlineEditor->serializeRange(selected, {{QStringLiteral("onlyDisplayed"), true}});
-    auto* data = new QMimeData;
-    data->setText(text);
-    clipboard->setMimeData(data);
+    auto data = std::make_unique<QMimeData>();
+    for (const QString& type : ItemPasteboardUtilities::writablePasteboardTypes())
+        m_view->writeSelectionToPasteboard(data.get(), type, true);
+    clipboard->setMimeData(data.release());
 }
 
 // --- growing and shrinking the selection

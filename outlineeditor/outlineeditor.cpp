@@ -5,7 +5,7 @@
 #include "outlineeditor/outlineeditorweakproxy.h"
 #include "outlineeditor/outlinesidebar.h"
 #include "outlineeditor/scriptgeometry.h"
-#include "platform/pasteboard/pasteboardtypes.h"
+#include "outlineeditor/itempasteboardprovider.h"
 #include "style/stylesheet.h"
 #include "vetch/vetchscriptcontext.h"
 
@@ -205,16 +205,8 @@ PasteboardItem* OutlineEditor::pasteboardItem(const ItemType& item)
     auto pasteboardItem = std::make_unique<PasteboardItem>();
     const QString referenceType = itemReferencePasteboardType();
     pasteboardItem->setString(serializeItems({item}, {{QStringLiteral("type"), referenceType}}), referenceType);
-    // The plain text of the item is made only when a receiver asks for it, while the editor lives.
-    const std::weak_ptr<OutlineEditor> weakEditor = weak_from_this();
-    pasteboardItem->setDataProvider(
-        [weakEditor, item](const QString& type) {
-            const std::shared_ptr<OutlineEditor> editor = weakEditor.lock();
-            if (!editor)
-                return QByteArray();
-            return editor->serializeItems({item}, {{QStringLiteral("type"), type}}).toUtf8();
-        },
-        {PasteboardTypes::UTF8PlainText, PasteboardTypes::PlainText});
+    // The plain text is made only when a receiver asks for it, while the editor lives.
+    ItemPasteboardProvider::promiseWritableTypes(*pasteboardItem, weak_from_this());
     m_pasteboardItems.push_back(std::move(pasteboardItem));
     return m_pasteboardItems.back().get();
 }

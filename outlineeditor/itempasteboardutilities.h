@@ -1,0 +1,34 @@
+// The pasteboard formats of outline items: the types an editor reads, in the order it prefers
+// them, and the types it writes; and reading items from a pasteboard. The script editor alone
+// turns text into items (deserializeItems with the options {"type": the type}); nothing here
+// parses item text.
+#pragma once
+
+#include "vetch/outline/item.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class OutlineEditorType;
+class Pasteboard;
+
+namespace ItemPasteboardUtilities {
+// References to items of an open outline (the identifier prefix + ".ItemReferencePboardType").
+QString itemReferenceType();
+// Item references, file names, a URL, UTF-8 plain text, plain text, a string: the reading order.
+QStringList readablePasteboardTypes();
+// UTF-8 plain text, then plain text.
+QStringList writablePasteboardTypes();
+
+// The items the reference text of `pasteboard` names; none without reference text.
+std::optional<QList<ItemType>> readItemReferences(const Pasteboard& pasteboard, OutlineEditorType& editor);
+// The items `editor` makes of the pasteboard's data of `type` (file names: the paths, one a
+// line); none when the pasteboard has no such data (or file names of another form). Text that
+// makes no items reads as an empty list.
+std::optional<QList<ItemType>> readItems(const Pasteboard& pasteboard, const QString& type, OutlineEditorType& editor);
+// The items of the first readable type, in the reading order, that the pasteboard holds and
+// that yields items (an empty list does not count); none when no type does.
+std::optional<QList<ItemType>> readFirstItems(const Pasteboard& pasteboard, OutlineEditorType& editor);
+} // namespace ItemPasteboardUtilities
