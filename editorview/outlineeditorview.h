@@ -159,7 +159,7 @@ public:
 
     // --- pasteboard (outlineeditorviewpasteboard.cpp)
     // Writes the selection as the script editor serializes it for `type` (with "onlyDisplayed")
-    // under that type; an empty text is written too. False, writing nothing, without an editor.
+    // under that type. False, writing nothing, without an editor or when the script made no text.
     bool writeSelectionToPasteboard(QMimeData* data, const QString& type, bool onlyDisplayed) const;
     // Replaces the selection with the items the script editor makes of the data of `type`;
     // false without an editor or when the data makes no items.
@@ -168,9 +168,13 @@ public:
     void writeSelectionToMimeData(QMimeData* data) const override;
     // Paste reads the first readable type, in the reading order, that makes items.
     bool readSelectionFromMimeData(const QMimeData* data) override;
-    // Copy, then the selection's deletion as one undo step of its own.
+    // The selection on the clipboard; the clipboard is left as it was (and false answered) when
+    // the script made no text of it.
+    bool copySelection();
+    void copy() override { copySelection(); }
+    // Copy, then the selection's deletion as one undo step of its own; nothing is deleted when
+    // nothing could be copied.
     void cut() override;
-    using TextView::copy;
     using TextView::paste;
     // The Edit menu's actions.
     Q_INVOKABLE void copy(QObject*) { copy(); }

@@ -8,7 +8,10 @@
 #include "platform/pasteboard/pasteboard.h"
 #include "platform/pasteboard/pasteboardtypes.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QMimeData>
+#include <memory>
 
 bool OutlineEditorView::writeSelectionToPasteboard(QMimeData* data, const QString& type, bool onlyDisplayed) const
 {
@@ -17,7 +20,9 @@ bool OutlineEditorView::writeSelectionToPasteboard(QMimeData* data, const QStrin
         return false;
     const QString text = editor->serializeRange(
         selectedRange(), {{QStringLiteral("type"), type}, {QStringLiteral("onlyDisplayed"), onlyDisplayed}});
-    // An empty serialization is still the selection's text: it is written, not refused.
+    // No text is a failure, not an empty clipboard reported as a copy.
+    if (text.isEmpty())
+        return false;
     data->setData(PasteboardTypes::mimeTypeForType(type), text.toUtf8());
     return true;
 }
@@ -50,13 +55,30 @@ bool OutlineEditorView::readSelectionFromMimeData(const QMimeData* data)
     return false;
 }
 
+bool OutlineEditorView::copySelection()
+{
+    if (selectedRange().isEmpty())
+        return false;
+    auto data = std::make_unique<QMimeData>();
+    bool wrote = false;
+    for (const QString& type : ItemPasteboardUtilities::writablePasteboardTypes())
+        wrote = writeSelectionToPasteboard(data.get(), type, false) || wrote;
+    if (!wrote) {
+        QApplication::beep();
+        return false;
+    }
+    QApplication::clipboard()->setMimeData(data.release());
+    return true;
+}
+
 void OutlineEditorView::cut()
 {
     const std::shared_ptr<OutlineEditorType> editor = outlineEditor();
     const TextRange range = selectedRange();
     if (!editor || range.isEmpty() || !isEditable())
         return TextView::cut();
-    copy();
+    if (!copySelection())
+        return;
     // Not a typed deletion: the script editor would join it to the next Delete or Backspace in
     // one undo step. As its own edit it is undone alone.
     editor->replaceRangeWithString(range, QString());

@@ -71,17 +71,26 @@ TEST_F(PasteboardTest, ACutIsUndoneByOneUndoAndAlone)
     }
 }
 
-// A selection that the script serializes as no text is still written, as an empty text.
-TEST_F(PasteboardTest, CopyWritesAnEmptySerializationAsText)
+// A selection the script makes no text of is not copied: copy answers failure and leaves the
+// clipboard as it was, and a cut then deletes nothing.
+TEST_F(PasteboardTest, CopyOfNoTextFailsAndACutThenKeepsTheSelection)
 {
-    show(QStringLiteral("one\n"));
+    show(QStringLiteral("one\ntwo\n"));
+    QApplication::clipboard()->setText(QStringLiteral("kept"));
     view->setSelectedRange(TextRange(1, 0));
     QMimeData data;
     for (const QString& type : {PasteboardTypes::UTF8PlainText, PasteboardTypes::PlainText}) {
-        EXPECT_TRUE(view->writeSelectionToPasteboard(&data, type, false));
-        EXPECT_TRUE(data.hasFormat(PasteboardTypes::mimeTypeForType(type)));
-        EXPECT_TRUE(data.data(PasteboardTypes::mimeTypeForType(type)).isEmpty());
+        EXPECT_FALSE(view->writeSelectionToPasteboard(&data, type, false));
+        EXPECT_FALSE(data.hasFormat(PasteboardTypes::mimeTypeForType(type)));
     }
+    // The script editor answers no text for this selection.
+    editor->jsOutlineEditor().setProperty(QStringLiteral("serializeRange"),
+                                          context->evaluate(QStringLiteral("(function () { return ''; })")));
+    view->setSelectedRange(TextRange(at(QStringLiteral("two")), 3));
+    EXPECT_FALSE(view->copySelection());
+    view->cut();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("kept"));
+    EXPECT_EQ(outline->serialize().value_or(QString()), QStringLiteral("one\ntwo\n"));
 }
 
 // The Edit menu's Copy, Cut and Paste reach the editor view through the responder chain.
