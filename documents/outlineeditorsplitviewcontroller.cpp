@@ -87,11 +87,16 @@ OutlineEditorSplitViewController::OutlineEditorSplitViewController(QObject* pare
     // A window resize goes to the editor; the sidebar keeps its width.
     m_splitView->setStretchFactor(0, 0);
     m_splitView->setStretchFactor(1, 1);
-    m_splitView->setSizes({SidebarInitialThickness, 720 - SidebarInitialThickness});
+    // The divider's place is kept under the split view's autosave name, for every window.
+    const int saved = userDefaults().integerForKey(SidebarWidthKey);
+    if (saved >= SidebarMinimumThickness)
+        m_sidebarWidth = saved;
+    m_splitView->setSizes({m_sidebarWidth, 720 - m_sidebarWidth});
     connect(m_splitView, &QSplitter::splitterMoved, this, [this](int position, int) {
-        const int rounded = constrainSplitPosition(position);
-        if (!isSidebarCollapsed())
-            m_sidebarWidth = rounded;
+        if (isSidebarCollapsed())
+            return;
+        m_sidebarWidth = constrainSplitPosition(position);
+        userDefaults().setInteger(m_sidebarWidth, SidebarWidthKey);
     });
     setView(m_splitView);
 }

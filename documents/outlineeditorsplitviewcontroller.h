@@ -39,6 +39,8 @@ public:
     static constexpr int ActualFontSize = 14;
     static inline const QString SerializedRestorableStateKey = QStringLiteral("serializedRestorableState");
     static inline const QString AutosaveName = QStringLiteral("OutlineEditorSplitView");
+    // The sidebar's width as the user last dragged it (user defaults).
+    static inline const QString SidebarWidthKey = AutosaveName + QStringLiteral(" SidebarWidth");
 
     explicit OutlineEditorSplitViewController(QObject* parent = nullptr);
     ~OutlineEditorSplitViewController() override;

@@ -27,7 +27,8 @@ class SplitViewTest : public OutlineDocumentTest {
 protected:
     void TearDown() override
     {
-        for (const QString& key : {DefaultsKeys::UserFontSize, DefaultsKeys::MaintainWindowSizeWhenTogglingSidebar})
+        for (const QString& key : {DefaultsKeys::UserFontSize, DefaultsKeys::MaintainWindowSizeWhenTogglingSidebar,
+                                   OutlineEditorSplitViewController::SidebarWidthKey})
             userDefaults().removeObject(key);
         if (document)
             document->close();
@@ -214,6 +215,16 @@ TEST_F(SplitViewTest, TogglingTheSidebarMovesTheWindowsLeftEdgeSoTheEditorStaysP
     window->setGeometry(narrow);
     split->toggleSidebar(nullptr);
     EXPECT_EQ(window->geometry(), QRect(narrow.topLeft(), QSize(w + OutlineEditorSplitViewController::EditorMinimumThickness, start.height())));
+}
+
+TEST_F(SplitViewTest, TheSidebarsWidthIsKeptForTheNextWindow)
+{
+    {
+        OutlineEditorSplitViewController split;
+        emit split.splitView()->splitterMoved(263, 1);
+    }
+    OutlineEditorSplitViewController next;
+    EXPECT_EQ(next.splitView()->sizes().value(0), 263);
 }
 
 TEST_F(SplitViewTest, SplitPositionsRoundHalvesAwayFromZero)
