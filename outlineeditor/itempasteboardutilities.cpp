@@ -1,6 +1,8 @@
 #include "outlineeditor/itempasteboardutilities.h"
 
 #include "outlineeditor/outlineeditor.h"
+#include "platform/pasteboard/dragginginfo.h"
+#include "platform/pasteboard/dragoperation.h"
 #include "platform/pasteboard/pasteboard.h"
 #include "platform/pasteboard/pasteboardtypes.h"
 
@@ -58,4 +60,70 @@ std::optional<QList<ItemType>> ItemPasteboardUtilities::readFirstItems(const Pas
             return items;
     }
     return std::nullopt;
+}
+
+namespace {
+
+// A drop that leaves `item` where it is: it already sits before `nextSibling` (or last) under
+// the drop's parent.
+bool staysInPlace(const ItemType& item, const ItemType& parent, const std::optional<ItemType>& nextSibling)
+{
+    if (item.parent() != parent)
+        return false;
+    if (nextSibling)
+        return *nextSibling == item || nextSibling->previousSibling() == item;
+    return parent.lastChild() == item;
+}
+
+} // namespace
+
+unsigned ItemPasteboardUtilities::dragOperation(const DraggingInfo& info, OutlineEditorType& editor,
+                                                const std::optional<ItemType>& parent,
+                                                const std::optional<ItemType>& nextSibling)
+{
+    const Pasteboard pasteboard = info.draggingPasteboard();
+    if (!parent || !pasteboard.mimeData())
+        return DragOperation::None;
+    if (!pasteboard.types().contains(itemReferenceType()))
+        return DragOperation::Generic;
+    const std::optional<QList<ItemType>> items = readItemReferences(pasteboard, editor);
+    if (!items || items->isEmpty())
+        return DragOperation::None;
+    const unsigned mask = info.draggingSourceOperationMask();
+    const unsigned copyOrGeneric = (mask & DragOperation::Copy) ? DragOperation::Copy : DragOperation::Generic;
+    if (!(mask & DragOperation::Move))
+        return copyOrGeneric;
+    for (const ItemType& item : *items) {
+        // Into its own branch: neither a move nor a drop that would copy a branch into itself.
+        if (item == *parent || item.isAncestorOf(*parent))
+            return DragOperation::None;
+        if (staysInPlace(item, *parent, nextSibling))
+            return DragOperation::None;
+    }
+    return DragOperation::Move;
+}
+
+bool ItemPasteboardUtilities::performDragOperation(const DraggingInfo& info, OutlineEditorType& editor,
+                                                   const ItemType& parent, const std::optional<ItemType>& nextSibling)
+{
+    const unsigned operation = dragOperation(info, editor, parent, nextSibling);
+    // A drop the validation refused is never performed.
+    if (operation == DragOperation::None)
+        return false;
+    const Pasteboard pasteboard = info.draggingPasteboard();
+    if (!pasteboard.mimeData())
+        return false;
+    const QStringList held = pasteboard.types();
+    for (const QString& type : readablePasteboardTypes()) {
+        if (!held.contains(type))
+            continue;
+        std::optional<QList<ItemType>> items = readItems(pasteboard, type, editor);
+        if (!items)
+            continue;
+        if (type == itemReferenceType() && (operation & DragOperation::Copy))
+            items = editor.outline().cloneItems(*items, Outline::CloneDepth::Deep);
+        editor.moveBranches(*items, parent, nextSibling);
+        return true;
+    }
+    return false;
 }

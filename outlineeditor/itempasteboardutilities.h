@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <optional>
 
+class DraggingInfo;
 class OutlineEditorType;
 class Pasteboard;
 
@@ -31,4 +32,18 @@ std::optional<QList<ItemType>> readItems(const Pasteboard& pasteboard, const QSt
 // The items of the first readable type, in the reading order, that the pasteboard holds and
 // that yields items (an empty list does not count); none when no type does.
 std::optional<QList<ItemType>> readFirstItems(const Pasteboard& pasteboard, OutlineEditorType& editor);
+
+// The operation (a DragOperation value) a drop under `parent`, before `nextSibling` (none: after
+// its last child), would perform; changes nothing. None without a parent or pasteboard types;
+// generic for anything but item references; for references: copy (generic when the source
+// allows no copy) when the source allows no move, none when a dragged item is the parent or
+// contains it (it cannot go into its own branch, not even as a copy) or would stay where it is,
+// else move.
+unsigned dragOperation(const DraggingInfo& info, OutlineEditorType& editor, const std::optional<ItemType>& parent,
+                       const std::optional<ItemType>& nextSibling);
+// Performs the drop that dragOperation() allows: the first readable type that yields items is
+// moved (references) or inserted under `parent`, a copy operation inserting deep copies of
+// referenced items. False when the operation is none or no type yields items.
+bool performDragOperation(const DraggingInfo& info, OutlineEditorType& editor, const ItemType& parent,
+                          const std::optional<ItemType>& nextSibling);
 } // namespace ItemPasteboardUtilities

@@ -39,6 +39,16 @@ Qt::DropAction DragOperation::toDropAction(unsigned operation)
     return Qt::IgnoreAction;
 }
 
+Qt::DropAction DragOperation::toAllowedDropAction(unsigned operation, Qt::DropActions possible)
+{
+    const Qt::DropAction preferred = toDropAction(operation);
+    if (preferred != Qt::IgnoreAction && (possible & preferred))
+        return preferred;
+    if ((operation & Generic) && (possible & Qt::CopyAction))
+        return Qt::CopyAction;
+    return Qt::IgnoreAction;
+}
+
 unsigned DragOperation::fromDropAction(Qt::DropAction action, unsigned sourceMask, bool endedOutsideApplication)
 {
     switch (action) {

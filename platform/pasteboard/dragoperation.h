@@ -23,6 +23,10 @@ Qt::DropActions toDropActions(unsigned mask);
 unsigned fromDropActions(Qt::DropActions actions);
 // The single Qt action for one chosen operation (IgnoreAction for none).
 Qt::DropAction toDropAction(unsigned operation);
+// The Qt action for `operation` among the source's `possible` ones (Qt silently refuses any
+// other): generic, an insertion, becomes a move where the source allows it, else a copy. Ignore
+// when none of them fits.
+Qt::DropAction toAllowedDropAction(unsigned operation, Qt::DropActions possible);
 // The operation a finished drag performed, given the source's mask and where it ended.
 unsigned fromDropAction(Qt::DropAction action, unsigned sourceMask, bool endedOutsideApplication);
 } // namespace DragOperation

@@ -90,6 +90,12 @@ TEST(Pasteboard, DragOperationsMapOntoDropActions)
     EXPECT_EQ(toDropActions(None), Qt::DropActions());
     EXPECT_EQ(toDropAction(Generic), Qt::MoveAction);
     EXPECT_EQ(toDropAction(None), Qt::IgnoreAction);
+    // The action chosen for a drop is one the source allows: an insertion from a source that
+    // allows copy only is a copy, a move it does not allow is refused.
+    EXPECT_EQ(toAllowedDropAction(Generic, Qt::CopyAction), Qt::CopyAction);
+    EXPECT_EQ(toAllowedDropAction(Generic, Qt::CopyAction | Qt::MoveAction), Qt::MoveAction);
+    EXPECT_EQ(toAllowedDropAction(Move, Qt::CopyAction), Qt::IgnoreAction);
+    EXPECT_EQ(toAllowedDropAction(Copy, Qt::MoveAction), Qt::IgnoreAction);
     EXPECT_EQ(fromDropActions(Qt::CopyAction), Copy);
     // A move outside the program of a drag that allowed copy and delete was a delete.
     EXPECT_EQ(fromDropAction(Qt::MoveAction, Copy | Delete, true), Delete);
