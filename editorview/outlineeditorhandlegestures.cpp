@@ -52,6 +52,10 @@ void HandleGestureRecognizer::reset()
 OutlineEditorHandleGestures::OutlineEditorHandleGestures(OutlineEditorView& view, std::function<OutlineEditor*()> editor)
     : QObject(&view), m_view(&view), m_editor(std::move(editor))
 {
+    m_dragStarter = [this](const StorageItemPick& pick, QMouseEvent* event) {
+        if (m_view)
+            m_view->beginDraggingItem(pick, event);
+    };
     view.viewport()->installEventFilter(this);
 }
 
@@ -68,12 +72,11 @@ void OutlineEditorHandleGestures::resetRecognizers()
     m_pressPoint.reset();
 }
 
-std::optional<ItemType> OutlineEditorHandleGestures::itemAtPress() const
+std::optional<StorageItemPick> OutlineEditorHandleGestures::pickAtPress() const
 {
     if (!m_view || !m_pressPoint)
         return std::nullopt;
-    const std::optional<StorageItemPick> pick = m_view->storageItemPick(*m_pressPoint);
-    return pick ? pick->storageItem.item() : std::nullopt;
+    return m_view->storageItemPick(*m_pressPoint);
 }
 
 bool OutlineEditorHandleGestures::eventFilter(QObject* watched, QEvent* event)
@@ -107,10 +110,10 @@ bool OutlineEditorHandleGestures::eventFilter(QObject* watched, QEvent* event)
         if (m_pressPoint && (mouse->buttons() & Qt::LeftButton)) {
             m_click.dragged(windowPoint);
             if (m_drag.dragged(windowPoint)) {
-                const std::optional<ItemType> item = itemAtPress();
+                const std::optional<StorageItemPick> pick = pickAtPress();
                 resetRecognizers();
-                if (item)
-                    handleDragStart(*item);
+                if (pick)
+                    handleDragStart(*pick, mouse);
             }
         }
         return false;
@@ -118,7 +121,8 @@ bool OutlineEditorHandleGestures::eventFilter(QObject* watched, QEvent* event)
         if (m_pressPoint && mouse->button() == Qt::LeftButton) {
             m_drag.released();
             const bool clicked = m_click.released();
-            const std::optional<ItemType> item = itemAtPress();
+            const std::optional<StorageItemPick> pick = pickAtPress();
+            const std::optional<ItemType> item = pick ? pick->storageItem.item() : std::nullopt;
             resetRecognizers();
             if (clicked && item)
                 performHandleClick(*item, mouse->modifiers());
@@ -148,11 +152,12 @@ bool OutlineEditorHandleGestures::performHandleClick(const ItemType& item, Qt::K
     return true;
 }
 
-void OutlineEditorHandleGestures::handleDragStart(const ItemType& item)
+void OutlineEditorHandleGestures::handleDragStart(const StorageItemPick& pick, QMouseEvent* event)
 {
-    if (!m_loggedDragStart) {
-        m_loggedDragStart = true;
-        qCInfo(lcEditorView, "dragging items from their handles is not built yet: the drag is not started");
-    }
-    emit handleDragStarted(item);
+    const std::optional<ItemType> item = pick.storageItem.item();
+    if (!item)
+        return;
+    emit handleDragStarted(*item);
+    if (m_dragStarter)
+        m_dragStarter(pick, event);
 }

@@ -20,6 +20,7 @@
 class OutlineEditor;
 class OutlineEditorView;
 class QMouseEvent;
+struct StorageItemPick;
 
 enum class HandleGestureState { Possible, Recognized, Failed };
 
@@ -61,17 +62,21 @@ public:
     // False when no command was sent (no editor).
     bool performHandleClick(const ItemType& item, Qt::KeyboardModifiers modifiers);
 
+    // Runs the drag of a handle (by default the view's beginDraggingItem(), which runs Qt's
+    // drag loop to the drag's end); tests that cannot run that loop replace it.
+    using DragStarter = std::function<void(const StorageItemPick& pick, QMouseEvent* event)>;
+    void setDragStarter(DragStarter starter) { m_dragStarter = std::move(starter); }
+
 signals:
-    // A drag of `item` started from its handle. Dragging items is not built yet: until it is,
-    // the start is reported once in the log and goes no further.
+    // A drag of `item` starts from its handle (sent before the drag runs).
     void handleDragStarted(const ItemType& item);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void handleDragStart(const ItemType& item);
-    std::optional<ItemType> itemAtPress() const;
+    void handleDragStart(const StorageItemPick& pick, QMouseEvent* event);
+    std::optional<StorageItemPick> pickAtPress() const;
     void resetRecognizers();
 
     QPointer<OutlineEditorView> m_view;
@@ -80,5 +85,5 @@ private:
     HandleGestureRecognizer m_drag{HandleGestureRecognizer::Kind::DragStart};
     // The press the recognisers follow: where it was, in view coordinates.
     std::optional<QPointF> m_pressPoint;
-    bool m_loggedDragStart = false;
+    DragStarter m_dragStarter;
 };

@@ -22,6 +22,9 @@ OutlineEditorView::OutlineEditorView(QWidget* parent) : TextView(parent)
     setInsertionPointWidth(DefaultInsertionPointWidth);
     setTextContainerInset(QSizeF(0, 0));
     setUpTextChecking();
+    // Drops land on the clip view, which the view watches (eventFilter).
+    viewport()->setAcceptDrops(true);
+    viewport()->installEventFilter(this);
 }
 
 OutlineEditorView::~OutlineEditorView() = default;
@@ -258,6 +261,6 @@ void OutlineEditorView::drawRect(QPainter* painter, const QRectF& rect)
         return;
     painter->save();
     painter->setClipRect(QRectF(QPointF(0, 0), documentSize()));
-    painter->strokePath(*m_dropTargetIndicator, QPen(m_dropTargetIndicatorColor));
+    painter->strokePath(*m_dropTargetIndicator, QPen(m_dropTargetIndicatorColor, m_uiScale * 2));
     painter->restore();
 }

@@ -21,6 +21,8 @@
 //     attribute of the layout manager, and the context menu offers suggestions, Learn and
 //     Ignore; smart quotes, dashes and text replacement are made as the user types;
 //   - font and colour changes are refused unless the view is rich text.
+// Drag and drop (outlineeditorviewdragging.cpp): an item dragged from its handle, drops of
+// items, file names, URLs and text above, below or on an item, and the drop indicator.
 // The view holds its editor weakly; whoever installs the text system (the view controller, or
 // OutlineEditorViewInstaller meanwhile) sets it and the style-driven properties.
 //
@@ -40,6 +42,9 @@
 #include <memory>
 #include <optional>
 
+class DraggingInfo;
+class PasteboardItem;
+class QDrag;
 class OutlineEditorTextClipView;
 class OutlineEditorTextContainer;
 class OutlineEditorType;
@@ -53,6 +58,21 @@ struct StorageItemPick {
     qsizetype characterIndex = 0;
     bool itemContainsPoint = false;
     bool handleContainsPoint = false;
+};
+
+// Where a drop goes relative to the item under the pointer.
+enum class ItemDropLocation { On, Above, Below };
+
+// A drop target: the item under the pointer and where the drop goes relative to it.
+struct StorageItemDropTargetPick {
+    StorageItemPick storageItemPick;
+    ItemDropLocation dropLocation = ItemDropLocation::On;
+
+    // The item that receives the drop: the item itself (on) or its parent (above, below).
+    std::optional<ItemType> parentItem() const;
+    // The item the drop goes before: the item's first child (on), the item (above) or its next
+    // sibling (below); none for after the parent's last child.
+    std::optional<ItemType> nextSiblingItem() const;
 };
 
 class OutlineEditorView : public TextView {
@@ -181,6 +201,38 @@ public:
     Q_INVOKABLE void cut(QObject*) { cut(); }
     Q_INVOKABLE void paste(QObject*) { paste(); }
 
+    // --- drag and drop of items (outlineeditorviewdragging.cpp)
+    // Drags the picked item from its handle with an image of its displayed branch; runs the
+    // drag to its end (Qt's drag loop). Nothing happens without a script editor or an outline
+    // layout manager.
+    void beginDraggingItem(const StorageItemPick& pick, QMouseEvent* event);
+    // The drag beginDraggingItem() runs, made ready (the pick stored, the editor's pasteboard
+    // item of the picked item as its data, the branch's image pressed at `pressPoint`, in view
+    // coordinates); null when no drag can start.
+    QDrag* itemDrag(const StorageItemPick& pick, QPointF pressPoint);
+    // The end of an item drag that Qt reported as `action` on `target` (null: another program).
+    // Only a move onto a target of this program that did not move the items itself deletes the
+    // dragged branches, as one command; a drop elsewhere is a copy. The pick is cleared and the
+    // drag's pasteboard item released.
+    void draggingItemEnded(const QMimeData* data, Qt::DropAction action, QObject* target);
+    const std::optional<StorageItemPick>& mouseHandleDraggedStorageItemPick() const
+    {
+        return m_mouseHandleDraggedStorageItemPick;
+    }
+    // The target of a drag at its location: Shift drops on the item, else above it over its
+    // upper half and below it from the middle down. None off the items.
+    std::optional<StorageItemDropTargetPick> dropTargetPick(const DraggingInfo& info) const;
+    // What a drop at the drag's location would do (a drag operation value); the target becomes
+    // the current one, so the indicator shows even where the drop is refused.
+    unsigned dragOperation(const DraggingInfo& info);
+    // Performs the drop at the drag's location when its validation allows it.
+    bool performDragOperation(const DraggingInfo& info);
+    const std::optional<StorageItemDropTargetPick>& dropTargetStorageItemPick() const
+    {
+        return m_dropTargetStorageItemPick;
+    }
+    void setDropTargetStorageItemPick(const std::optional<StorageItemDropTargetPick>& pick);
+
     // --- the text view's hooks
     QCursor cursorForPoint(QPointF point) const override;
     void mouseMovedOverText(QPointF point) override;
@@ -200,11 +252,18 @@ public:
     void scrollToPoint(QPointF point) override;
 
 protected:
+    // Drags over the viewport are the items' (the text view's own drop of text is not used).
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void drawRect(QPainter* painter, const QRectF& rect) override;
 
 private:
+    // The indicator of the current drop target: a line with a circle at its left end above or
+    // below the item, a rounded rectangle around it for a drop on it.
+    void updateDropTargetIndicator();
+    // The item rectangle of the pick's displayed body, in view coordinates.
+    QRectF dropTargetItemRect(const StorageItemPick& pick) const;
     // After a changed wrap width or padding fraction: the whole layout and the insets again.
     void relayout();
     OutlineEditorTextContainer* outlineContainer() const;
@@ -242,6 +301,12 @@ private:
     QRectF m_frame;
     QColor m_dropTargetIndicatorColor = Qt::black;
     std::optional<QPainterPath> m_dropTargetIndicator;
+    std::optional<StorageItemDropTargetPick> m_dropTargetStorageItemPick;
+    std::optional<StorageItemPick> m_mouseHandleDraggedStorageItemPick;
+    // Set by a drop of this program that moved the dragged items itself.
+    bool m_dragMovedByTarget = false;
+    // The editor's pasteboard item of the current item drag, released when the drag ends.
+    const PasteboardItem* m_draggedPasteboardItem = nullptr;
     TextCheckingSwitches m_textChecking;
     ReplacementTable m_textReplacements;
 };

@@ -210,3 +210,8 @@ PasteboardItem* OutlineEditor::pasteboardItem(const ItemType& item)
     m_pasteboardItems.push_back(std::move(pasteboardItem));
     return m_pasteboardItems.back().get();
 }
+
+void OutlineEditor::releasePasteboardItem(const PasteboardItem* item)
+{
+    std::erase_if(m_pasteboardItems, [item](const std::unique_ptr<PasteboardItem>& held) { return held.get() == item; });
+}

@@ -164,6 +164,7 @@ public:
     QList<TextRange> guideRangesForOverlappingRange(TextRange range) const override;
     bool clickedOnItemLink(const ItemType& item, const QString& link) override;
     PasteboardItem* pasteboardItem(const ItemType& item) override;
+    void releasePasteboardItem(const PasteboardItem* item) override;
 
     // The pasteboard type of item references: the identifier prefix + ".ItemReferencePboardType".
     static QString itemReferencePasteboardType();

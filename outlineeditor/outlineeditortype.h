@@ -109,4 +109,6 @@ public:
     virtual QList<TextRange> guideRangesForOverlappingRange(TextRange range) const = 0;
     virtual bool clickedOnItemLink(const ItemType& item, const QString& link) = 0;
     virtual PasteboardItem* pasteboardItem(const ItemType& item) = 0;
+    // Forgets a pasteboard item made by pasteboardItem() (a drag's, once the drag ended).
+    virtual void releasePasteboardItem(const PasteboardItem* item) = 0;
 };

@@ -51,6 +51,8 @@ protected:
     void installGestures()
     {
         gestures = std::make_unique<OutlineEditorHandleGestures>(*view, [this] { return editor.get(); });
+        // Qt's drag loop cannot run here.
+        gestures->setDragStarter([](const StorageItemPick&, QMouseEvent*) { });
     }
     ItemType itemAt(qsizetype index) const { return *storage()->storageItemAt(index)->item(); }
 
