@@ -303,8 +303,6 @@ private:
     std::optional<QPainterPath> m_dropTargetIndicator;
     std::optional<StorageItemDropTargetPick> m_dropTargetStorageItemPick;
     std::optional<StorageItemPick> m_mouseHandleDraggedStorageItemPick;
-    // Set by a drop of this program that moved the dragged items itself.
-    bool m_dragMovedByTarget = false;
     // The editor's pasteboard item of the current item drag, released when the drag ends.
     const PasteboardItem* m_draggedPasteboardItem = nullptr;
     TextCheckingSwitches m_textChecking;

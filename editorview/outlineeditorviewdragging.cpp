@@ -96,15 +96,7 @@ bool OutlineEditorView::performDragOperation(const DraggingInfo& info)
     const std::optional<ItemType> parent = target->parentItem();
     if (!parent)
         return false;
-    const bool moves = ItemPasteboardUtilities::dragOperation(info, *editor, parent, target->nextSiblingItem())
-        == DragOperation::Move;
-    if (!ItemPasteboardUtilities::performDragOperation(info, *editor, *parent, target->nextSiblingItem()))
-        return false;
-    // The dragged items were moved here: their source has nothing left to delete.
-    if (moves)
-        if (auto* source = qobject_cast<OutlineEditorView*>(info.draggingSource()))
-            source->m_dragMovedByTarget = true;
-    return true;
+    return ItemPasteboardUtilities::performDragOperation(info, *editor, *parent, target->nextSiblingItem());
 }
 
 void OutlineEditorView::setDropTargetStorageItemPick(const std::optional<StorageItemDropTargetPick>& pick)
@@ -192,7 +184,6 @@ QDrag* OutlineEditorView::itemDrag(const StorageItemPick& pick, QPointF pressPoi
     if (!pasteboardItem)
         return nullptr;
     m_mouseHandleDraggedStorageItemPick = pick;
-    m_dragMovedByTarget = false;
     m_draggedPasteboardItem = pasteboardItem;
 
     // The image of the displayed branch, without the guides.
@@ -227,7 +218,7 @@ void OutlineEditorView::draggingItemEnded(const QMimeData* data, Qt::DropAction 
 {
     const std::shared_ptr<OutlineEditorType> editor = outlineEditor();
     // A drop in another program (no target) is a copy: it never deletes from the document.
-    if (editor && data && target && action == Qt::MoveAction && !m_dragMovedByTarget) {
+    if (editor && data && target && action == Qt::MoveAction && !ItemPasteboardUtilities::itemsWereMovedByDrop(data)) {
         const std::optional<QList<ItemType>> items =
             ItemPasteboardUtilities::readItemReferences(Pasteboard::forMimeData(data), *editor);
         if (items && !items->isEmpty())
@@ -235,7 +226,6 @@ void OutlineEditorView::draggingItemEnded(const QMimeData* data, Qt::DropAction 
                                    QVariantMap{{QStringLiteral("items"), QVariant::fromValue(*items)}});
     }
     m_mouseHandleDraggedStorageItemPick.reset();
-    m_dragMovedByTarget = false;
     if (editor && m_draggedPasteboardItem)
         editor->releasePasteboardItem(m_draggedPasteboardItem);
     m_draggedPasteboardItem = nullptr;

@@ -6,6 +6,8 @@
 #include "platform/pasteboard/pasteboard.h"
 #include "platform/pasteboard/pasteboardtypes.h"
 
+#include <QMimeData>
+
 QString ItemPasteboardUtilities::itemReferenceType()
 {
     return OutlineEditor::itemReferencePasteboardType();
@@ -64,6 +66,8 @@ std::optional<QList<ItemType>> ItemPasteboardUtilities::readFirstItems(const Pas
 
 namespace {
 
+const char* const ItemsMovedProperty = "itemsMovedByDrop";
+
 // A drop that leaves `item` where it is: it already sits before `nextSibling` (or last) under
 // the drop's parent.
 bool staysInPlace(const ItemType& item, const ItemType& parent, const std::optional<ItemType>& nextSibling)
@@ -120,10 +124,19 @@ bool ItemPasteboardUtilities::performDragOperation(const DraggingInfo& info, Out
         std::optional<QList<ItemType>> items = readItems(pasteboard, type, editor);
         if (!items)
             continue;
-        if (type == itemReferenceType() && (operation & DragOperation::Copy))
+        const bool references = type == itemReferenceType();
+        if (references && (operation & DragOperation::Copy))
             items = editor.outline().cloneItems(*items, Outline::CloneDepth::Deep);
         editor.moveBranches(*items, parent, nextSibling);
+        // The drag's data is read-only to a drop; the mark is for the drag's source alone.
+        if (references && !(operation & DragOperation::Copy))
+            const_cast<QMimeData*>(pasteboard.mimeData())->setProperty(ItemsMovedProperty, true);
         return true;
     }
     return false;
+}
+
+bool ItemPasteboardUtilities::itemsWereMovedByDrop(const QMimeData* data)
+{
+    return data && data->property(ItemsMovedProperty).toBool();
 }

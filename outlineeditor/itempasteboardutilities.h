@@ -14,6 +14,7 @@
 class DraggingInfo;
 class OutlineEditorType;
 class Pasteboard;
+class QMimeData;
 
 namespace ItemPasteboardUtilities {
 // References to items of an open outline (the identifier prefix + ".ItemReferencePboardType").
@@ -43,7 +44,11 @@ unsigned dragOperation(const DraggingInfo& info, OutlineEditorType& editor, cons
                        const std::optional<ItemType>& nextSibling);
 // Performs the drop that dragOperation() allows: the first readable type that yields items is
 // moved (references) or inserted under `parent`, a copy operation inserting deep copies of
-// referenced items. False when the operation is none or no type yields items.
+// referenced items. False when the operation is none or no type yields items. A drop that moved
+// the referenced items themselves marks the drag's data (itemsWereMovedByDrop()).
 bool performDragOperation(const DraggingInfo& info, OutlineEditorType& editor, const ItemType& parent,
                           const std::optional<ItemType>& nextSibling);
+// True once a drop moved the items the drag's `data` references: the drag's source, at the
+// drag's end, has nothing left to delete.
+bool itemsWereMovedByDrop(const QMimeData* data);
 } // namespace ItemPasteboardUtilities

@@ -212,12 +212,14 @@ TEST_F(DragDropTest, TheEndOfAnItemDragDeletesOnlyForAMoveInsideTheProgram)
         Qt::DropAction action;
         bool targetInProgram;
         QString after;
+        bool droppedHere = false; // the view itself took the drop, below "three"
     };
     const QList<Case> cases = {
         {"a move to another program copies", Qt::MoveAction, false, QStringLiteral("one\n\ttwo\nthree\n")},
         {"a copy in the program", Qt::CopyAction, true, QStringLiteral("one\n\ttwo\nthree\n")},
         {"a cancelled drag", Qt::IgnoreAction, false, QStringLiteral("one\n\ttwo\nthree\n")},
         {"a move to another widget of the program", Qt::MoveAction, true, QStringLiteral("three\n")},
+        {"a move by a drop that moved the items", Qt::MoveAction, true, QStringLiteral("three\none\n\ttwo\n"), true},
     };
     for (const Case& c : cases) {
         show(QStringLiteral("one\n\ttwo\nthree\n"));
@@ -228,11 +230,13 @@ TEST_F(DragDropTest, TheEndOfAnItemDragDeletesOnlyForAMoveInsideTheProgram)
         ASSERT_TRUE(drag) << c.name;
         EXPECT_EQ(editor->pasteboardItems().size(), 1u) << c.name;
         EXPECT_TRUE(view->mouseHandleDraggedStorageItemPick()) << c.name;
+        if (c.droppedHere)
+            EXPECT_EQ(dropAt(over(QStringLiteral("three"), 0.75), *drag->mimeData(), CopyOrMove), Qt::MoveAction);
         view->draggingItemEnded(drag->mimeData(), c.action, c.targetInProgram ? &target : nullptr);
         EXPECT_EQ(document(), c.after) << c.name;
         EXPECT_TRUE(editor->pasteboardItems().empty()) << c.name << ": the drag's pasteboard item is released";
         EXPECT_FALSE(view->mouseHandleDraggedStorageItemPick()) << c.name;
-        if (c.after == QStringLiteral("three\n")) {
+        if (c.after != QStringLiteral("one\n\ttwo\nthree\n")) {
             undo(*editor);
             EXPECT_EQ(document(), QStringLiteral("one\n\ttwo\nthree\n")) << c.name << ": one undo step";
         }
