@@ -252,7 +252,9 @@ public:
     void scrollToPoint(QPointF point) override;
 
 protected:
-    // Drags over the viewport are the items' (the text view's own drop of text is not used).
+    // A drag of this view's own selected text (no item references), which moves as text.
+    bool isOwnTextDrag(QEvent* event) const;
+    // Drags over the viewport are the items', but for the view's own selected text.
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -16,6 +16,7 @@
 #include "platform/pasteboard/dragoperation.h"
 #include "platform/pasteboard/pasteboard.h"
 #include "platform/pasteboard/pasteboarditem.h"
+#include "platform/pasteboard/pasteboardtypes.h"
 #include "platform/text/layoutmanager.h"
 #include "vetch/outline/item.h"
 
@@ -130,9 +131,28 @@ void OutlineEditorView::updateDropTargetIndicator()
     setDropTargetIndicator(path);
 }
 
+bool OutlineEditorView::isOwnTextDrag(QEvent* event) const
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop: {
+        const auto* drop = static_cast<QDropEvent*>(event);
+        return drop->source() == this && drop->mimeData()
+               && !drop->mimeData()->hasFormat(PasteboardTypes::mimeTypeForType(ItemPasteboardUtilities::itemReferenceType()));
+    }
+    default:
+        return false;
+    }
+}
+
 bool OutlineEditorView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != viewport())
+        return TextView::eventFilter(watched, event);
+    // Selected text dragged inside this view moves as text, as a text view does; only items
+    // (and what other views and programs drop) go through the item drop.
+    if (isOwnTextDrag(event))
         return TextView::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::DragEnter:

@@ -230,8 +230,9 @@ TEST_F(DragDropTest, TheEndOfAnItemDragDeletesOnlyForAMoveInsideTheProgram)
         ASSERT_TRUE(drag) << c.name;
         EXPECT_EQ(editor->pasteboardItems().size(), 1u) << c.name;
         EXPECT_TRUE(view->mouseHandleDraggedStorageItemPick()) << c.name;
-        if (c.droppedHere)
+        if (c.droppedHere) {
             EXPECT_EQ(dropAt(over(QStringLiteral("three"), 0.75), *drag->mimeData(), CopyOrMove), Qt::MoveAction);
+        }
         view->draggingItemEnded(drag->mimeData(), c.action, c.targetInProgram ? &target : nullptr);
         EXPECT_EQ(document(), c.after) << c.name;
         EXPECT_TRUE(editor->pasteboardItems().empty()) << c.name << ": the drag's pasteboard item is released";
