@@ -44,20 +44,8 @@ DocumentSession::DocumentSession(QSettings* settings, QObject* parent)
 
 void DocumentSession::noteOpenWindows()
 {
-    const QStringList files = openWindowFiles();
-    if (files.isEmpty()) {
-        m_settings->remove(OpenWindowsKey);
-        m_settings->remove(OpenWindowStatesKey);
-    } else {
-        m_settings->setValue(OpenWindowsKey, files);
-        m_settings->setValue(OpenWindowStatesKey, openWindowStates());
-    }
-    m_settings->sync();
-}
-
-QVariantList DocumentSession::openWindowStates() const
-{
-    // In the order of openWindowFiles: one restoration coder a window.
+    // One walk: the file of each window of a saved document, and its restoration coder.
+    QStringList files;
     QVariantList states;
     for (const std::unique_ptr<platform::Document>& document : m_controller->documents()) {
         if (document->filePath().isEmpty())
@@ -68,10 +56,18 @@ QVariantList DocumentSession::openWindowStates() const
             QVariantMap coder;
             if (auto* window = qobject_cast<OutlineEditorWindowController*>(controller.data()))
                 window->splitViewController()->encodeRestorableState(coder);
+            files.append(document->filePath());
             states.append(coder);
         }
     }
-    return states;
+    if (files.isEmpty()) {
+        m_settings->remove(OpenWindowsKey);
+        m_settings->remove(OpenWindowStatesKey);
+    } else {
+        m_settings->setValue(OpenWindowsKey, files);
+        m_settings->setValue(OpenWindowStatesKey, states);
+    }
+    m_settings->sync();
 }
 
 DocumentSession::~DocumentSession()
@@ -159,20 +155,6 @@ std::vector<OutlineEditorWindowController*> DocumentSession::start(const QString
             shown.push_back(controller);
     }
     return shown;
-}
-
-QStringList DocumentSession::openWindowFiles() const
-{
-    QStringList files;
-    for (const std::unique_ptr<platform::Document>& document : m_controller->documents()) {
-        if (document->filePath().isEmpty())
-            continue;
-        for (const QPointer<platform::WindowController>& controller : document->windowControllers()) {
-            if (controller && controller->window())
-                files.append(document->filePath());
-        }
-    }
-    return files;
 }
 
 OutlineDocument* DocumentSession::frontDocument() const

@@ -52,9 +52,6 @@ public:
     // Asks for files and opens each.
     void openDocuments();
 
-    // The file of every document window, front-most first; untitled documents have none.
-    QStringList openWindowFiles() const;
-    QVariantList openWindowStates() const;
     // The document of the active window, else of the first window.
     OutlineDocument* frontDocument() const;
 
@@ -74,7 +71,7 @@ public:
 private:
     OutlineEditorWindowController* show(OutlineDocument* document);
     void dumpFrontDocument() const;
-    // Writes the files of the open windows for the next launch.
+    // Writes the files of the open windows, and each window's view state, for the next launch.
     void noteOpenWindows();
 
     QSettings* m_settings;
