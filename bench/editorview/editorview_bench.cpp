@@ -12,6 +12,7 @@
 // frame is 16.7 ms).
 #include "benchcontext.h"
 #include "outlinegenerator.h"
+#include "shownview.h"
 #include "steptimes.h"
 
 #include "editorview/outlineeditorview.h"
@@ -35,28 +36,14 @@ namespace {
 constexpr int Items = 100000;
 
 // One editor view over the outline for the whole run.
-struct Shown {
-    std::shared_ptr<StyleSheet> sheet;
-    std::optional<Outline> outline;
-    std::shared_ptr<OutlineEditor> editor;
-    OutlineEditorView view;
-    OutlineEditorViewInstaller installer{view};
+struct Shown : ShownEditorView {
     QImage image;
 
     Shown()
+        : ShownEditorView(StyleSheet::create(QUrl::fromLocalFile(resourcePath(QStringLiteral("Light"), QStringLiteral("less"))),
+                                             benchContext()),
+                          OutlineGenerator(7).generate(Items))
     {
-        VetchScriptContext& context = benchContext();
-        sheet = StyleSheet::create(QUrl::fromLocalFile(resourcePath(QStringLiteral("Light"), QStringLiteral("less"))), context);
-        outline.emplace(Vetch::makeOutline(context, QStringLiteral("org.quillet.text"), OutlineGenerator(7).generate(Items)));
-        const OutlineEditorCreation made = OutlineEditor::create(*outline, sheet, context);
-        if (!made.ok())
-            qFatal("bench: %s", qPrintable(made.error->toString()));
-        editor = made.editor;
-        installer.setOutlineEditor(editor);
-        installer.setStyleSheet(sheet);
-        view.resize(800, 1000);
-        view.show();
-        QApplication::processEvents();
         image = QImage(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
     }
 

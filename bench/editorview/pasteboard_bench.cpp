@@ -11,6 +11,7 @@
 //                         back as text.
 #include "benchcontext.h"
 #include "outlinegenerator.h"
+#include "shownview.h"
 
 #include "editorview/outlineeditorview.h"
 #include "editorview/outlineeditorviewinstaller.h"
@@ -41,25 +42,10 @@ const QString& outlineText()
     return text;
 }
 
-struct Shown {
-    std::shared_ptr<StyleSheet> sheet = StyleSheet::create(std::nullopt, benchContext());
-    std::optional<Outline> outline;
-    std::shared_ptr<OutlineEditor> editor;
-    OutlineEditorView view;
-    OutlineEditorViewInstaller installer{view};
-
+struct Shown : ShownEditorView {
     Shown()
+        : ShownEditorView(StyleSheet::create(std::nullopt, benchContext()), outlineText())
     {
-        outline.emplace(Vetch::makeOutline(benchContext(), QStringLiteral("org.quillet.text"), outlineText()));
-        const OutlineEditorCreation made = OutlineEditor::create(*outline, sheet, benchContext());
-        if (!made.ok())
-            qFatal("bench: %s", qPrintable(made.error->toString()));
-        editor = made.editor;
-        installer.setOutlineEditor(editor);
-        installer.setStyleSheet(sheet);
-        view.resize(800, 1000);
-        view.show();
-        QApplication::processEvents();
     }
     ~Shown()
     {
