@@ -109,14 +109,6 @@ OutlineEditorSplitViewController::~OutlineEditorSplitViewController()
             view->setParent(nullptr);
 }
 
-SearchBarViewController* OutlineEditorSplitViewController::searchBarViewController() const
-{
-    for (platform::ViewController* each : descendentViewControllers())
-        if (auto* searchBar = qobject_cast<SearchBarViewController*>(each))
-            return searchBar;
-    return nullptr;
-}
-
 void OutlineEditorSplitViewController::setOutlineEditor(const std::shared_ptr<OutlineEditorType>& editor)
 {
     m_outlineEditor = editor;
@@ -176,14 +168,12 @@ void OutlineEditorSplitViewController::goHome(QObject*)
 
 void OutlineEditorSplitViewController::beginSearch(QObject*)
 {
-    if (SearchBarViewController* searchBar = searchBarViewController())
-        searchBar->beginSearch(nullptr);
+    m_searchBarViewController->beginSearch(nullptr);
 }
 
 void OutlineEditorSplitViewController::closeSearch(QObject*)
 {
-    if (SearchBarViewController* searchBar = searchBarViewController())
-        searchBar->closeSearch(nullptr);
+    m_searchBarViewController->closeSearch(nullptr);
 }
 
 // --- find forwarding

@@ -48,8 +48,8 @@ public:
     OutlineEditorSplitView* splitView() const { return m_splitView; }
     OutlineSidebarViewController* sidebarViewController() const { return m_sidebarViewController; }
     OutlineEditorViewController* outlineEditorViewController() const { return m_editorViewController; }
-    // The first search bar controller below this one.
-    SearchBarViewController* searchBarViewController() const;
+    // The search bar above the editor.
+    SearchBarViewController* searchBarViewController() const { return m_searchBarViewController; }
 
     // --- OutlineEditorHolderType: stores the editor and hands it to the editor pane; the sidebar
     // and search bar get it from the walk that set it here (propagateOutlineEditor).
