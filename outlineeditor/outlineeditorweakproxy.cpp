@@ -7,6 +7,7 @@
 #include "outlineeditor/outlinesidebaritem.h"
 #include "outlineeditor/outlinesidebartype.h"
 #include "palettes/choicepalettewindowcontroller.h"
+#include "palettes/datepickerwindowcontroller.h"
 #include "platform/text/textstorage.h"
 #include "platform/text/textview.h"
 #include "vetch/vetchscriptcontext.h"
@@ -313,7 +314,17 @@ void OutlineEditorWeakProxy::getItemAttributesFromUser(const QString& placeholde
         });
 }
 
-void OutlineEditorWeakProxy::getDateFromUser(const QString&, const std::optional<QString>&, ScriptCallback callback)
+void OutlineEditorWeakProxy::getDateFromUser(const QString& placeholder, const std::optional<QString>& dateStringTemplate,
+                                             ScriptCallback callback, VetchScriptContext& context)
 {
-    callback();
+    // Without an editor or its view the picker still opens, centred on the screen.
+    TextView* view = outlineEditorView();
+    const QPointer<VetchScriptContext> scriptContext(&context);
+    DatePickerWindowController::showDatePicker(view ? view->window() : nullptr, placeholder, dateStringTemplate,
+                                               [callback, scriptContext](const std::optional<QDateTime>& date) mutable {
+                                                   if (date && scriptContext)
+                                                       callback({scriptContext->date(*date)});
+                                                   else
+                                                       callback();
+                                               });
 }

@@ -76,8 +76,10 @@ public:
     // The tag chooser: the chosen tags, or the typed new name, as "data-" attribute names; the
     // callback gets none when cancelled or without an editor or sidebar.
     void getItemAttributesFromUser(const QString& placeholder, ScriptCallback callback, VetchScriptContext& context);
+    // The date picker (on the editor's window; on none without an editor): the chosen date as a
+    // script Date, or no arguments when cancelled.
     void getDateFromUser(const QString& placeholder, const std::optional<QString>& dateStringTemplate,
-                         ScriptCallback callback);
+                         ScriptCallback callback, VetchScriptContext& context);
 
 protected:
     const ExportTable& exportTable() const override;

@@ -179,11 +179,11 @@ const ExportTable& OutlineEditorWeakProxy::exportTable() const
                                            return none();
                                        }),
             ExportTable::method<Proxy>(QStringLiteral("getDateFromUser:dateStringTemplate:callback:"),
-                                       [](Proxy& self, const Args& args, VetchScriptContext&) {
+                                       [](Proxy& self, const Args& args, VetchScriptContext& context) {
                                            const char* what = "getDateFromUserDateStringTemplateCallback";
                                            const QString placeholder = textArgument(args.value(0), what);
                                            const std::optional<QString> dateTemplate = optionalTextArgument(args.value(1), what);
-                                           self.getDateFromUser(placeholder, dateTemplate, callbackArgument(args.value(2), what));
+                                           self.getDateFromUser(placeholder, dateTemplate, callbackArgument(args.value(2), what), context);
                                            return none();
                                        }),
         },

@@ -1,6 +1,7 @@
 #include "palettes/choicepaletteviewcontroller.h"
 
 #include "palettes/choicepaletteviews.h"
+#include "palettes/palettekeys.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -380,17 +381,7 @@ void ChoicePaletteViewController::performChoicePaletteItem(const std::optional<Q
 
 bool ChoicePaletteViewController::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_textField && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
-        const auto& key = static_cast<const QKeyEvent&>(*event);
-        const std::optional<Command> command = commandForKey(key);
-        if (!command)
-            return false;
-        if (event->type() == QEvent::ShortcutOverride) {
-            // The palette's keys reach the field before any shortcut of the application.
-            event->accept();
-            return true;
-        }
-        return doCommand(*command);
-    }
+    if (watched == m_textField)
+        return filterPaletteKey(event, &commandForKey, [this](Command command) { return doCommand(command); });
     return platform::ViewController::eventFilter(watched, event);
 }

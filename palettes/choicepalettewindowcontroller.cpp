@@ -3,14 +3,10 @@
 #include "palettes/choicepaletteviewcontroller.h"
 #include "palettes/choicepaletteviews.h"
 #include "palettes/palettewindow.h"
-#include "platform/windows.h"
 #include "vetch/vetchscriptcontext.h"
 
-#include <QApplication>
 #include <QPointer>
-#include <QTimer>
 #include <QVBoxLayout>
-#include <QWindow>
 
 namespace {
 constexpr int paletteWidth = 560;
@@ -60,17 +56,8 @@ ChoicePaletteWindowController* ChoicePaletteWindowController::openChoicePalette(
             controller->completeAndClose(completionHandler, query, chosen);
         });
 
-    QWidget* ownerWindow = owner ? owner->window() : nullptr;
-    controller->m_ownerWindow = ownerWindow;
-    if (ownerWindow) {
-        platform::centerOnWindow(window, ownerWindow);
-        // Kept above its owner; and not a window of its own when the application counts them.
-        window->winId();
-        if (window->windowHandle() && ownerWindow->windowHandle())
-            window->windowHandle()->setTransientParent(ownerWindow->windowHandle());
-    } else {
-        platform::centerOnScreen(window, nullptr);
-    }
+    controller->m_ownerWindow = owner ? owner->window() : nullptr;
+    window->placeOverOwner(owner);
     window->showAndActivate();
     viewController->textField()->setFocus(Qt::ActiveWindowFocusReason);
     return controller;
@@ -85,15 +72,7 @@ void ChoicePaletteWindowController::completeAndClose(const CompletionHandler& co
     ++m_isClosingWindowAfterPerformingCommand;
     m_window->close();
     --m_isClosingWindowAfterPerformingCommand;
-    // Without a window manager to do it (or one that activates nothing), the keys would go
-    // nowhere after the palette closes: the owner becomes active again, unless another window
-    // (a palette the completion opened, a window the user clicked) already is.
-    if (QPointer<QWidget> owner = m_ownerWindow) {
-        QTimer::singleShot(100, owner, [owner] {
-            if (owner && owner->isVisible() && !QApplication::activeWindow())
-                owner->activateWindow();
-        });
-    }
+    PaletteWindow::reactivateOwnerLater(m_ownerWindow);
 }
 
 void ChoicePaletteWindowController::windowDidResignKey()

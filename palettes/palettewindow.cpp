@@ -1,10 +1,14 @@
 #include "palettes/palettewindow.h"
 
+#include "platform/windows.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QTimer>
 #include <QWindow>
 
 PaletteWindow::PaletteWindow(QWidget* parent)
@@ -20,6 +24,31 @@ void PaletteWindow::showAndActivate()
     show();
     raise();
     activateWindow();
+}
+
+void PaletteWindow::placeOverOwner(QWidget* owner)
+{
+    QWidget* ownerWindow = owner ? owner->window() : nullptr;
+    if (!ownerWindow) {
+        platform::centerOnScreen(this, nullptr);
+        return;
+    }
+    platform::centerOnWindow(this, ownerWindow);
+    // Kept above its owner; and not a window of its own when the application counts them.
+    winId();
+    if (windowHandle() && ownerWindow->windowHandle())
+        windowHandle()->setTransientParent(ownerWindow->windowHandle());
+}
+
+void PaletteWindow::reactivateOwnerLater(QWidget* owner)
+{
+    const QPointer<QWidget> ownerWindow = owner ? owner->window() : nullptr;
+    if (!ownerWindow)
+        return;
+    QTimer::singleShot(100, ownerWindow, [ownerWindow] {
+        if (ownerWindow && ownerWindow->isVisible() && !QApplication::activeWindow())
+            ownerWindow->activateWindow();
+    });
 }
 
 bool PaletteWindow::event(QEvent* event)
@@ -68,16 +97,21 @@ ChoicePaletteWindow::ChoicePaletteWindow(QWidget* parent)
 
 ChoicePaletteWindow* ChoicePaletteWindow::shownWindow()
 {
-    if (auto* active = qobject_cast<ChoicePaletteWindow*>(QApplication::activeWindow()))
-        return active;
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (auto* palette = qobject_cast<ChoicePaletteWindow*>(window); palette && palette->isVisible())
-            return palette;
-    }
-    return nullptr;
+    return shownPaletteWindow<ChoicePaletteWindow>();
 }
 
 QLineEdit* ChoicePaletteWindow::filterField() const
 {
     return findChild<QLineEdit*>();
+}
+
+DatePickerWindow::DatePickerWindow(QWidget* parent)
+    : PaletteWindow(parent)
+{
+    setWindowTitle(QCoreApplication::translate("DatePicker", "Date"));
+}
+
+DatePickerWindow* DatePickerWindow::shownWindow()
+{
+    return shownPaletteWindow<DatePickerWindow>();
 }

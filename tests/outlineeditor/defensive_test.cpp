@@ -4,9 +4,13 @@
 #include "editortest.h"
 
 #include "outlineeditor/outlineeditorviewcontrollerbase.h"
+#include "palettes/palettewindow.h"
 #include "platform/text/layoutmanager.h"
 #include "platform/text/textcontainer.h"
 #include "platform/text/textview.h"
+
+#include <QLineEdit>
+#include <QTest>
 
 namespace {
 
@@ -214,8 +218,13 @@ TEST_F(DefensiveTest, BadArgumentsFromTheScriptThrowWhatTheScriptCanCatch)
     // Nothing changed on the way.
     EXPECT_EQ(storageText(), text);
     EXPECT_EQ(controller.view.selectedRange(), TextRange(4, 2));
-    // Absent callbacks and templates are no error.
+    // Absent callbacks and templates are no error: the picker opens, and its answer goes nowhere.
+    ensureSharedContext();
     EXPECT_EQ(call(QStringLiteral("p.getDateFromUserDateStringTemplateCallback('Due', undefined, null)")), QString());
+    ASSERT_NE(DatePickerWindow::shownWindow(), nullptr);
+    QTest::keyClick(DatePickerWindow::shownWindow()->findChild<QLineEdit*>(), Qt::Key_Return);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(DatePickerWindow::shownWindow(), nullptr);
 
     // Ranges past the text are clamped into it, with a warning.
     {

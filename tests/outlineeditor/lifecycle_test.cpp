@@ -5,8 +5,11 @@
 #include "outlineeditor/outlineeditorweakproxy.h"
 #include "outlineeditor/outlinesidebar.h"
 #include "outlineeditor/outlinesidebaritem.h"
+#include "palettes/palettewindow.h"
 
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -63,7 +66,6 @@ TEST_F(LifecycleTest, ScriptCallsAfterReleaseDoNothing)
         "    JSON.stringify(p.getRectForRange({location: 0, length: 1})));"
         "  p.selectedRange = {location: 1, length: 1}; p.scrollPoint = {x: 0, y: 10}; p.focus(); p.selectWord();"
         "  p.getItemAttributesFromUserCallback('Tag With', (...a) => r.push('tags:' + a.length));"
-        "  p.getDateFromUserDateStringTemplateCallback('Due', undefined, (...a) => r.push('date:' + a.length));"
         "  p.importRemindersWithCallback((...a) => r.push('import:' + a.join()));"
         "  p.exportToRemindersWithCallback((...a) => r.push('export:' + a.join()));"
         "  p.exportCopyToRemindersWithCallback((...a) => r.push('copy:' + a.join()));"
@@ -72,8 +74,18 @@ TEST_F(LifecycleTest, ScriptCallsAfterReleaseDoNothing)
         "  return r.join(' '); })()"))
                                 .toString();
     EXPECT_EQ(answers, QStringLiteral("true false {\"location\":0,\"length\":0} {\"x\":0,\"y\":0,\"width\":0,\"height\":0} 0 "
-                                      "{\"x\":0,\"y\":0,\"width\":0,\"height\":0} tags:0 date:0 import:false "
+                                      "{\"x\":0,\"y\":0,\"width\":0,\"height\":0} tags:0 import:false "
                                       "export:false copy:false"));
+    // The date picker still opens, on no window, and answers the script.
+    ensureSharedContext();
+    eval(QStringLiteral("keptProxy.getDateFromUserDateStringTemplateCallback('Due', undefined,"
+                        "  (...a) => { globalThis.dateAnswer = a.length === 1 && a[0] instanceof Date ? a[0].getFullYear() : a.length; })"));
+    DatePickerWindow* picker = DatePickerWindow::shownWindow();
+    ASSERT_NE(picker, nullptr);
+    QTest::keyClicks(picker->findChild<QLineEdit*>(), QStringLiteral("2026-12-24"));
+    QTest::keyClick(picker->findChild<QLineEdit*>(), Qt::Key_Return);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(eval(QStringLiteral("dateAnswer")).toNumber(), 2026);
     // The outline goes on changing without its released editor.
     outline->root().firstChild()->setBody(QStringLiteral("Changed"));
 

@@ -55,9 +55,13 @@ protected:
 
     void TearDown() override
     {
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (qobject_cast<PaletteWindow*>(window))
-                delete window;
+        // Guarded: a palette takes its own top-level widgets (a calendar's menus) with it.
+        QList<QPointer<QWidget>> windows;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            windows.append(window);
+        for (const QPointer<QWidget>& window : windows) {
+            if (qobject_cast<PaletteWindow*>(window.data()))
+                delete window.data();
         }
         owner.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -120,7 +124,8 @@ protected:
     {
         QTest::keyClicks(palette->choicePaletteViewController()->textField(), text);
     }
-    static bool closes(const QPointer<ChoicePaletteWindow>& window)
+    template <class Window>
+    static bool closes(const QPointer<Window>& window)
     {
         return QTest::qWaitFor([&] { return window.isNull(); }, 3000);
     }
