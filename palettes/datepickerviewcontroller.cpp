@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 // The template with its first "%@" replaced by the date's text. The template comes from a

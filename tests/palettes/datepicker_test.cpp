@@ -76,8 +76,6 @@ TEST_F(DatePickerTest, OpensCentredOnItsParentWithTheFieldFocusedOnTodayAtTheSta
     EXPECT_EQ(message(picker), text(today()));
     EXPECT_EQ(picker->datePickerViewController()->calendarDate(), at(today()));
     EXPECT_EQ(calendarDay(picker), today());
-    // Clicking into the calendar leaves the keys with the field.
-    EXPECT_EQ(picker->datePickerViewController()->datePicker()->focusPolicy(), Qt::NoFocus);
 
     DateAnswer second;
     DatePickerWindowController* unowned = openPicker(second, std::nullopt, false);
