@@ -1,7 +1,7 @@
 #include "palettes/choicepaletteviewcontroller.h"
 
 #include "palettes/choicepaletteviews.h"
-#include "palettes/palettekeys.h"
+#include "palettes/palettefield.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -41,36 +41,20 @@ std::optional<Command> ChoicePaletteViewController::commandForKey(const QKeyEven
         if (!control)
             return std::nullopt;
         return shift ? Command::MoveToEndOfDocumentAndModifySelection : Command::MoveToEndOfDocument;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return Command::InsertNewline;
-    case Qt::Key_Escape:
-        return Command::CancelOperation;
-    case Qt::Key_Tab:
-        return shift ? Command::InsertBacktab : Command::InsertTab;
-    case Qt::Key_Backtab:
-        return Command::InsertBacktab;
     default:
-        return std::nullopt;
+        return paletteEndCommand<Command>(event);
     }
 }
 
 ChoicePaletteViewController::ChoicePaletteViewController(VetchScriptContext& context, QObject* parent)
     : platform::ViewController(parent), m_palette(context)
 {
-    auto* view = new QWidget;
-    view->setObjectName(QStringLiteral("ChoicePalette"));
-    auto* layout = new QVBoxLayout(view);
-    layout->setContentsMargins(8, 8, 8, 8);
-    layout->setSpacing(6);
+    QVBoxLayout* layout = makePaletteContent(QStringLiteral("ChoicePalette"));
+    QWidget* view = layout->parentWidget();
 
     m_textField = new ChoicePaletteTextField(view);
-    QFont fieldFont = m_textField->font();
-    fieldFont.setPointSizeF(fieldFont.pointSizeF() * 1.4);
-    m_textField->setFont(fieldFont);
     m_textField->setFrame(false);
-    m_textField->installEventFilter(this);
-    layout->addWidget(m_textField);
+    addPaletteField(layout, m_textField, this);
 
     m_divider = new QFrame(view);
     m_divider->setFrameShape(QFrame::HLine);

@@ -1,6 +1,6 @@
 #include "palettes/datepickerviewcontroller.h"
 
-#include "palettes/palettekeys.h"
+#include "palettes/palettefield.h"
 #include "vetch/outline/datetime.h"
 
 #include <QAbstractItemView>
@@ -40,35 +40,19 @@ std::optional<Command> DatePickerViewController::commandForKey(const QKeyEvent& 
         return plain ? std::optional(Command::MoveLeft) : std::nullopt;
     case Qt::Key_Right:
         return plain ? std::optional(Command::MoveRight) : std::nullopt;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return Command::InsertNewline;
-    case Qt::Key_Escape:
-        return Command::CancelOperation;
-    case Qt::Key_Tab:
-        return (modifiers & Qt::ShiftModifier) ? Command::InsertBacktab : Command::InsertTab;
-    case Qt::Key_Backtab:
-        return Command::InsertBacktab;
     default:
-        return std::nullopt;
+        return paletteEndCommand<Command>(event);
     }
 }
 
 DatePickerViewController::DatePickerViewController(VetchScriptContext& context, QObject* parent)
     : platform::ViewController(parent), m_context(context)
 {
-    auto* view = new QWidget;
-    view->setObjectName(QStringLiteral("DatePicker"));
-    auto* layout = new QVBoxLayout(view);
-    layout->setContentsMargins(8, 8, 8, 8);
-    layout->setSpacing(6);
+    QVBoxLayout* layout = makePaletteContent(QStringLiteral("DatePicker"));
+    QWidget* view = layout->parentWidget();
 
     m_dateTextField = new QLineEdit(view);
-    QFont fieldFont = m_dateTextField->font();
-    fieldFont.setPointSizeF(fieldFont.pointSizeF() * 1.4);
-    m_dateTextField->setFont(fieldFont);
-    m_dateTextField->installEventFilter(this);
-    layout->addWidget(m_dateTextField);
+    addPaletteField(layout, m_dateTextField, this);
 
     m_messageTextField = new QLabel(view);
     m_messageTextField->setAlignment(Qt::AlignCenter);
