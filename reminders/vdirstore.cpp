@@ -185,9 +185,10 @@ void addTimeZone(icalcomponent* calendar, const QByteArray& id, const QDateTime&
             return;
     }
     icaltimezone* zone = icaltimezone_get_builtin_timezone(id.constData());
-    if (!zone)
+    icalcomponent* definition = zone ? icaltimezone_get_component(zone) : nullptr;
+    if (!definition)
         return; // readers know IANA ids without it
-    icalcomponent* vtimezone = icalcomponent_new_clone(icaltimezone_get_component(zone));
+    icalcomponent* vtimezone = icalcomponent_new_clone(definition);
     icaltimezone_truncate_vtimezone(vtimezone, toUtcTime(from.addYears(-1)), icaltime_null_time(), 0);
     if (icalproperty* tzid = icalcomponent_get_first_property(vtimezone, ICAL_TZID_PROPERTY))
         icalproperty_set_tzid(tzid, id.constData());
@@ -237,6 +238,19 @@ icalcomponent* displayAlarm(const ReminderAlarm& a, const QString& description)
     return alarm;
 }
 
+// A list's "color": "#RRGGBB", or "#RRGGBBAA" as sync tools write it (where QColor would
+// read "#AARRGGBB").
+QColor listColor(const QString& text)
+{
+    if (text.size() == 9 && text.startsWith(QLatin1Char('#'))) {
+        bool ok = false;
+        const uint rgba = text.mid(1).toUInt(&ok, 16);
+        if (ok)
+            return QColor(int(rgba >> 24), int((rgba >> 16) & 0xff), int((rgba >> 8) & 0xff), int(rgba & 0xff));
+    }
+    return QColor(text);
+}
+
 } // namespace
 
 namespace Vdir {
@@ -254,7 +268,7 @@ ReminderList readList(const QString& path)
         list.title = list.identifier;
     QFile color(list.path + QLatin1Char('/') + ColorFile);
     if (color.open(QIODevice::ReadOnly))
-        list.color = QColor(QString::fromUtf8(color.readAll()).trimmed());
+        list.color = listColor(QString::fromUtf8(color.readAll()).trimmed());
     return list;
 }
 

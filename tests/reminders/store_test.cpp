@@ -8,17 +8,20 @@ TEST_F(RemindersTest, ListsAreTheStoresFoldersNamedAndTintedByTheirFiles)
 {
     makeList(QStringLiteral("work"), QStringLiteral("Work things\n"), QStringLiteral("#ff8800"));
     makeList(QStringLiteral("errands"));
+    makeList(QStringLiteral("synced"), QStringLiteral("Synced"), QStringLiteral("#11223380")); // red, green, blue, alpha
     makeList(QStringLiteral(".trash")); // hidden: never a list
     writeFile(storeDir.path() + QStringLiteral("/stray.ics"), todo(QStringLiteral("x"), {}));
 
     const RemindersResult<QList<ReminderList>> lists = RemindersStore::lists();
     ASSERT_TRUE(lists.ok()) << lists.error().toString().toStdString();
-    ASSERT_EQ(lists.value().size(), 2);
+    ASSERT_EQ(lists.value().size(), 3);
     EXPECT_EQ(lists.value()[0].title, QStringLiteral("errands")); // the folder's name
     EXPECT_FALSE(lists.value()[0].color.isValid());
-    EXPECT_EQ(lists.value()[1].title, QStringLiteral("Work things"));
-    EXPECT_EQ(lists.value()[1].identifier, QStringLiteral("work"));
-    EXPECT_EQ(lists.value()[1].color, QColor(0xff, 0x88, 0x00));
+    EXPECT_EQ(lists.value()[1].title, QStringLiteral("Synced"));
+    EXPECT_EQ(lists.value()[1].color, QColor(0x11, 0x22, 0x33, 0x80));
+    EXPECT_EQ(lists.value()[2].title, QStringLiteral("Work things"));
+    EXPECT_EQ(lists.value()[2].identifier, QStringLiteral("work"));
+    EXPECT_EQ(lists.value()[2].color, QColor(0xff, 0x88, 0x00));
 }
 
 TEST_F(RemindersTest, TheDefaultListIsTheSettingElseTheFirstAndItsAbsenceIsAnError)
