@@ -392,11 +392,18 @@ QByteArray writeReminder(const Reminder& r, const QDateTime& now)
     if (!icalcomponent_get_first_property(calendar.get(), ICAL_PRODID_PROPERTY))
         icalcomponent_add_property(calendar.get(), icalproperty_new_prodid("-//Quillet//Reminders//EN"));
 
+    // While the reminder stays incomplete, another tool's status (in process, cancelled) and
+    // completion percentage stay; completing or reopening it writes them anew.
+    const bool wasCompleted = icalcomponent_get_first_property(todo, ICAL_COMPLETED_PROPERTY)
+                              || icalcomponent_get_status(todo) == ICAL_STATUS_COMPLETED;
+    if (wasCompleted != r.completed || r.completed) {
+        removeAll(todo, ICAL_PERCENTCOMPLETE_PROPERTY);
+        removeAll(todo, ICAL_STATUS_PROPERTY);
+    }
     for (icalproperty_kind kind : {ICAL_UID_PROPERTY, ICAL_DTSTAMP_PROPERTY, ICAL_LASTMODIFIED_PROPERTY,
                                    ICAL_SUMMARY_PROPERTY, ICAL_DESCRIPTION_PROPERTY, ICAL_URL_PROPERTY,
                                    ICAL_DTSTART_PROPERTY, ICAL_DUE_PROPERTY, ICAL_DURATION_PROPERTY,
-                                   ICAL_PRIORITY_PROPERTY, ICAL_STATUS_PROPERTY, ICAL_COMPLETED_PROPERTY,
-                                   ICAL_PERCENTCOMPLETE_PROPERTY})
+                                   ICAL_PRIORITY_PROPERTY, ICAL_COMPLETED_PROPERTY})
         removeAll(todo, kind);
     icalcomponent_add_property(todo, icalproperty_new_uid(r.uid.toUtf8().constData()));
     icalcomponent_add_property(todo, icalproperty_new_dtstamp(toUtcTime(now)));
@@ -418,7 +425,8 @@ QByteArray writeReminder(const Reminder& r, const QDateTime& now)
     }
     if (r.priority != 0)
         icalcomponent_add_property(todo, icalproperty_new_priority(std::clamp(r.priority, 0, 9)));
-    icalcomponent_add_property(todo, icalproperty_new_status(r.completed ? ICAL_STATUS_COMPLETED : ICAL_STATUS_NEEDSACTION));
+    if (!icalcomponent_get_first_property(todo, ICAL_STATUS_PROPERTY))
+        icalcomponent_add_property(todo, icalproperty_new_status(r.completed ? ICAL_STATUS_COMPLETED : ICAL_STATUS_NEEDSACTION));
     if (r.completed && r.completionDate)
         icalcomponent_add_property(todo, icalproperty_new_completed(toUtcTime(*r.completionDate)));
 
