@@ -36,8 +36,10 @@ public:
     void checkForUpdatesSetup();
 
     // The style sheets (appdelegatestylesheets.cpp). At launch, a "StyleSheets" folder that holds
-    // no sheet receives the bundled "Light.less"; nothing there is ever replaced.
+    // no sheet receives the bundled "Light.less" (nothing there is ever replaced), and the menu is
+    // filled.
     void styleSheetsSetup();
+    void seedStyleSheetsFolder();
     // Fills the style-sheet menu from the folder each time it opens: one item per sheet, a
     // separator, then "Open StyleSheet Folder". Other menus are left alone.
     void menuNeedsUpdate(QMenu* menu);

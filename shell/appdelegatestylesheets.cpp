@@ -47,6 +47,14 @@ QUrl sheetOfItem(const QAction* item)
 
 void OutlineEditorAppDelegate::styleSheetsSetup()
 {
+    seedStyleSheetsFolder();
+    // Filled once now as well: a menu bar may not open a submenu that holds nothing yet.
+    if (styleSheetsMenu)
+        menuNeedsUpdate(styleSheetsMenu);
+}
+
+void OutlineEditorAppDelegate::seedStyleSheetsFolder()
+{
     if (!StyleSheet::styleSheetURLs().isEmpty())
         return;
     const FolderLookup folder = urlForApplicationsStyleSheetsDirectory(CreateFolder::Yes);
