@@ -40,6 +40,7 @@ void presentError(const QString& title, const QString& message)
     }
     // Not modal: the report waits beside the windows instead of stopping them.
     auto* box = new QMessageBox(QMessageBox::Warning, title, message, QMessageBox::Ok, QApplication::activeWindow());
+    box->setTextFormat(Qt::PlainText); // a script's own words, never markup
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->show();
 }
@@ -112,7 +113,7 @@ void UserScriptCommands::reload()
                                .arg(QDir::toNativeSeparators(path), QFileInfo(earlier->path).fileName(), command);
                 continue;
             }
-            m_disposables.append(Commands::add(m_context, Target, command, [path] { UserScriptRun::start(path); }));
+            m_disposables.append(Commands::add(m_context, Target, command, [path] { UserScriptRun::start(path); }, displayName(name)));
             m_registrations.append({command, path});
         }
         m_warnedShadowed = shadowed;
@@ -124,6 +125,13 @@ QString UserScriptCommands::commandName(const QString& fileName)
 {
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     return CommandPrefix + (dot > 0 && dot < fileName.size() - 1 ? fileName.left(dot) : fileName);
+}
+
+QString UserScriptCommands::displayName(const QString& fileName)
+{
+    // The palette reads "Group: Title" and ends the title at a further colon: a colon of the
+    // file's name is shown as the ratio sign, which looks the same.
+    return CommandPrefix + commandName(fileName).mid(CommandPrefix.size()).replace(QLatin1Char(':'), QChar(0x2236));
 }
 
 bool UserScriptCommands::isRunnable(const QString& path)

@@ -47,6 +47,8 @@ public:
 
     // "report.final.sh" -> "User Script: report.final"; a leading dot is no extension.
     static QString commandName(const QString& fileName);
+    // The palette's name of the command: commandName() with the name's colons shown as "∶".
+    static QString displayName(const QString& fileName);
     // A regular file (a link to one counts) that this user may execute.
     static bool isRunnable(const QString& path);
 

@@ -93,6 +93,7 @@ TEST_F(UserScriptsTest, ExecutableFilesAreOfferedUnderTheirNameWithoutTheLastExt
 {
     script(QStringLiteral("Archive Done.sh"), "#!/bin/sh\n");
     script(QStringLiteral("report.final.sh"), "#!/bin/sh\n");
+    script(QStringLiteral("Weekly: review"), "#!/bin/sh\n");
     script(QStringLiteral(".hidden"), "#!/bin/sh\n");
     script(QStringLiteral("notes.txt"), "not a script\n", kReadWrite);
     script(QStringLiteral(".notes"), "not a script\n", kReadWrite);
@@ -100,7 +101,13 @@ TEST_F(UserScriptsTest, ExecutableFilesAreOfferedUnderTheirNameWithoutTheLastExt
     QFile::link(QDir(folder).filePath(QStringLiteral("gone.sh")), QDir(folder).filePath(QStringLiteral("dangling")));
     start();
     EXPECT_EQ(listed(), (QStringList{QStringLiteral("User Script: .hidden"), QStringLiteral("User Script: Archive Done"),
-                                     QStringLiteral("User Script: report.final")}));
+                                     QStringLiteral("User Script: Weekly: review"), QStringLiteral("User Script: report.final")}));
+    // The palette ends a title at its colon: the name's own colon must not be one.
+    for (const Commands::Entry& entry : Commands::findCommands(context(), UserScriptCommands::Target)) {
+        if (entry.command == QLatin1String("User Script: Weekly: review")) {
+            EXPECT_EQ(entry.displayName, QString::fromUtf8("User Script: Weekly\u2236 review"));
+        }
+    }
 }
 
 TEST_F(UserScriptsTest, CommandsFollowTheFolderAsFilesComeGoAndBecomeExecutable)

@@ -12,7 +12,8 @@ ScriptValue registry(VetchScriptContext& context)
 }
 } // namespace
 
-Disposable add(VetchScriptContext& context, const QString& target, const QString& commandName, std::function<void()> callback)
+Disposable add(VetchScriptContext& context, const QString& target, const QString& commandName, std::function<void()> callback,
+               const std::optional<QString>& displayName)
 {
     // The registry keeps the function (and the callback with it) until the registration is
     // disposed and the engine collects it.
@@ -20,8 +21,10 @@ Disposable add(VetchScriptContext& context, const QString& target, const QString
         callback();
         return ScriptValue();
     });
-    const ScriptValue registration =
-        registry(context).invoke(ScriptMember::add, {context.string(target), context.string(commandName), function});
+    QList<ScriptValue> arguments{context.string(target), context.string(commandName), function};
+    if (displayName)
+        arguments.append(context.string(*displayName));
+    const ScriptValue registration = registry(context).invoke(ScriptMember::add, arguments);
     if (!registration.isObject())
         qFatal("Vetch.commands.add answered no registration for \"%s\"", qPrintable(commandName));
     return Disposable(registration);

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class VetchScriptContext;
 
@@ -28,11 +29,13 @@ struct Entry {
     QString displayName; // "Group: Title"
 };
 
-// Registers `callback` as the command `commandName` of `target`; disposing the answer removes
-// exactly this registration. The callback runs on the main thread whenever the registry performs
-// the command; what the script passes it is ignored. A registry that answers no registration
-// breaks the script's contract and stops the program.
-Disposable add(VetchScriptContext& context, const QString& target, const QString& commandName, std::function<void()> callback);
+// Registers `callback` as the command `commandName` of `target`, listed as `displayName`
+// ("Group: Title"; without one the registry makes it from the name); disposing the answer
+// removes exactly this registration. The callback runs on the main thread whenever the registry
+// performs the command; what the script passes it is ignored. A registry that answers no
+// registration breaks the script's contract and stops the program.
+Disposable add(VetchScriptContext& context, const QString& target, const QString& commandName, std::function<void()> callback,
+               const std::optional<QString>& displayName = std::nullopt);
 
 // Every command registered for `target` ("*": every target), in the registry's order. An answer
 // that is not an array, or an entry without both texts, breaks the script's contract and stops
