@@ -4,6 +4,7 @@
 #include "shelltest.h"
 #include "platform/actions.h"
 #include "platform/documents/document.h"
+#include "platform/documents/windowtabgroup.h"
 #include "services/defaultskeys.h"
 #include "services/folders.h"
 #include "services/userdefaults.h"
@@ -198,6 +199,30 @@ TEST_F(StyleSheetMenuTest, APickRestylesTheMainWindowOnlyAndBecomesTheDefaultFor
     items[1]->trigger();
     EXPECT_EQ(source(first), sheet(QStringLiteral("Dark.less")));
     EXPECT_EQ(userDefaults().urlForKey(DefaultsKeys::DefaultStyleSheetURL), QUrl::fromLocalFile(sheet(QStringLiteral("Dark.less"))));
+}
+
+// In a tab group the main window is the group's selected tab.
+TEST_F(StyleSheetMenuTest, APickInATabGroupRestylesTheSelectedTab)
+{
+    QDir().mkpath(folder);
+    write(sheet(QStringLiteral("Light.less")), "\n");
+    write(sheet(QStringLiteral("Dark.less")), "\n");
+    first = window(sheet(QStringLiteral("Light.less")));
+    second = window(sheet(QStringLiteral("Light.less")));
+    platform::WindowTabGroup* group = platform::WindowTabGroup::addTabbedWindow(first->window(), second->window());
+    ASSERT_TRUE(group);
+    group->show();
+    activate(group);
+    ASSERT_EQ(group->selectedWindow(), second->window());
+
+    const QList<QAction*> items = openMenu();
+    ASSERT_TRUE(items[0]->isEnabled());
+    items[0]->trigger();
+    EXPECT_EQ(source(second), sheet(QStringLiteral("Dark.less")));
+    EXPECT_EQ(source(first), sheet(QStringLiteral("Light.less")));
+    // The group goes with its tabs' windows (each tab's window is its child now).
+    platform::WindowTabGroup::removeTabbedWindow(second->window());
+    platform::WindowTabGroup::removeTabbedWindow(first->window());
 }
 
 } // namespace
