@@ -129,6 +129,15 @@ protected:
         controller->window()->show();
         return controller;
     }
+    // The folder holds Dark.less and Light.less; two windows show Light.less.
+    void twoWindowsOnLight()
+    {
+        QDir().mkpath(folder);
+        write(sheet(QStringLiteral("Light.less")), "editor { color: black; }\n");
+        write(sheet(QStringLiteral("Dark.less")), "editor { color: white; }\n");
+        first = window(sheet(QStringLiteral("Light.less")));
+        second = window(sheet(QStringLiteral("Light.less")));
+    }
     static void activate(QWidget* window)
     {
         window->activateWindow();
@@ -167,11 +176,7 @@ TEST_F(StyleSheetMenuTest, ListsTheFolderEachTimeItOpensWithTheFolderItemLast)
 
 TEST_F(StyleSheetMenuTest, APickRestylesTheMainWindowOnlyAndBecomesTheDefaultForNewWindows)
 {
-    QDir().mkpath(folder);
-    write(sheet(QStringLiteral("Light.less")), "editor { color: black; }\n");
-    write(sheet(QStringLiteral("Dark.less")), "editor { color: white; }\n");
-    first = window(sheet(QStringLiteral("Light.less")));
-    second = window(sheet(QStringLiteral("Light.less")));
+    twoWindowsOnLight();
     activate(first->window());
 
     QList<QAction*> items = openMenu();
@@ -204,11 +209,7 @@ TEST_F(StyleSheetMenuTest, APickRestylesTheMainWindowOnlyAndBecomesTheDefaultFor
 // In a tab group the main window is the group's selected tab.
 TEST_F(StyleSheetMenuTest, APickInATabGroupRestylesTheSelectedTab)
 {
-    QDir().mkpath(folder);
-    write(sheet(QStringLiteral("Light.less")), "\n");
-    write(sheet(QStringLiteral("Dark.less")), "\n");
-    first = window(sheet(QStringLiteral("Light.less")));
-    second = window(sheet(QStringLiteral("Light.less")));
+    twoWindowsOnLight();
     platform::WindowTabGroup* group = platform::WindowTabGroup::addTabbedWindow(first->window(), second->window());
     ASSERT_TRUE(group);
     group->show();
