@@ -71,16 +71,24 @@ UserScriptCommands::~UserScriptCommands()
 
 void UserScriptCommands::startWatching()
 {
+    m_watching = true;
     const FolderLookup folder = urlForApplicationsScriptsDirectory(CreateFolder::Yes);
     if (!folder.ok()) {
         qCWarning(lcUserScripts).noquote() << QStringLiteral("The scripts folder is not watched: %1").arg(folder.error);
         return;
     }
+    watchFolder(folder.path);
+}
+
+void UserScriptCommands::watchFolder(const QString& path)
+{
+    m_folderMonitor.reset();
     // Entries added, removed and moved are writes of the folder; a file made executable is an
-    // attribute change of one of its entries.
-    m_folderMonitor = std::make_unique<PathMonitor>(folder.url(), PathMonitorQueue::create(),
+    // attribute change of one of its entries; a folder deleted leads to a reload that makes it
+    // again, and watches the new one.
+    m_folderMonitor = std::make_unique<PathMonitor>(QUrl::fromLocalFile(path), PathMonitorQueue::create(),
                                                     [this] { postToMainThread(this, [this] { m_reloadDebouncer->call(); }); });
-    m_folderMonitor->startMonitoring(PathEvent::Write | PathEvent::Attrib);
+    m_folderMonitor->startMonitoring(PathEvent::Write | PathEvent::Attrib | PathEvent::Delete);
 }
 
 void UserScriptCommands::reload()
@@ -91,6 +99,8 @@ void UserScriptCommands::reload()
     m_registrations.clear();
 
     const FolderLookup folder = urlForApplicationsScriptsDirectory(CreateFolder::Yes);
+    if (m_watching && folder.ok() && (!m_folderMonitor || !m_folderMonitor->isWatching(folder.path)))
+        watchFolder(folder.path);
     const QDir dir(folder.path);
     if (folder.ok() && dir.exists()) {
         // Name order, so which of two files of one command name is offered does not depend on

@@ -36,7 +36,8 @@ public:
     ~UserScriptCommands() override;
 
     // Watches the scripts folder (made when missing); each burst of events reloads 0.1 s after
-    // its last one. Nothing is watched when the folder cannot be found.
+    // its last one, and a folder deleted and made again is watched again at the next reload.
+    // Nothing is watched when the folder cannot be found.
     void startWatching();
     // Ends every registration, then registers one command per executable regular file of the
     // folder, in name order. A name already registered by an earlier file is not registered
@@ -57,7 +58,10 @@ signals:
     void didReload();
 
 private:
+    void watchFolder(const QString& path);
+
     VetchScriptContext& m_context;
+    bool m_watching = false;
     QList<Registration> m_registrations;
     QList<Disposable> m_disposables;
     QSet<QString> m_warnedShadowed; // files already warned about, so a clash is told once

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -128,6 +129,17 @@ TEST_F(UserScriptsTest, CommandsFollowTheFolderAsFilesComeGoAndBecomeExecutable)
     afterReload([&] { ASSERT_TRUE(QFile::setPermissions(kept, kReadWrite)); });
     afterReload([&] { ASSERT_TRUE(QFile::remove(QDir(folder).filePath(QStringLiteral("added.py")))); });
     EXPECT_EQ(listed(), QStringList{QStringLiteral("User Script: later")});
+}
+
+TEST_F(UserScriptsTest, AScriptsFolderDeletedIsMadeAndWatchedAgain)
+{
+    script(QStringLiteral("a.sh"), "#!/bin/sh\n");
+    start();
+    afterReload([&] { ASSERT_TRUE(QDir(folder).removeRecursively()); });
+    EXPECT_TRUE(listed().isEmpty());
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    afterReload([&] { script(QStringLiteral("b.sh"), "#!/bin/sh\n"); });
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("User Script: b")});
 }
 
 TEST_F(UserScriptsTest, TwoScriptsOfOneNameGiveOneCommandThatRunsOneScript)
