@@ -16,6 +16,8 @@
 #include <QPointer>
 #include <QProcess>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
