@@ -355,6 +355,17 @@ bool PathMonitor::hasPathMonitorSource() const
     return state_->source.has_value();
 }
 
+bool PathMonitor::isWatching(const QString& path) const
+{
+    std::lock_guard lock(state_->mutex);
+    if (!state_->source || !state_->descriptor || *state_->descriptor < 0)
+        return false;
+    struct stat watched;
+    struct stat atPath;
+    return ::fstat(*state_->descriptor, &watched) == 0 && ::stat(QFile::encodeName(path).constData(), &atPath) == 0
+        && watched.st_dev == atPath.st_dev && watched.st_ino == atPath.st_ino;
+}
+
 std::optional<PathEvents> PathMonitor::flags() const
 {
     std::lock_guard lock(state_->mutex);

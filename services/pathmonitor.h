@@ -75,6 +75,9 @@ public:
     std::optional<int> monitoredFileDescriptor() const;
     // True while an event source is installed.
     bool hasPathMonitorSource() const;
+    // True while the monitor watches the very file that is at `path` now (not one deleted or
+    // moved away from it, nor none at all).
+    bool isWatching(const QString& path) const;
     // The mask of the last start.
     std::optional<PathEvents> flags() const;
     bool restart() const;

@@ -8,6 +8,7 @@
 #include "shell/documentsession.h"
 #include "shell/preferenceswindowcontroller.h"
 #include "shell/updater.h"
+#include "shell/userscriptcommands.h"
 #include "services/userdefaults.h"
 #include "vetch/resources.h"
 #include "vetch/vetchscriptcontext.h"
@@ -51,8 +52,9 @@ void OutlineEditorAppDelegate::applicationWillFinishLaunching()
 void OutlineEditorAppDelegate::applicationDidFinishLaunching()
 {
     appVersionSetup();
-    // After the user-script commands, before the style-sheet folder is seeded.
+    ScriptCommands::initScriptCommands();
     ConfigurationOutlinesController::initConfigurationOutlines();
+    styleSheetsSetup();
     checkForUpdatesSetup();
     // The New Tab item stays: every supported desktop has window tabs.
 }

@@ -35,6 +35,21 @@ public:
     void appVersionSetup();
     void checkForUpdatesSetup();
 
+    // The style sheets (appdelegatestylesheets.cpp). At launch, a "StyleSheets" folder that holds
+    // no sheet receives the bundled "Light.less" (nothing there is ever replaced), and the menu is
+    // filled.
+    void styleSheetsSetup();
+    void seedStyleSheetsFolder();
+    // Fills the style-sheet menu from the folder each time it opens: one item per sheet, a
+    // separator, then "Open StyleSheet Folder". Other menus are left alone.
+    void menuNeedsUpdate(QMenu* menu);
+    // Style-sheet items are enabled only while the main window is a document window, and the one
+    // of its sheet is checked; every other item of the delegate is enabled.
+    Q_INVOKABLE bool validateMenuItem(QAction* item);
+    // The application's main window: the active window (a tab group's selected tab); nullptr
+    // while none is active.
+    static QWidget* mainWindow();
+
 public slots:
     void showPreferences(QObject* sender);
     void emailMaintainer(QObject* sender);
@@ -47,6 +62,11 @@ public slots:
     // The update item's action goes to the shared updater.
     void checkForUpdates(QObject* sender);
     void orderFrontStandardAboutPanel(QObject* sender);
+    // Restyles the main document window with the sheet of the sender's item and records that
+    // sheet as the default for new windows ("DefaultStyleSheetURL").
+    void updateStyleSheetAction(QObject* sender);
+    // Shows the "StyleSheets" folder (made when missing) in the file manager.
+    void openStyleSheetsFolder(QObject* sender);
 
 protected:
     static void openAddress(const QString& address);

@@ -16,7 +16,6 @@
 #include <QLoggingCategory>
 #include <QPointer>
 
-#include <sys/stat.h>
 
 namespace {
 
@@ -103,14 +102,7 @@ ConfigurationOutlineMirror::~ConfigurationOutlineMirror()
 
 bool ConfigurationOutlineMirror::isWatchingFile() const
 {
-    if (!m_fileMonitor || !m_fileMonitor->hasPathMonitorSource())
-        return false;
-    const std::optional<int> descriptor = m_fileMonitor->monitoredFileDescriptor();
-    struct stat watched;
-    struct stat atPath;
-    return descriptor && *descriptor >= 0 && ::fstat(*descriptor, &watched) == 0
-        && ::stat(QFile::encodeName(m_filePath).constData(), &atPath) == 0 && watched.st_dev == atPath.st_dev
-        && watched.st_ino == atPath.st_ino;
+    return m_fileMonitor && m_fileMonitor->isWatching(m_filePath);
 }
 
 void ConfigurationOutlineMirror::watchFile()

@@ -155,6 +155,8 @@ MainMenu::MainMenu(OutlineEditorAppDelegate& delegate)
     QMenu* styleSheets = view->addMenu(tr("&Style Sheet"));
     styleSheets->setObjectName(QStringLiteral("styleSheets"));
     delegate.styleSheetsMenu = styleSheets;
+    // Filled from the folder each time it opens, before its items are validated.
+    QObject::connect(styleSheets, &QMenu::aboutToShow, &delegate, [&delegate, styleSheets] { delegate.menuNeedsUpdate(styleSheets); });
 
     QMenu* go = newMenu(tr("&Go"), QStringLiteral("go"));
     add(go, tr("&Command Palette…"), "showCommandsPalette:", QKeySequence(QStringLiteral("Ctrl+Shift+A")));

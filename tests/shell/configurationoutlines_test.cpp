@@ -2,6 +2,7 @@
 // first launch, our own writes, another program's writes, deletes and moves, and bytes that are
 // not UTF-8.
 #include "expectreports.h"
+#include "shelltest.h"
 #include "shell/configurationoutlinescontroller.h"
 #include "services/folders.h"
 #include "vetch/resources.h"
@@ -19,24 +20,14 @@
 
 namespace {
 
+using ShellTest::context;
+using ShellTest::read;
+
 constexpr int kTimeoutMs = 5000;
 // Longer than the file watch keeps trying to open a deleted path (10 x 50 ms).
 constexpr int kWatchGivesUpMs = 800;
 // Long enough for a stray event's reload (0.1 s after it) to have run.
 constexpr int kSettleMs = 400;
-
-VetchScriptContext& context()
-{
-    if (!VetchOutline::hasSharedContext())
-        VetchOutline::setSharedContext(new VetchScriptContext(resourcePath(QStringLiteral("vetcheditor"), QStringLiteral("js"))));
-    return *VetchOutline::sharedContext();
-}
-
-QByteArray read(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
 
 // Another program's writes: over the same file, or to a new file renamed over it.
 void writeInPlace(const QString& path, const QByteArray& bytes)

@@ -4,9 +4,11 @@
 #include "shell/desktopintegration.h"
 #include "shell/updater.h"
 #include "services/userdefaults.h"
+#include "vetch/resources.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <glib.h>
@@ -193,4 +195,22 @@ TEST(Launch, StartsAndShowsItsFirstWindow)
     const ProcessRun run = runQuillet({QStringLiteral("--quit-after-launch")}, env);
     EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err);
     EXPECT_TRUE(run.out.startsWith(QStringLiteral("first window shown after "))) << qPrintable(run.out);
+}
+
+// The launch steps that make the user's folders: a first launch finds the scripts folder made and
+// the style-sheet folder holding the bundled sheet before its first window shows.
+TEST(Launch, AFirstLaunchMakesTheScriptsFolderAndSeedsTheStyleSheets)
+{
+    QTemporaryDir data;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
+    const ProcessRun run = runQuillet({QStringLiteral("--quit-after-launch")}, env);
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    EXPECT_TRUE(QFileInfo(data.filePath(QStringLiteral("Quillet/Scripts"))).isDir());
+    QFile seeded(data.filePath(QStringLiteral("Quillet/StyleSheets/Light.less")));
+    QFile bundled(resourcePath(QStringLiteral("Light"), QStringLiteral("less")));
+    ASSERT_TRUE(seeded.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(bundled.open(QIODevice::ReadOnly));
+    EXPECT_EQ(seeded.readAll(), bundled.readAll());
 }

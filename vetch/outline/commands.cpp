@@ -5,10 +5,34 @@
 
 namespace Commands {
 
+namespace {
+ScriptValue registry(VetchScriptContext& context)
+{
+    return Vetch::member(context, ScriptMember::commands);
+}
+} // namespace
+
+Disposable add(VetchScriptContext& context, const QString& target, const QString& commandName, std::function<void()> callback,
+               const std::optional<QString>& displayName)
+{
+    // The registry keeps the function (and the callback with it) until the registration is
+    // disposed and the engine collects it.
+    const ScriptValue function = context.function(QStringLiteral("nativeCommand"), [callback = std::move(callback)](const QList<ScriptValue>&) {
+        callback();
+        return ScriptValue();
+    });
+    QList<ScriptValue> arguments{context.string(target), context.string(commandName), function};
+    if (displayName)
+        arguments.append(context.string(*displayName));
+    const ScriptValue registration = registry(context).invoke(ScriptMember::add, arguments);
+    if (!registration.isObject())
+        qFatal("Vetch.commands.add answered no registration for \"%s\"", qPrintable(commandName));
+    return Disposable(registration);
+}
+
 QList<Entry> findCommands(VetchScriptContext& context, const QString& target)
 {
-    const ScriptValue registry = Vetch::member(context, QStringLiteral("commands"));
-    const ScriptValue found = registry.invoke(QStringLiteral("findCommands"), {context.string(target)});
+    const ScriptValue found = registry(context).invoke(ScriptMember::findCommands, {context.string(target)});
     if (!found.isArray())
         qFatal("Vetch.commands.findCommands did not answer an array");
     QList<Entry> entries;
@@ -23,6 +47,12 @@ QList<Entry> findCommands(VetchScriptContext& context, const QString& target)
         entries.append({command.toString(), displayName.toString()});
     }
     return entries;
+}
+
+void dispatch(VetchScriptContext& context, const QString& target, const QString& commandName, const ScriptValue& details)
+{
+    registry(context).invoke(ScriptMember::dispatch,
+                             {context.string(target), context.string(commandName), details.isEmpty() ? context.undefined() : details});
 }
 
 } // namespace Commands

@@ -4,6 +4,7 @@
 #include "outlinetest.h"
 #include "scriptcontract.h"
 
+#include "vetch/outline/commands.h"
 #include "vetch/outline/datetime.h"
 #include "vetch/outline/vetchexport.h"
 
@@ -100,26 +101,30 @@ TEST_F(ScriptContractTest, TheExportsHaveWhatTheHostPartsStillToComeRead)
         EXPECT_TRUE(hasMembers(exports.property(name), outlineMembers)) << name;
 }
 
-// The registry of user-script and palette commands. Its host callers (the scripts folder and the
-// command palette) are still to come, so the names are the contract's.
+// The registry of user-script and palette commands, through the host's handle: a native command
+// registered is listed, run by its name and removed by its registration.
 TEST_F(ScriptContractTest, TheCommandRegistryHasTheMembersTheHostCalls)
 {
-    const QList<Member> members{
-        {QStringLiteral("add"), Function},
-        {QStringLiteral("findCommands"), Function},
-        {QStringLiteral("dispatch"), Function},
+    using M = Commands::ScriptMember;
+    const ScriptValue commands = Vetch::member(*context, M::commands);
+    EXPECT_TRUE(hasMembers(commands, {{M::add, Function}, {M::findCommands, Function}, {M::dispatch, Function}}));
+
+    int runs = 0;
+    Disposable registration = Commands::add(*context, QStringLiteral("outlineEditor"), QStringLiteral("User Script: Tidy"), [&] { ++runs; });
+    const auto listed = [&] {
+        int count = 0;
+        for (const Commands::Entry& entry : Commands::findCommands(*context, QStringLiteral("*")))
+            count += entry.command == QLatin1String("User Script: Tidy") && entry.displayName == QLatin1String("User Script: Tidy");
+        return count;
     };
-    const ScriptValue commands = Vetch::member(*context, QStringLiteral("commands"));
-    EXPECT_TRUE(hasMembers(commands, members));
-    // A registration answers what the host ends it with; the palette reads two texts a command.
-    const ScriptValue registration =
-        commands.invoke(QStringLiteral("add"), {context->string(QStringLiteral("outlineEditor")),
-                                                context->string(QStringLiteral("User Script: Tidy")), eval(QStringLiteral("() => {}"))});
-    EXPECT_TRUE(hasMembers(registration, {{Disposable::ScriptMember::dispose, Function}}));
-    const ScriptValue found = commands.invoke(QStringLiteral("findCommands"), {context->string(QStringLiteral("*"))});
-    ASSERT_GT(found.length(), 0);
-    EXPECT_TRUE(hasMembers(found.at(0), {{QStringLiteral("command"), Value}, {QStringLiteral("displayName"), Value}}));
-    registration.invoke(Disposable::ScriptMember::dispose);
+    EXPECT_EQ(listed(), 1);
+    Commands::dispatch(*context, QStringLiteral("outlineEditor"), QStringLiteral("User Script: Tidy"));
+    Commands::dispatch(*context, QStringLiteral("other"), QStringLiteral("User Script: Tidy"));
+    EXPECT_EQ(runs, 1);
+    registration.dispose();
+    EXPECT_EQ(listed(), 0);
+    Commands::dispatch(*context, QStringLiteral("outlineEditor"), QStringLiteral("User Script: Tidy"));
+    EXPECT_EQ(runs, 1);
 }
 
 } // namespace
