@@ -105,30 +105,18 @@ void UserScriptCommands::reload()
         watchFolder(folder.path);
     const QDir dir(folder.path);
     if (folder.ok() && dir.exists()) {
-        // Name order, so which of two files of one command name is offered does not depend on
-        // the file system.
+        // Name order, so the commands are listed the same way whatever the file system answers.
+        // Two files of one command name both register; the registry runs both when it is chosen.
         const QStringList names =
             dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-        QSet<QString> shadowed;
         for (const QString& name : names) {
             const QString path = dir.filePath(name);
             if (!isRunnable(path))
                 continue;
             const QString command = commandName(name);
-            const auto earlier = std::find_if(m_registrations.cbegin(), m_registrations.cend(),
-                                              [&](const Registration& r) { return r.command == command; });
-            if (earlier != m_registrations.cend()) {
-                shadowed.insert(path);
-                if (!m_warnedShadowed.contains(path))
-                    qCWarning(lcUserScripts).noquote()
-                        << QStringLiteral("The script %1 is not offered: %2 already is \"%3\"; rename one of them")
-                               .arg(QDir::toNativeSeparators(path), QFileInfo(earlier->path).fileName(), command);
-                continue;
-            }
             m_disposables.append(Commands::add(m_context, Target, command, [path] { UserScriptRun::start(path); }, displayName(name)));
             m_registrations.append({command, path});
         }
-        m_warnedShadowed = shadowed;
     }
     emit didReload();
 }

@@ -9,7 +9,6 @@
 
 #include <QList>
 #include <QObject>
-#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -64,7 +63,6 @@ private:
     bool m_watching = false;
     QList<Registration> m_registrations;
     QList<Disposable> m_disposables;
-    QSet<QString> m_warnedShadowed; // files already warned about, so a clash is told once
     std::unique_ptr<Debouncer> m_reloadDebouncer;
     std::unique_ptr<PathMonitor> m_folderMonitor;
 };

@@ -142,26 +142,25 @@ TEST_F(UserScriptsTest, AScriptsFolderDeletedIsMadeAndWatchedAgain)
     EXPECT_EQ(listed(), QStringList{QStringLiteral("User Script: b")});
 }
 
-TEST_F(UserScriptsTest, TwoScriptsOfOneNameGiveOneCommandThatRunsOneScript)
+TEST_F(UserScriptsTest, TwoScriptsOfOneNameBothRegisterAndBothRun)
 {
     const QString marks = scratch.filePath(QStringLiteral("ran"));
     for (const char* name : {"tidy.sh", "tidy.py"})
         script(QString::fromLatin1(name), QByteArray("#!/bin/sh\necho ") + name + " >> '" + QFile::encodeName(marks) + "'\n");
-    ExpectWarning shadowed(QRegularExpression(QStringLiteral("tidy.sh is not offered: tidy.py already is \"User Script: tidy\"")));
     start();
-    EXPECT_EQ(listed(), QStringList{QStringLiteral("User Script: tidy")});
+    EXPECT_EQ(listed(), (QStringList{QStringLiteral("User Script: tidy"), QStringLiteral("User Script: tidy")}));
 
     Commands::dispatch(context(), UserScriptCommands::Target, QStringLiteral("User Script: tidy"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(marks); }, kTimeoutMs));
+    const auto lines = [&] {
+        QFile ran(marks);
+        return ran.open(QIODevice::ReadOnly) ? ran.readAll().split('\n') : QList<QByteArray>();
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lines().size() == 3; }, kTimeoutMs));
     QTest::qWait(kSettleMs);
-    QFile ran(marks);
-    ASSERT_TRUE(ran.open(QIODevice::ReadOnly));
-    EXPECT_EQ(ran.readAll(), QByteArray("tidy.py\n"));
+    QList<QByteArray> ran = lines();
+    std::sort(ran.begin(), ran.end());
+    EXPECT_EQ(ran, (QList<QByteArray>{"", "tidy.py", "tidy.sh"}));
     EXPECT_TRUE(reports.isEmpty());
-
-    // The clash is told once, not at every reload.
-    commands->reload();
-    EXPECT_EQ(shadowed.reports().size(), 1);
 }
 
 TEST_F(UserScriptsTest, ARunShowsItsFailureOnceWithTheTailOfItsStandardError)

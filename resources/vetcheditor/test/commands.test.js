@@ -32,6 +32,18 @@ test('dispatch runs the named command with its details and survives a failing on
   assert.deepEqual(seen, [{ x: 1 }]);
 });
 
+test('dispatch runs every command of one name, in order, past a failing one', () => {
+  const commands = new Commands();
+  const seen = [];
+  commands.add('outlineEditor', 'User Script: tidy', () => seen.push('sh'));
+  commands.add('outlineEditor', 'User Script: tidy', () => {
+    throw new Error('boom');
+  });
+  commands.add('outlineEditor', 'User Script: tidy', () => seen.push('py'));
+  expectConsoleErrors(() => assert.equal(commands.dispatch('outlineEditor', 'User Script: tidy'), true), /boom/);
+  assert.deepEqual(seen, ['sh', 'py']);
+});
+
 test('add refuses a registration without a callback', () => {
   assert.throws(() => new Commands().add('outlineEditor', 'x'), TypeError);
 });

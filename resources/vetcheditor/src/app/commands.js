@@ -35,16 +35,18 @@ export class Commands {
       .map((e) => ({ command: e.command, displayName: e.displayName }));
   }
 
-  // Runs the first command registered under (target, name); unknown names do nothing.
-  // A failing command is reported, never thrown into the caller.
+  // Runs every command registered under (target, name), in registry order: two user scripts
+  // of one name both run. Unknown names do nothing. A failing command is reported, never
+  // thrown into the caller, and does not stop the others.
   dispatch(target, commandName, details) {
-    const entry = this.#entries.find((e) => e.target === target && e.command === commandName);
-    if (!entry) return false;
-    try {
-      entry.callback(details);
-    } catch (error) {
-      reportError(`command "${commandName}" failed`, error);
+    const entries = this.#entries.filter((e) => e.target === target && e.command === commandName);
+    for (const entry of entries) {
+      try {
+        entry.callback(details);
+      } catch (error) {
+        reportError(`command "${commandName}" failed`, error);
+      }
     }
-    return true;
+    return entries.length > 0;
   }
 }
