@@ -110,6 +110,7 @@ TEST_F(SidebarDragDropTest, WhereADropGoesInTheOutline)
         std::function<QPoint()> at;
         QString after; // the document after the drop; empty: refused, nothing changes
         std::optional<QString> indicatorOn = std::nullopt; // the row the indicator shows a drop onto
+        Qt::DropActions possible = CopyOrMove;             // what the drag's source allows
     };
     const auto work = [this] { return references({QStringLiteral("Work")}); };
     const auto newText = [] { return text(QStringLiteral("- new")); };
@@ -139,6 +140,11 @@ TEST_F(SidebarDragDropTest, WhereADropGoesInTheOutline)
          [this] { return topOf(QStringLiteral("C")); },
          QStringLiteral("A:\n\t- a task\n\tB:\n\t- between\n\tC:\n\t\t- loose\n\t\t- c\n\t- after c\nWork:\n"),
          QStringLiteral("C")},
+        // The action answered is one the source allows: an insertion from a program that allows
+        // only a copy is a copy.
+        {"text from a program that allows only a copy", newText, [this] { return middleOf(QStringLiteral("B")); },
+         QStringLiteral("A:\n\t- a task\n\tB:\n\t\t- new\n\t- between\n\tC:\n\t\t- c\n\t- after c\nWork:\n- loose\n"),
+         QStringLiteral("B"), Qt::CopyAction},
         {"between the top-level rows", newText, [this] { return topOf(QStringLiteral("Projects")); }, QString()},
         {"below the last row", newText, [this] { return belowTheRows(); }, QString()},
         {"a project into its own branch", [this] { return references({QStringLiteral("A")}); },
@@ -150,14 +156,16 @@ TEST_F(SidebarDragDropTest, WhereADropGoesInTheOutline)
         const std::unique_ptr<QMimeData> data = c.data();
         const QPoint at = c.at();
         const bool refused = c.after.isEmpty();
-        EXPECT_EQ(dragTo(at, *data), refused ? Qt::IgnoreAction : Qt::MoveAction) << c.name;
+        const Qt::DropAction action =
+            refused ? Qt::IgnoreAction : (c.possible & Qt::MoveAction ? Qt::MoveAction : Qt::CopyAction);
+        EXPECT_EQ(dragTo(at, *data, c.possible), action) << c.name;
         if (c.indicatorOn) {
             EXPECT_EQ(view()->dropIndicator(), OutlineSidebarView::ProposedDrop({indexOf(*c.indicatorOn), -1})) << c.name;
         } else if (refused) {
             EXPECT_FALSE(view()->dropIndicator()) << c.name;
         }
         EXPECT_EQ(document(), Document) << c.name << ": a drag over the view changes nothing";
-        EXPECT_EQ(dropAt(at, *data), refused ? Qt::IgnoreAction : Qt::MoveAction) << c.name;
+        EXPECT_EQ(dropAt(at, *data, c.possible), action) << c.name;
         EXPECT_EQ(document(), refused ? Document : c.after) << c.name;
         EXPECT_FALSE(view()->dropIndicator()) << c.name;
     }
