@@ -126,6 +126,10 @@ Qt::DropAction OutlineSidebarView::validateDrop(QDropEvent* event, ProposedDrop&
 void OutlineSidebarView::dragEnterEvent(QDragEnterEvent* event)
 {
     dragMoveEvent(event);
+    // A widget that ignores a drag's entry gets none of its moves: a drag that enters where it
+    // cannot drop (a project dragged out of its own row) is taken, and each move decides.
+    if (m_dropHandler.validate)
+        event->accept();
 }
 
 void OutlineSidebarView::dragMoveEvent(QDragMoveEvent* event)

@@ -171,6 +171,20 @@ TEST_F(SidebarDragDropTest, WhereADropGoesInTheOutline)
     }
 }
 
+TEST_F(SidebarDragDropTest, ADragEnteringWhereItCannotDropIsTakenForItsMoves)
+{
+    // A project dragged from its own row enters where it would stay: a widget that ignored
+    // the entry would get none of the drag's moves.
+    openExpanded(Document);
+    const auto work = references({QStringLiteral("Work")});
+    QDragEnterEvent enter(topOf(QStringLiteral("Work")), CopyOrMove, work.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(view()->viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_FALSE(view()->dropIndicator());
+    EXPECT_EQ(dropAt(middleOf(QStringLiteral("B")), *work), Qt::MoveAction);
+    EXPECT_EQ(document(), QStringLiteral("A:\n\t- a task\n\tB:\n\t\tWork:\n\t- between\n\tC:\n\t\t- c\n\t- after c\n- loose\n"));
+}
+
 TEST_F(SidebarDragDropTest, TheScriptSidebarRebuildsAtOnceAfterADrop)
 {
     openExpanded(Document);
