@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -103,6 +104,49 @@ OutlineSidebarView::ProposedDrop OutlineSidebarView::proposedDrop(QPoint point) 
         return {index.parent(), index.row() + 1};
     }
     return {index, -1};
+}
+
+void OutlineSidebarView::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    const QModelIndex row = indexAt(at);
+    // Presses on the disclosure triangle, with modifiers or on rows that never drag go on at once.
+    const bool mayDrag = row.isValid() && (row.flags() & Qt::ItemIsDragEnabled) && at.x() >= visualRect(row).left();
+    if (event->button() != Qt::LeftButton || event->modifiers() != Qt::NoModifier || !mayDrag || !m_dragHandler) {
+        m_pressedRow = QPersistentModelIndex();
+        QTreeView::mousePressEvent(event);
+        return;
+    }
+    m_pressedRow = row;
+    m_pressPoint = at;
+    event->accept();
+}
+
+void OutlineSidebarView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_pressedRow.isValid())
+        return QTreeView::mouseMoveEvent(event);
+    if (!(event->buttons() & Qt::LeftButton))
+        return;
+    if ((event->position().toPoint() - m_pressPoint).manhattanLength() < QApplication::startDragDistance())
+        return;
+    const QModelIndex row = m_pressedRow;
+    m_pressedRow = QPersistentModelIndex();
+    // The handler runs the drag to its end; this view may be closing by then (deleted later).
+    m_dragHandler(row);
+}
+
+void OutlineSidebarView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_pressedRow.isValid()) {
+        // No drag: the press that was held back, then this release (the row is selected and
+        // clicked as by any press and release).
+        m_pressedRow = QPersistentModelIndex();
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(m_pressPoint), viewport()->mapToGlobal(QPointF(m_pressPoint)),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QTreeView::mousePressEvent(&press);
+    }
+    QTreeView::mouseReleaseEvent(event);
 }
 
 void OutlineSidebarView::startDrag(Qt::DropActions)

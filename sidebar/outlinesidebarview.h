@@ -7,7 +7,9 @@
 // Drag and drop: the view proposes where a drop would go (onto a row, or between the children
 // of a row, or of the invisible root for the top-level rows) and paints the indicator; its
 // drop handler (the controller) decides whether and what it drops, and may retarget the drop
-// onto another row. A drag starts from a row only when the drag handler makes one.
+// onto another row. A drag starts from a row only when the drag handler makes one; a row that
+// may drag is selected when the button goes up without a drag, not when it goes down (selecting
+// a project shows it in the editor, where it could then not be dropped).
 #pragma once
 
 #include <QColor>
@@ -65,6 +67,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -80,6 +85,9 @@ private:
     DropHandler m_dropHandler;
     DragHandler m_dragHandler;
     std::optional<ProposedDrop> m_dropIndicator;
+    // A press on a row that may drag, held back until the button goes up without a drag.
+    QPersistentModelIndex m_pressedRow;
+    QPoint m_pressPoint;
     QString m_typed;
     QElapsedTimer m_typedTimer;
 };

@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QDrag>
 #include <QPointer>
+#include <QTest>
 
 namespace {
 
@@ -20,6 +21,21 @@ namespace {
 // sidebar does not show.
 const QString Document = QStringLiteral("A:\n\t- a task\n\tB:\n\t- between\n\tC:\n\t\t- c\n\t- after c\nWork:\n- loose\n");
 const Qt::DropActions CopyOrMove = Qt::CopyAction | Qt::MoveAction;
+
+// The platform's drag loop cannot run offscreen: this controller runs `during` in its place.
+class DragLoopController : public OutlineSidebarViewController {
+public:
+    std::function<void(QDrag&)> during;
+
+protected:
+    Qt::DropAction runDrag(QDrag& drag) override
+    {
+        // This controller may go while it runs.
+        const std::function<void(QDrag&)> run = during;
+        run(drag);
+        return Qt::IgnoreAction;
+    }
+};
 
 class SidebarDragDropTest : public SidebarTest {
 protected:
@@ -71,6 +87,22 @@ protected:
         QApplication::sendEvent(view()->viewport(), &move);
         return move.isAccepted() ? move.dropAction() : Qt::IgnoreAction;
     }
+    // The window again, over a controller whose drag loop runs `during` (its `during`).
+    DragLoopController& showWithDragLoop()
+    {
+        window.reset();
+        controller.reset();
+        auto* dragging = new DragLoopController;
+        controller.reset(dragging);
+        window = std::make_unique<QWidget>();
+        (new QVBoxLayout(window.get()))->addWidget(controller->view());
+        controller->setOutlineEditor(editor);
+        window->resize(300, 600);
+        window->show();
+        QApplication::processEvents();
+        return *dragging;
+    }
+
     Qt::DropAction dropAt(QPoint at, const QMimeData& data, Qt::DropActions possible = CopyOrMove)
     {
         dragTo(at, data, possible);
@@ -201,33 +233,10 @@ TEST_F(SidebarDragDropTest, TheScriptSidebarRebuildsAtOnceAfterADrop)
     EXPECT_EQ(mirrored(), scripted());
 }
 
-// The platform's drag loop cannot run offscreen: this controller runs `during` in its place.
-class DragLoopController : public OutlineSidebarViewController {
-public:
-    std::function<void(QDrag&)> during;
-
-protected:
-    Qt::DropAction runDrag(QDrag& drag) override
-    {
-        // This controller may go while it runs.
-        const std::function<void(QDrag&)> run = during;
-        run(drag);
-        return Qt::IgnoreAction;
-    }
-};
-
 TEST_F(SidebarDragDropTest, AWindowClosedDuringADragFromItLeavesNoEditorBehind)
 {
     open(Document);
-    // The window again, over a controller whose drag loop closes it.
-    window.reset();
-    controller.reset();
-    auto* dragging = new DragLoopController;
-    controller.reset(dragging);
-    window = std::make_unique<QWidget>();
-    (new QVBoxLayout(window.get()))->addWidget(controller->view());
-    controller->setOutlineEditor(editor);
-    window->show();
+    DragLoopController* dragging = &showWithDragLoop();
 
     const std::weak_ptr<OutlineEditor> weakEditor = editor;
     bool ran = false;
@@ -243,6 +252,32 @@ TEST_F(SidebarDragDropTest, AWindowClosedDuringADragFromItLeavesNoEditorBehind)
     };
     dragging->beginDraggingRow(indexOf(QStringLiteral("Work")));
     EXPECT_TRUE(ran);
+}
+
+TEST_F(SidebarDragDropTest, AProjectRowDraggedByTheMouseIsNotSelectedFirst)
+{
+    // Selecting the row would show the project in the editor, where it could not be dropped.
+    open(Document);
+    DragLoopController& dragging = showWithDragLoop();
+    QString dragged;
+    dragging.during = [&](QDrag& drag) {
+        const auto items = ItemPasteboardUtilities::readItemReferences(Pasteboard::forMimeData(drag.mimeData()), *editor);
+        dragged = items && items->size() == 1 ? items->first().body() : QString();
+    };
+    const QPoint at = middleOf(QStringLiteral("Work"));
+    QTest::mousePress(view()->viewport(), Qt::LeftButton, {}, at);
+    QMouseEvent move(QEvent::MouseMove, QPointF(at + QPoint(0, -20)), view()->viewport()->mapToGlobal(QPointF(at + QPoint(0, -20))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view()->viewport(), &move);
+    QTest::mouseRelease(view()->viewport(), Qt::LeftButton, {}, at + QPoint(0, -20));
+    EXPECT_EQ(dragged, QStringLiteral("Work"));
+    EXPECT_EQ(selectedRow(), QStringLiteral("Home"));
+    EXPECT_EQ(editor->hoistedItem(), outline->root());
+
+    // Pressed and let go without a drag, it is selected (and shown) as any row.
+    QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(selectedRow(), QStringLiteral("Work"));
+    EXPECT_EQ(editor->hoistedItem()->body(), QStringLiteral("Work"));
 }
 
 TEST_F(SidebarDragDropTest, TheDragsPasteboardItemIsReleasedWhenItEnds)
