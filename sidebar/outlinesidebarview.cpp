@@ -2,6 +2,7 @@
 
 #include "platform/pasteboard/dragginginfo.h"
 #include "platform/pasteboard/dragoperation.h"
+#include "platform/pasteboard/pasteboard.h"
 #include "sidebar/outlinesidebarmodel.h"
 
 #include <QApplication>
@@ -158,10 +159,17 @@ void OutlineSidebarView::startDrag(Qt::DropActions)
     m_dragHandler(rows.first());
 }
 
+bool OutlineSidebarView::holdsDraggedType(const QDropEvent* event) const
+{
+    return !Pasteboard::forMimeData(event->mimeData()).availableTypeFromArray(m_draggedTypes).isEmpty();
+}
+
 Qt::DropAction OutlineSidebarView::validateDrop(QDropEvent* event, ProposedDrop& drop)
 {
     drop = proposedDrop(event->position().toPoint());
-    const unsigned operation = m_dropHandler.validate ? m_dropHandler.validate(DraggingInfo(event), drop) : DragOperation::None;
+    const unsigned operation = m_dropHandler.validate && holdsDraggedType(event)
+                                   ? m_dropHandler.validate(DraggingInfo(event), drop)
+                                   : DragOperation::None;
     const Qt::DropAction action = DragOperation::toAllowedDropAction(operation, event->possibleActions());
     setDropIndicator(action == Qt::IgnoreAction ? std::nullopt : std::optional<ProposedDrop>(drop));
     return action;
@@ -172,7 +180,7 @@ void OutlineSidebarView::dragEnterEvent(QDragEnterEvent* event)
     dragMoveEvent(event);
     // A widget that ignores a drag's entry gets none of its moves: a drag that enters where it
     // cannot drop (a project dragged out of its own row) is taken, and each move decides.
-    if (m_dropHandler.validate)
+    if (m_dropHandler.validate && holdsDraggedType(event))
         event->accept();
 }
 

@@ -55,6 +55,8 @@ public:
     void keyboardSearch(const QString& search) override;
 
     void setDropHandler(DropHandler handler) { m_dropHandler = std::move(handler); }
+    // The pasteboard types a drag must hold one of to be taken at all; none: no drag is.
+    void registerForDraggedTypes(const QStringList& types) { m_draggedTypes = types; }
     void setDragHandler(DragHandler handler) { m_dragHandler = std::move(handler); }
     // The drop a drag at `point` (viewport coordinates) proposes: onto the row in its middle,
     // before or after it near its top or bottom edge (after an expanded parent: before its first
@@ -77,12 +79,14 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    bool holdsDraggedType(const QDropEvent* event) const;
     // Validates the drag at the event's position, shows its target and answers the action.
     Qt::DropAction validateDrop(QDropEvent* event, ProposedDrop& drop);
     void setDropIndicator(const std::optional<ProposedDrop>& drop);
 
     TypeSelectHandler m_typeSelect;
     DropHandler m_dropHandler;
+    QStringList m_draggedTypes;
     DragHandler m_dragHandler;
     std::optional<ProposedDrop> m_dropIndicator;
     // A press on a row that may drag, held back until the button goes up without a drag.

@@ -1,5 +1,6 @@
 #include "sidebar/outlinesidebarviewcontroller.h"
 
+#include "outlineeditor/itempasteboardutilities.h"
 #include "outlineeditor/outlineeditor.h"
 #include "outlineeditor/outlinesidebartype.h"
 #include "services/userdefaults.h"
@@ -36,6 +37,7 @@ OutlineSidebarViewController::OutlineSidebarViewController(QObject* parent)
             return self && self->acceptDrop(info, drop);
         },
     });
+    m_sidebarView->registerForDraggedTypes(ItemPasteboardUtilities::readablePasteboardTypes());
     m_sidebarView->setDragHandler([self](const QModelIndex& row) {
         if (self)
             self->beginDraggingRow(row);

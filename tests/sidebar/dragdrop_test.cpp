@@ -177,6 +177,11 @@ TEST_F(SidebarDragDropTest, WhereADropGoesInTheOutline)
         {"text from a program that allows only a copy", newText, [this] { return middleOf(QStringLiteral("B")); },
          QStringLiteral("A:\n\t- a task\n\tB:\n\t\t- new\n\t- between\n\tC:\n\t\t- c\n\t- after c\nWork:\n- loose\n"),
          QStringLiteral("B"), Qt::CopyAction},
+        {"an image: no type the sidebar reads", [] {
+             auto data = std::make_unique<QMimeData>();
+             data->setData(QStringLiteral("image/png"), QByteArray("png"));
+             return data;
+         }, [this] { return middleOf(QStringLiteral("A")); }, QString()},
         {"between the top-level rows", newText, [this] { return topOf(QStringLiteral("Projects")); }, QString()},
         {"below the last row", newText, [this] { return belowTheRows(); }, QString()},
         {"a project into its own branch", [this] { return references({QStringLiteral("A")}); },
