@@ -10,7 +10,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <algorithm>
 
 namespace {
@@ -125,10 +124,11 @@ void OutlineSidebarView::mousePressEvent(QMouseEvent* event)
 
 void OutlineSidebarView::mouseMoveEvent(QMouseEvent* event)
 {
+    // A release this view never saw (another widget grabbed the mouse) ends the held press.
+    if (!(event->buttons() & Qt::LeftButton))
+        m_pressedRow = QPersistentModelIndex();
     if (!m_pressedRow.isValid())
         return QTreeView::mouseMoveEvent(event);
-    if (!(event->buttons() & Qt::LeftButton))
-        return;
     if ((event->position().toPoint() - m_pressPoint).manhattanLength() < QApplication::startDragDistance())
         return;
     const QModelIndex row = m_pressedRow;
