@@ -427,5 +427,6 @@ Qt::ItemFlags OutlineSidebarModel::flags(const QModelIndex& index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     const OutlineSidebarItem& item = *static_cast<Node*>(index.internalPointer())->item;
-    return item.isSelectable() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::ItemIsEnabled;
+    // A selected row may start a drag; the controller decides whether it drags.
+    return item.isSelectable() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled : Qt::ItemIsEnabled;
 }

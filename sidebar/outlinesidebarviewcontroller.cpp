@@ -1,5 +1,6 @@
 #include "sidebar/outlinesidebarviewcontroller.h"
 
+#include "outlineeditor/itempasteboardutilities.h"
 #include "outlineeditor/outlineeditor.h"
 #include "outlineeditor/outlinesidebartype.h"
 #include "services/userdefaults.h"
@@ -26,6 +27,21 @@ OutlineSidebarViewController::OutlineSidebarViewController(QObject* parent)
     connect(m_sidebarView, &QAbstractItemView::doubleClicked, this, [this] { doubleAction(m_sidebarView); });
     connect(m_sidebarView, &QWidget::customContextMenuRequested, this, &OutlineSidebarViewController::showMenu);
     m_sidebarView->setTypeSelectHandler([this](const QString& text, bool continuing) { return typeSelectMatch(text, continuing); });
+    // The view may outlive its controller (it belongs to the window it is placed in).
+    const QPointer<OutlineSidebarViewController> self(this);
+    m_sidebarView->setDropHandler({
+        [self](const DraggingInfo& info, OutlineSidebarView::ProposedDrop& drop) {
+            return self ? self->validateDrop(info, drop) : 0u;
+        },
+        [self](const DraggingInfo& info, const OutlineSidebarView::ProposedDrop& drop) {
+            return self && self->acceptDrop(info, drop);
+        },
+    });
+    m_sidebarView->registerForDraggedTypes(ItemPasteboardUtilities::readablePasteboardTypes());
+    m_sidebarView->setDragHandler([self](const QModelIndex& row) {
+        if (self)
+            self->beginDraggingRow(row);
+    });
 
     connect(m_sidebarView, &QTreeView::expanded, this, [this](const QModelIndex& index) {
         m_expandedIDs.insert(index.data(OutlineSidebarModel::IdRole).toString());

@@ -16,6 +16,7 @@
 //     tags groups are expanded.
 //   - Context menu, saved searches and opening items in new windows or tabs: see
 //     outlinesidebarviewcontrollermenu.cpp.
+//   - Drag and drop of projects, items and text: see outlinesidebarviewcontrollerdragging.cpp.
 //
 // For the window: place view() in the split view; connect sidebarDidChange to retitle; set a
 // window opener so "Open in New Window/Tab" can make windows; forward the main menu's search
@@ -37,9 +38,12 @@
 #include <memory>
 #include <optional>
 
+class DraggingInfo;
 class OutlineSidebarModel;
 class OutlineSidebarType;
+class PasteboardItem;
 class QAction;
+class QDrag;
 class QMenu;
 
 class OutlineSidebarViewController : public platform::ViewController, public OutlineEditorHolderType, public StylesheetHolder {
@@ -103,10 +107,36 @@ public:
     // Asks, then removes the outline item storing the saved search.
     Q_INVOKABLE void deleteSearch(QObject* sender);
 
+    // --- drag and drop (outlinesidebarviewcontrollerdragging.cpp)
+    // The pasteboard item of a row's drag (made by the editor, which keeps it until released):
+    // a project row's outline item; none for any other row, or without an editor or that item.
+    PasteboardItem* pasteboardWriterForRow(const QModelIndex& row);
+    // Drags the row when it can be dragged, until the drag ends; then releases its pasteboard
+    // item. The window may close meanwhile: nothing of this controller is used after the drag.
+    void beginDraggingRow(const QModelIndex& row);
+    // Where a drop goes in the outline: under `parent` before `nextSibling` (none: last).
+    struct DropTarget {
+        ItemType parent;
+        std::optional<ItemType> nextSibling;
+    };
+    // The target of a drop onto `row` (childIndex -1) or between its rows; none when a row has
+    // no outline item.
+    std::optional<DropTarget> dropTarget(const QModelIndex& row, int childIndex) const;
+    // The drag operation a drop would perform, after retargeting `drop` onto the row under the
+    // pointer when it lies between rows and the drag is not a single project.
+    unsigned validateDrop(const DraggingInfo& info, OutlineSidebarView::ProposedDrop& drop);
+    // Performs the drop; true when items went into the outline (the sidebar is rebuilt then).
+    bool acceptDrop(const DraggingInfo& info, const OutlineSidebarView::ProposedDrop& drop);
+
 signals:
     // The sidebar's items or its selection changed, or the pane got another editor: the window
     // retitles from the selected item.
     void sidebarDidChange();
+
+protected:
+    // Runs a row's drag to its end (the platform's drag loop); anything may close meanwhile,
+    // this controller included.
+    virtual Qt::DropAction runDrag(QDrag& drag);
 
 private:
     void outlineEditorDidChange();
