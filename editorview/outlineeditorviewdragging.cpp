@@ -21,6 +21,7 @@
 #include "vetch/outline/item.h"
 
 #include <QDrag>
+#include <QPointer>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -162,6 +163,16 @@ bool OutlineEditorView::eventFilter(QObject* watched, QEvent* event)
             DragOperation::toAllowedDropAction(dragOperation(DraggingInfo(move)), move->possibleActions());
         if (action == Qt::IgnoreAction) {
             move->ignore();
+            // A widget that ignores a drag's entry gets none of its moves. A handle drag enters
+            // over its own item, where it cannot drop: what the view can read is taken at the
+            // entry, and each move decides.
+            if (event->type() == QEvent::DragEnter && move->mimeData()
+                && !Pasteboard::forMimeData(move->mimeData())
+                        .availableTypeFromArray(ItemPasteboardUtilities::readablePasteboardTypes())
+                        .isEmpty()) {
+                move->setDropAction(Qt::IgnoreAction);
+                move->accept();
+            }
         } else {
             move->setDropAction(action);
             move->accept();
@@ -229,7 +240,13 @@ void OutlineEditorView::beginDraggingItem(const StorageItemPick& pick, QMouseEve
     QDrag* drag = itemDrag(pick, event ? viewportToView(event->position()) : QPointF());
     if (!drag)
         return;
+    // The drag loop runs events: the view may be closed meanwhile (the drag is its child and
+    // goes with it), so both are watched.
+    QPointer<QDrag> watchedDrag(drag);
+    QPointer<OutlineEditorView> self(this);
     const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+    if (!self || !watchedDrag)
+        return;
     draggingItemEnded(drag->mimeData(), action, drag->target());
     drag->deleteLater();
 }

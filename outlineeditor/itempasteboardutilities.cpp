@@ -88,6 +88,10 @@ unsigned ItemPasteboardUtilities::dragOperation(const DraggingInfo& info, Outlin
     const Pasteboard pasteboard = info.draggingPasteboard();
     if (!parent || !pasteboard.mimeData())
         return DragOperation::None;
+    // Qt delivers every drag, not only those of the types a view registered: data of no
+    // readable type (an image) is refused here rather than inserting nothing.
+    if (pasteboard.availableTypeFromArray(readablePasteboardTypes()).isEmpty())
+        return DragOperation::None;
     if (!pasteboard.types().contains(itemReferenceType()))
         return DragOperation::Generic;
     const std::optional<QList<ItemType>> items = readItemReferences(pasteboard, editor);

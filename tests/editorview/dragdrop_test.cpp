@@ -185,6 +185,26 @@ TEST_F(DragDropTest, ARefusedDropIsNotPerformed)
     EXPECT_EQ(document(), QStringLiteral("one\n\ttwo\n\tone\n\t\ttwo\nthree\n"));
 }
 
+// A widget that ignores a drag's entry gets none of its moves: a handle drag enters over its own
+// item, where it cannot drop, and must still reach the places where it can.
+TEST_F(DragDropTest, ADragEnteringWhereItCannotDropIsTakenForItsMoves)
+{
+    show(QStringLiteral("one\n\ttwo\nthree\n"));
+    const auto one = references(*editor, {item(QStringLiteral("one"))});
+    auto image = std::make_unique<QMimeData>();
+    image->setData(QStringLiteral("image/png"), QByteArray("\x89PNG"));
+    const QPoint at = view->viewToViewport(over(QStringLiteral("one"))).toPoint();
+    for (const QMimeData* data : {one.get(), image.get()}) {
+        QDragEnterEvent enter(at, CopyOrMove, data, Qt::LeftButton, {});
+        QApplication::sendEvent(view->viewport(), &enter);
+        const bool readable = data == one.get();
+        EXPECT_EQ(enter.isAccepted(), readable) << "only what the view reads is taken";
+        if (readable) {
+            EXPECT_EQ(enter.dropAction(), Qt::IgnoreAction) << "taken, not allowed: it cannot drop there";
+        }
+    }
+}
+
 TEST_F(DragDropTest, AMoveBetweenDocumentsIsOneUndoStepInEach)
 {
     showTwo(QStringLiteral("here\n"), QStringLiteral("moved\n\tchild\nstays\n"));
