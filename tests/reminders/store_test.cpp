@@ -1,0 +1,218 @@
+#include "reminderstest.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+
+TEST_F(RemindersTest, ListsAreTheStoresFoldersNamedAndTintedByTheirFiles)
+{
+    makeList(QStringLiteral("work"), QStringLiteral("Work things\n"), QStringLiteral("#ff8800"));
+    makeList(QStringLiteral("errands"));
+    makeList(QStringLiteral(".trash")); // hidden: never a list
+    writeFile(storeDir.path() + QStringLiteral("/stray.ics"), todo(QStringLiteral("x"), {}));
+
+    const RemindersResult<QList<ReminderList>> lists = RemindersStore::lists();
+    ASSERT_TRUE(lists.ok()) << lists.error().toString().toStdString();
+    ASSERT_EQ(lists.value().size(), 2);
+    EXPECT_EQ(lists.value()[0].title, QStringLiteral("errands")); // the folder's name
+    EXPECT_FALSE(lists.value()[0].color.isValid());
+    EXPECT_EQ(lists.value()[1].title, QStringLiteral("Work things"));
+    EXPECT_EQ(lists.value()[1].identifier, QStringLiteral("work"));
+    EXPECT_EQ(lists.value()[1].color, QColor(0xff, 0x88, 0x00));
+}
+
+TEST_F(RemindersTest, TheDefaultListIsTheSettingElseTheFirstAndItsAbsenceIsAnError)
+{
+    // No list at all.
+    const RemindersResult<ReminderList> none = RemindersStore::defaultList();
+    ASSERT_FALSE(none.ok());
+    EXPECT_EQ(none.error().message, QStringLiteral("There is no reminder list."));
+    std::optional<RemindersError> error;
+    EXPECT_FALSE(fetch(true, false, &error));
+    EXPECT_EQ(error, none.error());
+
+    makeList(QStringLiteral("b"), QStringLiteral("Beta"));
+    makeList(QStringLiteral("a"), QStringLiteral("Alpha"));
+    EXPECT_EQ(RemindersStore::defaultList().value().identifier, QStringLiteral("a"));
+    userDefaults().setObject(QStringLiteral("b"), RemindersStore::DefaultListKey);
+    EXPECT_EQ(RemindersStore::defaultList().value().identifier, QStringLiteral("b"));
+
+    // The chosen list was deleted by another program.
+    QDir(storeDir.path() + QStringLiteral("/b")).removeRecursively();
+    const RemindersResult<ReminderList> gone = RemindersStore::defaultList(RemindersStore::CreateList::Yes);
+    ASSERT_FALSE(gone.ok());
+    EXPECT_TRUE(gone.error().message.contains(QStringLiteral("“b” no longer exists")));
+    EXPECT_FALSE(fetch(true, false, &error));
+    EXPECT_EQ(error, gone.error());
+}
+
+TEST_F(RemindersTest, AStoreWithoutListsGetsOneForTheFirstExport)
+{
+    EXPECT_TRUE(RemindersStore::lists().value().isEmpty());
+    bool answered = false;
+    RemindersStore::fetchCalendars(true, [&](std::optional<QList<ReminderList>> lists, std::optional<RemindersError> error) {
+        answered = true;
+        EXPECT_EQ(QThread::currentThread(), qApp->thread());
+        ASSERT_TRUE(lists) << error->toString().toStdString();
+        ASSERT_EQ(lists->size(), 1);
+        EXPECT_EQ(lists->first().title, QStringLiteral("Reminders"));
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 5000));
+    EXPECT_EQ(RemindersStore::defaultList().value().title, QStringLiteral("Reminders"));
+
+    // Refused access answers nothing, on the main thread too.
+    answered = false;
+    RemindersStore::fetchCalendars(false, [&](std::optional<QList<ReminderList>> lists, std::optional<RemindersError> error) {
+        answered = !lists && !error;
+    });
+    EXPECT_FALSE(answered); // later, never inside the call
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, 5000));
+}
+
+TEST_F(RemindersTest, FetchReadsOnAWorkerAndAnswersSortedOnTheMainThread)
+{
+    const ReminderList home = makeList(QStringLiteral("home"), QStringLiteral("A home"));
+    const ReminderList work = makeList(QStringLiteral("work"), QStringLiteral("B work"));
+    writeFile(home.path + QStringLiteral("/1.ics"), todo(QStringLiteral("1"), {QStringLiteral("SUMMARY:undated")}));
+    writeFile(home.path + QStringLiteral("/2.ics"), todo(QStringLiteral("2"), {QStringLiteral("SUMMARY:done"), QStringLiteral("STATUS:COMPLETED")}));
+    writeFile(work.path + QStringLiteral("/3.ics"), todo(QStringLiteral("3"), {QStringLiteral("SUMMARY:due"), QStringLiteral("DUE;VALUE=DATE:20240501")}));
+    writeFile(work.path + QStringLiteral("/notes.txt"), "not a reminder");
+    writeFile(work.path + QStringLiteral("/event.ics"), "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:e\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+
+    const auto titles = [](const std::optional<QList<Reminder>>& reminders) {
+        QStringList out;
+        for (const Reminder& r : reminders.value_or(QList<Reminder>()))
+            out << r.title;
+        return out;
+    };
+    {
+        ExpectWarning skipped(QRegularExpression(QStringLiteral("event.ics.*no VTODO")));
+        EXPECT_EQ(titles(fetch(false, false)), (QStringList{QStringLiteral("due"), QStringLiteral("undated")}));
+    }
+    {
+        ExpectWarning skipped(QRegularExpression(QStringLiteral("event.ics")));
+        EXPECT_EQ(titles(fetch(false, true)), (QStringList{QStringLiteral("due"), QStringLiteral("undated"), QStringLiteral("done")}));
+    }
+    EXPECT_EQ(titles(fetch(true, true)), (QStringList{QStringLiteral("undated"), QStringLiteral("done")})); // "A home" is first
+
+    bool onMainThread = false;
+    RemindersStore::fetchReminders(true, true, false, [&](std::optional<QList<Reminder>>, std::optional<RemindersError>) {
+        onMainThread = QThread::currentThread() == qApp->thread();
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return onMainThread; }, 5000));
+}
+
+// Each row: the reminders in the order they come in, and the order the sort gives.
+TEST_F(RemindersTest, SortPutsIncompleteThenDatedThenTheMostUrgentFirst)
+{
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    const QDateTime now(QDate(2024, 5, 10), QTime(12, 0), zone);
+    const auto make = [](const char* title, int priority = 0) {
+        Reminder r;
+        r.title = QString::fromLatin1(title);
+        r.priority = priority;
+        return r;
+    };
+    const auto dueOn = [](Reminder r, QDate date, std::optional<QTime> time = std::nullopt, std::optional<QTimeZone> z = std::nullopt) {
+        r.due = ReminderDate{date, time, z};
+        return r;
+    };
+    const auto created = [](Reminder r, QDateTime date) {
+        r.creationDate = date;
+        return r;
+    };
+    const auto completed = [](Reminder r) {
+        r.completed = true;
+        return r;
+    };
+    struct Row {
+        const char* what;
+        QList<Reminder> input;
+        QStringList expected;
+    };
+    const QList<Row> rows = {
+        {"undated: most urgent first, none last", {make("none", 0), make("p9", 9), make("p1", 1), make("p5", 5)},
+         {"p1", "p5", "p9", "none"}},
+        {"completed due yesterday after an incomplete undated one",
+         {completed(dueOn(make("done"), now.date().addDays(-1))), make("open")}, {"open", "done"}},
+        {"dated before undated, earlier first; floating and zoned dates compare as moments",
+         {make("undated", 1), dueOn(make("utc 10:30"), now.date(), QTime(10, 30), QTimeZone::utc()),
+          dueOn(make("floating"), now.date().addDays(-3), QTime(9, 0)), dueOn(make("day"), now.date().addDays(-2))},
+         {"floating", "day", "utc 10:30", "undated"}},
+        {"equal priority: earlier creation first, none counts as now",
+         {make("never"), created(make("yesterday"), now.addDays(-1)), created(make("tomorrow"), now.addDays(1))},
+         {"yesterday", "never", "tomorrow"}},
+        {"equal ones keep their order", {make("first", 3), make("second", 3), make("third", 3)}, {"first", "second", "third"}},
+    };
+    for (const Row& row : rows) {
+        QList<Reminder> sorted = row.input;
+        RemindersStore::sortReminders(sorted, now, zone);
+        QStringList titles;
+        for (const Reminder& r : sorted)
+            titles << r.title;
+        EXPECT_EQ(titles, row.expected) << row.what;
+    }
+}
+
+// Each row: VTODO lines, and whether an item made from it would lose something.
+TEST_F(RemindersTest, LossyOnImportWhenTheReminderHoldsWhatAnItemCannot)
+{
+    const QString timeAlarm = QStringLiteral("BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:x\r\nTRIGGER;VALUE=DATE-TIME:20240501T090000Z\r\nEND:VALARM");
+    const QString relativeAlarm = QStringLiteral("BEGIN:VALARM\r\nACTION:AUDIO\r\nTRIGGER:-PT15M\r\nEND:VALARM");
+    struct Row {
+        const char* what;
+        QStringList lines;
+        bool lossy;
+    };
+    const QList<Row> rows = {
+        {"nothing", {QStringLiteral("SUMMARY:plain")}, false},
+        {"one time alarm", {timeAlarm}, false},
+        {"one relative alarm", {relativeAlarm}, false},
+        {"an empty location", {QStringLiteral("LOCATION:")}, false},
+        {"one time alarm and a recurrence rule", {timeAlarm, QStringLiteral("RRULE:FREQ=WEEKLY")}, true},
+        {"two alarms", {timeAlarm, relativeAlarm}, true},
+        {"no alarm and a location", {QStringLiteral("LOCATION:Office")}, true},
+        {"an attendee", {QStringLiteral("ATTENDEE:mailto:a@example.org")}, true},
+        {"an e-mail alarm", {QStringLiteral("BEGIN:VALARM\r\nACTION:EMAIL\r\nSUMMARY:s\r\nDESCRIPTION:d\r\nTRIGGER:-PT5M\r\nATTENDEE:mailto:me@example.org\r\nEND:VALARM")}, true},
+        {"a proximity alarm", {QStringLiteral("BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:x\r\nTRIGGER:PT0S\r\nPROXIMITY:ARRIVE\r\nEND:VALARM")}, true},
+    };
+    for (const Row& row : rows) {
+        const std::optional<Reminder> r = Vdir::parseReminder(todo(QStringLiteral("u"), row.lines), {}, QStringLiteral("u.ics"));
+        ASSERT_TRUE(r) << row.what;
+        EXPECT_EQ(r->isLossyOnImport(), row.lossy) << row.what;
+    }
+}
+
+// A reminder another tool wrote: a vendor time zone, a weekly recurrence and an alarm on
+// arriving somewhere.
+TEST_F(RemindersTest, AForeignRecurringReminderWithALocationAlarmIsLossy)
+{
+    const ReminderList list = makeList(QStringLiteral("plants"));
+    const QByteArray foreign =
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//other tool//EN\r\n"
+        "BEGIN:VTIMEZONE\r\nTZID:/vendor.example/Europe/Berlin\r\nBEGIN:STANDARD\r\nDTSTART:19701025T030000\r\n"
+        "TZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\nRRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\r\nEND:STANDARD\r\n"
+        "BEGIN:DAYLIGHT\r\nDTSTART:19700329T020000\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\n"
+        "RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n"
+        "BEGIN:VTODO\r\nUID:2f0c3a1e-5b7d-4c3e-9a61-0d6c1f2b8e44@other\r\nDTSTAMP:20240420T080000Z\r\n"
+        "CREATED:20240420T080000Z\r\nSUMMARY:Water the plants\r\nDESCRIPTION:the balcony ones\r\n"
+        "DUE;TZID=/vendor.example/Europe/Berlin:20240502T180000\r\nPRIORITY:5\r\nSTATUS:NEEDS-ACTION\r\n"
+        "RRULE:FREQ=WEEKLY;BYDAY=TH\r\n"
+        "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Water the plants\r\nTRIGGER;VALUE=DATE-TIME:19760401T005545Z\r\n"
+        "X-APPLE-STRUCTURED-LOCATION;VALUE=URI;X-APPLE-RADIUS=100;X-TITLE=Home:geo:52.52,13.40\r\n"
+        "X-APPLE-PROXIMITY:ARRIVE\r\nEND:VALARM\r\nEND:VTODO\r\nEND:VCALENDAR\r\n";
+    writeFile(list.path + QStringLiteral("/2f0c3a1e.ics"), foreign);
+
+    const std::optional<QList<Reminder>> fetched = fetch(false, false);
+    ASSERT_TRUE(fetched && fetched->size() == 1);
+    const Reminder& r = fetched->first();
+    EXPECT_TRUE(r.isLossyOnImport());
+    EXPECT_TRUE(r.hasRecurrenceRules);
+    ASSERT_EQ(r.alarms.size(), 1);
+    EXPECT_TRUE(r.alarms.first().hasStructuredLocation);
+    EXPECT_EQ(r.title, QStringLiteral("Water the plants"));
+    EXPECT_EQ(r.priority, 5);
+    ASSERT_TRUE(r.due);
+    EXPECT_EQ(r.due->timeZone, QTimeZone("Europe/Berlin")); // the vendor's prefix dropped
+    EXPECT_EQ(r.due->resolve(QTimeZone::utc()), QDateTime(QDate(2024, 5, 2), QTime(16, 0), QTimeZone::utc()));
+}
