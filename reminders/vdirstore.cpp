@@ -185,9 +185,10 @@ void addTimeZone(icalcomponent* calendar, const QByteArray& id, const QDateTime&
             return;
     }
     icaltimezone* zone = icaltimezone_get_builtin_timezone(id.constData());
-    if (!zone)
+    icalcomponent* definition = zone ? icaltimezone_get_component(zone) : nullptr;
+    if (!definition)
         return; // readers know IANA ids without it
-    icalcomponent* vtimezone = icalcomponent_new_clone(icaltimezone_get_component(zone));
+    icalcomponent* vtimezone = icalcomponent_new_clone(definition);
     icaltimezone_truncate_vtimezone(vtimezone, toUtcTime(from.addYears(-1)), icaltime_null_time(), 0);
     if (icalproperty* tzid = icalcomponent_get_first_property(vtimezone, ICAL_TZID_PROPERTY))
         icalproperty_set_tzid(tzid, id.constData());
@@ -237,6 +238,19 @@ icalcomponent* displayAlarm(const ReminderAlarm& a, const QString& description)
     return alarm;
 }
 
+// A list's "color": "#RRGGBB", or "#RRGGBBAA" as sync tools write it (where QColor would
+// read "#AARRGGBB").
+QColor listColor(const QString& text)
+{
+    if (text.size() == 9 && text.startsWith(QLatin1Char('#'))) {
+        bool ok = false;
+        const uint rgba = text.mid(1).toUInt(&ok, 16);
+        if (ok)
+            return QColor(int(rgba >> 24), int((rgba >> 16) & 0xff), int((rgba >> 8) & 0xff), int(rgba & 0xff));
+    }
+    return QColor(text);
+}
+
 } // namespace
 
 namespace Vdir {
@@ -254,7 +268,7 @@ ReminderList readList(const QString& path)
         list.title = list.identifier;
     QFile color(list.path + QLatin1Char('/') + ColorFile);
     if (color.open(QIODevice::ReadOnly))
-        list.color = QColor(QString::fromUtf8(color.readAll()).trimmed());
+        list.color = listColor(QString::fromUtf8(color.readAll()).trimmed());
     return list;
 }
 
@@ -378,11 +392,18 @@ QByteArray writeReminder(const Reminder& r, const QDateTime& now)
     if (!icalcomponent_get_first_property(calendar.get(), ICAL_PRODID_PROPERTY))
         icalcomponent_add_property(calendar.get(), icalproperty_new_prodid("-//Quillet//Reminders//EN"));
 
+    // While the reminder stays incomplete, another tool's status (in process, cancelled) and
+    // completion percentage stay; completing or reopening it writes them anew.
+    const bool wasCompleted = icalcomponent_get_first_property(todo, ICAL_COMPLETED_PROPERTY)
+                              || icalcomponent_get_status(todo) == ICAL_STATUS_COMPLETED;
+    if (wasCompleted != r.completed || r.completed) {
+        removeAll(todo, ICAL_PERCENTCOMPLETE_PROPERTY);
+        removeAll(todo, ICAL_STATUS_PROPERTY);
+    }
     for (icalproperty_kind kind : {ICAL_UID_PROPERTY, ICAL_DTSTAMP_PROPERTY, ICAL_LASTMODIFIED_PROPERTY,
                                    ICAL_SUMMARY_PROPERTY, ICAL_DESCRIPTION_PROPERTY, ICAL_URL_PROPERTY,
                                    ICAL_DTSTART_PROPERTY, ICAL_DUE_PROPERTY, ICAL_DURATION_PROPERTY,
-                                   ICAL_PRIORITY_PROPERTY, ICAL_STATUS_PROPERTY, ICAL_COMPLETED_PROPERTY,
-                                   ICAL_PERCENTCOMPLETE_PROPERTY})
+                                   ICAL_PRIORITY_PROPERTY, ICAL_COMPLETED_PROPERTY})
         removeAll(todo, kind);
     icalcomponent_add_property(todo, icalproperty_new_uid(r.uid.toUtf8().constData()));
     icalcomponent_add_property(todo, icalproperty_new_dtstamp(toUtcTime(now)));
@@ -404,7 +425,8 @@ QByteArray writeReminder(const Reminder& r, const QDateTime& now)
     }
     if (r.priority != 0)
         icalcomponent_add_property(todo, icalproperty_new_priority(std::clamp(r.priority, 0, 9)));
-    icalcomponent_add_property(todo, icalproperty_new_status(r.completed ? ICAL_STATUS_COMPLETED : ICAL_STATUS_NEEDSACTION));
+    if (!icalcomponent_get_first_property(todo, ICAL_STATUS_PROPERTY))
+        icalcomponent_add_property(todo, icalproperty_new_status(r.completed ? ICAL_STATUS_COMPLETED : ICAL_STATUS_NEEDSACTION));
     if (r.completed && r.completionDate)
         icalcomponent_add_property(todo, icalproperty_new_completed(toUtcTime(*r.completionDate)));
 

@@ -8,17 +8,20 @@ TEST_F(RemindersTest, ListsAreTheStoresFoldersNamedAndTintedByTheirFiles)
 {
     makeList(QStringLiteral("work"), QStringLiteral("Work things\n"), QStringLiteral("#ff8800"));
     makeList(QStringLiteral("errands"));
+    makeList(QStringLiteral("synced"), QStringLiteral("Synced"), QStringLiteral("#11223380")); // red, green, blue, alpha
     makeList(QStringLiteral(".trash")); // hidden: never a list
     writeFile(storeDir.path() + QStringLiteral("/stray.ics"), todo(QStringLiteral("x"), {}));
 
     const RemindersResult<QList<ReminderList>> lists = RemindersStore::lists();
     ASSERT_TRUE(lists.ok()) << lists.error().toString().toStdString();
-    ASSERT_EQ(lists.value().size(), 2);
+    ASSERT_EQ(lists.value().size(), 3);
     EXPECT_EQ(lists.value()[0].title, QStringLiteral("errands")); // the folder's name
     EXPECT_FALSE(lists.value()[0].color.isValid());
-    EXPECT_EQ(lists.value()[1].title, QStringLiteral("Work things"));
-    EXPECT_EQ(lists.value()[1].identifier, QStringLiteral("work"));
-    EXPECT_EQ(lists.value()[1].color, QColor(0xff, 0x88, 0x00));
+    EXPECT_EQ(lists.value()[1].title, QStringLiteral("Synced"));
+    EXPECT_EQ(lists.value()[1].color, QColor(0x11, 0x22, 0x33, 0x80));
+    EXPECT_EQ(lists.value()[2].title, QStringLiteral("Work things"));
+    EXPECT_EQ(lists.value()[2].identifier, QStringLiteral("work"));
+    EXPECT_EQ(lists.value()[2].color, QColor(0xff, 0x88, 0x00));
 }
 
 TEST_F(RemindersTest, TheDefaultListIsTheSettingElseTheFirstAndItsAbsenceIsAnError)
@@ -196,7 +199,7 @@ TEST_F(RemindersTest, AForeignRecurringReminderWithALocationAlarmIsLossy)
         "RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n"
         "BEGIN:VTODO\r\nUID:2f0c3a1e-5b7d-4c3e-9a61-0d6c1f2b8e44@other\r\nDTSTAMP:20240420T080000Z\r\n"
         "CREATED:20240420T080000Z\r\nSUMMARY:Water the plants\r\nDESCRIPTION:the balcony ones\r\n"
-        "DUE;TZID=/vendor.example/Europe/Berlin:20240502T180000\r\nPRIORITY:5\r\nSTATUS:NEEDS-ACTION\r\n"
+        "DUE;TZID=/vendor.example/Europe/Berlin:20240502T180000\r\nPRIORITY:5\r\nSTATUS:IN-PROCESS\r\nPERCENT-COMPLETE:40\r\n"
         "RRULE:FREQ=WEEKLY;BYDAY=TH\r\n"
         "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Water the plants\r\nTRIGGER;VALUE=DATE-TIME:19760401T005545Z\r\n"
         "X-APPLE-STRUCTURED-LOCATION;VALUE=URI;X-APPLE-RADIUS=100;X-TITLE=Home:geo:52.52,13.40\r\n"
@@ -215,4 +218,18 @@ TEST_F(RemindersTest, AForeignRecurringReminderWithALocationAlarmIsLossy)
     ASSERT_TRUE(r.due);
     EXPECT_EQ(r.due->timeZone, QTimeZone("Europe/Berlin")); // the vendor's prefix dropped
     EXPECT_EQ(r.due->resolve(QTimeZone::utc()), QDateTime(QDate(2024, 5, 2), QTime(16, 0), QTimeZone::utc()));
+
+    // Saved again with a new title, it keeps what this store does not map.
+    Reminder renamed = r;
+    renamed.title = QStringLiteral("Water the balcony");
+    ASSERT_FALSE(RemindersStore::saveReminders({renamed}));
+    const Reminder reread = fetch(false, false).value().value(0);
+    EXPECT_EQ(reread.title, renamed.title);
+    EXPECT_EQ(reread.due, r.due);
+    EXPECT_EQ(reread.alarms, r.alarms);
+    EXPECT_TRUE(reread.hasRecurrenceRules);
+    const QByteArray file = readFile(list.path + QStringLiteral("/2f0c3a1e.ics"));
+    for (const char* kept : {"RRULE:FREQ=WEEKLY;BYDAY=TH", "X-APPLE-STRUCTURED-LOCATION", "TZID:/vendor.example/Europe/Berlin",
+                             "PERCENT-COMPLETE:40", "STATUS:IN-PROCESS", "CREATED:20240420T080000Z"})
+        EXPECT_TRUE(file.contains(kept)) << kept;
 }
