@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QTextCharFormat>
 #include <QTimeZone>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -35,15 +36,18 @@ QList<T> representedObjects(const ChoicePaletteItemList& chosen)
 }
 
 // The palette's answer handed to a chooser's completion: the text and the chosen rows' payloads,
-// or neither when the palette was cancelled.
+// or neither when the palette was cancelled. It is handed over once the palette has closed, so
+// that an alert the caller shows (the import's) does not stand over a palette still open.
 template <typename T, typename Completion>
 ChoicePaletteWindowController::CompletionHandler paletteAnswer(Completion completion)
 {
     return [completion](const std::optional<QString>& text, const std::optional<ChoicePaletteItemList>& chosen) {
-        if (!text || !chosen)
-            completion(std::nullopt, std::nullopt, std::nullopt);
-        else
-            completion(text, representedObjects<T>(*chosen), std::nullopt);
+        std::optional<QList<T>> values;
+        if (text && chosen)
+            values = representedObjects<T>(*chosen);
+        QTimer::singleShot(0, qApp, [completion, text = values ? text : std::nullopt, values] {
+            completion(text, values, std::nullopt);
+        });
     };
 }
 

@@ -22,6 +22,8 @@ public:
     LossyAnswer askAboutLossyReminders(QWidget*) override
     {
         ++asked;
+        // The alert comes once the palette has gone, not over it.
+        EXPECT_EQ(ChoicePaletteWindow::shownWindow(), nullptr);
         return answer;
     }
     void presentError(QWidget*, const QString& message) override { errors.append(message); }
@@ -112,7 +114,7 @@ protected:
                 user(palette->filterField());
             else
                 ADD_FAILURE() << "a palette opened";
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return answers() != QStringLiteral("[]"); }, 5000));
         }
         return answers();
     }

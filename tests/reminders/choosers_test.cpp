@@ -81,7 +81,7 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([&] { return answer->answered || ChoicePaletteWindow::shownWindow(); }, 5000));
         if (ChoicePaletteWindow* palette = ChoicePaletteWindow::shownWindow(); palette && user) {
             user(palette->filterField());
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return answer->answered; }, 5000));
         }
         return *answer;
     }
@@ -276,7 +276,7 @@ TEST_F(ChoosersTest, TheRemindersChooserShowsTheStoresRemindersOrAnEmptyDefaultG
         EXPECT_TRUE(QTest::qWaitFor([&] { return answer->answered || ChoicePaletteWindow::shownWindow(); }, 5000));
         if (ChoicePaletteWindow* palette = ChoicePaletteWindow::shownWindow()) {
             user(palette->filterField());
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return answer->answered; }, 5000));
         }
         return *answer;
     };
