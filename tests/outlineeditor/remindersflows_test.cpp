@@ -264,6 +264,12 @@ TEST_F(RemindersFlowsTest, ExportMovesTheSelectedBranchesIntoOneReminderEachAndE
     EXPECT_EQ(stored, (QStringList{QStringLiteral("Home"), QStringLiteral("Work"), QStringLiteral("b")}));
     undo();
     EXPECT_EQ(text(), original);
+
+    // Nothing displayed selected: nothing saved, nothing changed, and still done.
+    openWithProxy(QString());
+    EXPECT_EQ(run(QStringLiteral("exportToRemindersWithCallback")), QStringLiteral("[[true]]"));
+    EXPECT_EQ(kinds, QStringList());
+    EXPECT_EQ(storedTitles().size(), 3);
     EXPECT_EQ(dialogs.errors, QStringList());
 }
 
