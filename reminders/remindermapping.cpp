@@ -127,7 +127,7 @@ ItemType RemindersStore::createItem(const Reminder& reminder, const OutlineType&
                                              ? dateText(*reminder.completionDate, DateTime::Granularity::Minute, *context)
                                              : QString());
     if (reminder.url)
-        item.setBody(item.body() + QLatin1Char(' ') + reminder.url->toString());
+        item.setBody(item.body() + QLatin1Char(' ') + reminder.url->toString(QUrl::EncodeSpaces)); // one link in the text
     if (reminder.notes && !reminder.notes->isEmpty()) {
         if (const std::optional<QList<ItemType>> children = outline.deserializeItems(*reminder.notes); children && !children->isEmpty())
             item.appendChildren(*children);

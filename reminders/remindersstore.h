@@ -89,9 +89,10 @@ public:
     // A new, unsaved reminder in `list` made from the item (its branch becomes the notes). The
     // item and its outline stay unchanged. Called on the main thread.
     //   "data-start", "data-due": a readable date becomes the start or due date (a date at
-    //     midnight without a time stays a date without a time) and its tag leaves the title; the
-    //     due date also gets one display alarm. A start after the due date is not written: its
-    //     tag stays in the title.
+    //     midnight is a day without a time, else a time in the system's zone) and its tag leaves
+    //     the title; the due date also gets one display alarm, at its moment or, for a day
+    //     without a time, at 9:00 that day. A start after the due date is not written: its tag
+    //     stays in the title.
     //   "data-priority": a whole number clamped to 0-9, else 1; "data-done": completed, with
     //     the value's date as completion date when it reads as one.
     static Reminder createReminder(const ItemType& item, const OutlineType& outline, const ReminderList& list);

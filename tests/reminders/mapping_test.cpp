@@ -99,8 +99,8 @@ TEST_F(RemindersTest, RemindersBecomeTasksFieldByField)
     };
     QList<Row> rows;
     Reminder r = make(QStringLiteral("Two\nlines\r\nhere"));
-    r.url = QUrl(QStringLiteral("https://example.org/x"));
-    rows.append({"line breaks and URL", r, QStringLiteral("- Two lines here https://example.org/x")});
+    r.url = QUrl(QStringLiteral("https://example.org/a%20b"));
+    rows.append({"line breaks and URL", r, QStringLiteral("- Two lines here https://example.org/a%20b")});
     r = make(QStringLiteral("Dated"));
     r.start = at(2024, 5, 1, 9, 0);
     r.due = r.start;
