@@ -28,14 +28,13 @@ public:
     static bool alwaysUseDefaultList();
     static bool allowsImportOfCompletedItems();
 
-    // The palette's filter text, the chosen lists in the palette's order, and the store's error
-    // when the store failed.
-    using CalendarsCompletion = std::function<void(const std::optional<QString>& text,
-                                                   const std::optional<QList<ReminderList>>& lists,
-                                                   const std::optional<RemindersError>& error)>;
-    using RemindersCompletion = std::function<void(const std::optional<QString>& text,
-                                                   const std::optional<QList<Reminder>>& reminders,
-                                                   const std::optional<RemindersError>& error)>;
+    // The palette's filter text, the chosen lists (or reminders) in the palette's order, and the
+    // store's error when the store failed.
+    template <typename T>
+    using Completion = std::function<void(const std::optional<QString>& text, const std::optional<QList<T>>& chosen,
+                                          const std::optional<RemindersError>& error)>;
+    using CalendarsCompletion = Completion<ReminderList>;
+    using RemindersCompletion = Completion<Reminder>;
 
     // The palette opens over `owner`'s window (centred on the screen without one). With
     // alwaysUseDefaultList no palette opens: the default list is answered at once, or the store's

@@ -61,29 +61,54 @@ protected:
         std::optional<RemindersError> error;
     };
 
-    // Asks the list chooser; waits for its answer or its palette.
-    Answer chooseCalendar(bool alwaysUseDefaultList, const std::function<void(QLineEdit*)>& user = {})
+    // Starts a chooser with a completion recording into the answer; then waits for the answer or
+    // a palette, lets `user` act on the palette, and waits for the answer.
+    template <typename T>
+    static Answer answered(const std::function<void(ReminderChoosers::Completion<T>)>& start,
+                           const std::function<void(QLineEdit*)>& user)
     {
         auto answer = std::make_shared<Answer>();
-        ReminderChoosers::chooseCalendar(
-            nullptr, QStringLiteral("Export to Reminders"), alwaysUseDefaultList, false, false,
-            [answer](const std::optional<QString>& text, const std::optional<QList<ReminderList>>& lists,
-                     const std::optional<RemindersError>& error) {
-                answer->answered = true;
-                answer->text = text;
-                if (lists) {
-                    answer->titles.emplace();
-                    for (const ReminderList& l : *lists)
-                        answer->titles->append(l.title);
-                }
-                answer->error = error;
-            });
+        start([answer](const std::optional<QString>& text, const std::optional<QList<T>>& chosen,
+                       const std::optional<RemindersError>& error) {
+            answer->answered = true;
+            answer->text = text;
+            if (chosen) {
+                answer->titles.emplace();
+                for (const T& value : *chosen)
+                    answer->titles->append(value.title);
+            }
+            answer->error = error;
+        });
         EXPECT_TRUE(QTest::qWaitFor([&] { return answer->answered || ChoicePaletteWindow::shownWindow(); }, 5000));
-        if (ChoicePaletteWindow* palette = ChoicePaletteWindow::shownWindow(); palette && user) {
-            user(palette->filterField());
+        if (ChoicePaletteWindow* palette = ChoicePaletteWindow::shownWindow()) {
+            if (user)
+                user(palette->filterField());
+            else
+                ADD_FAILURE() << "a palette opened";
             EXPECT_TRUE(QTest::qWaitFor([&] { return answer->answered; }, 5000));
         }
         return *answer;
+    }
+
+    static Answer chooseCalendar(bool alwaysUseDefaultList, const std::function<void(QLineEdit*)>& user = {})
+    {
+        return answered<ReminderList>(
+            [&](ReminderChoosers::CalendarsCompletion completion) {
+                ReminderChoosers::chooseCalendar(nullptr, QStringLiteral("Export to Reminders"), alwaysUseDefaultList,
+                                                 false, false, completion);
+            },
+            user);
+    }
+
+    static Answer chooseReminders(bool alwaysUseDefaultList, bool includeCompleted,
+                                  const std::function<void(QLineEdit*)>& user = {})
+    {
+        return answered<Reminder>(
+            [&](ReminderChoosers::RemindersCompletion completion) {
+                ReminderChoosers::chooseReminders(nullptr, QStringLiteral("Import Reminders"), alwaysUseDefaultList,
+                                                  includeCompleted, false, true, completion);
+            },
+            user);
     }
 
     // The shown palette's rows as drawn: title, then the detail after " | " when there is one.
@@ -258,31 +283,10 @@ TEST_F(ChoosersTest, TheListChooserTakesTheDefaultListAtOnceWhenAskedAndShowsThe
 
 TEST_F(ChoosersTest, TheRemindersChooserShowsTheStoresRemindersOrAnEmptyDefaultGroupOrTheStoresError)
 {
-    const auto choose = [this](bool alwaysUseDefaultList, bool includeCompleted, const std::function<void(QLineEdit*)>& user) {
-        auto answer = std::make_shared<Answer>();
-        ReminderChoosers::chooseReminders(nullptr, QStringLiteral("Import Reminders"), alwaysUseDefaultList, includeCompleted,
-                                          false, true,
-                                          [answer](const std::optional<QString>& text, const std::optional<QList<Reminder>>& reminders,
-                                                   const std::optional<RemindersError>& error) {
-                                              answer->answered = true;
-                                              answer->text = text;
-                                              if (reminders) {
-                                                  answer->titles.emplace();
-                                                  for (const Reminder& r : *reminders)
-                                                      answer->titles->append(r.title);
-                                              }
-                                              answer->error = error;
-                                          });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return answer->answered || ChoicePaletteWindow::shownWindow(); }, 5000));
-        if (ChoicePaletteWindow* palette = ChoicePaletteWindow::shownWindow()) {
-            user(palette->filterField());
-            EXPECT_TRUE(QTest::qWaitFor([&] { return answer->answered; }, 5000));
-        }
-        return *answer;
-    };
+    const auto choose = &ChoosersTest::chooseReminders;
 
     // No list at all: the store's message, no palette.
-    Answer none = choose(false, false, [](QLineEdit*) { ADD_FAILURE() << "a palette opened"; });
+    Answer none = choose(false, false, {});
     EXPECT_TRUE(none.answered);
     EXPECT_FALSE(none.titles);
     ASSERT_TRUE(none.error);
