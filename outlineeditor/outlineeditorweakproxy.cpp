@@ -1,6 +1,7 @@
 #include "outlineeditor/outlineeditorweakproxy.h"
 
 #include "outlineeditor/outlineeditor.h"
+#include "outlineeditor/outlineeditorremindersflows.h"
 #include "outlineeditor/outlineeditortextstorage.h"
 #include "outlineeditor/outlineeditorviewcontrollerbase.h"
 #include "outlineeditor/scriptgeometry.h"
@@ -262,22 +263,23 @@ void OutlineEditorWeakProxy::endEditing()
     }
 }
 
-// --- choosers (the date picker and the reminders exchange come later; until then each answers
-// with its cancel)
+// --- choosers (the date picker comes later; until then it answers with its cancel)
 
 void OutlineEditorWeakProxy::importRemindersWithCallback(ScriptCallback callback, VetchScriptContext& context)
 {
-    callback({context.boolean(false)});
+    RemindersFlows::importReminders(m_outlineEditor, outlineEditorView(), std::move(callback), context);
 }
 
 void OutlineEditorWeakProxy::exportToRemindersWithCallback(ScriptCallback callback, VetchScriptContext& context)
 {
-    callback({context.boolean(false)});
+    RemindersFlows::exportReminders(m_outlineEditor, outlineEditorView(), RemindersFlows::Export::Move,
+                                    std::move(callback), context);
 }
 
 void OutlineEditorWeakProxy::exportCopyToRemindersWithCallback(ScriptCallback callback, VetchScriptContext& context)
 {
-    callback({context.boolean(false)});
+    RemindersFlows::exportReminders(m_outlineEditor, outlineEditorView(), RemindersFlows::Export::Copy,
+                                    std::move(callback), context);
 }
 
 void OutlineEditorWeakProxy::getItemAttributesFromUser(const QString& placeholder, ScriptCallback callback,

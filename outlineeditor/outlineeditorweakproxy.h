@@ -9,9 +9,9 @@
 // TypeError, a range, point or location that is NaN, infinite or negative a RangeError; a range
 // past the text is clamped (and logged).
 //
-// The tag chooser shows the sidebar's tags in a choice palette. The date picker and the reminders
-// exchange are not built yet: each answers the script's callback once with its own cancel (no
-// arguments; false for reminders).
+// The tag chooser shows the sidebar's tags in a choice palette; the reminders members run the
+// exchange's flows (outlineeditorremindersflows.h). The date picker is not built yet: it answers
+// the script's callback once with its cancel (no arguments).
 #pragma once
 
 #include "platform/text/textrange.h"

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPalette>
 #include <QString>
+#include <QTextLayout>
 
 class ChoicePaletteTableCellView {
 public:
@@ -28,10 +29,21 @@ public:
     QColor titleColor() const { return m_titleColor; }
     void setTitleColor(const QColor& color) { m_titleColor = color; }
 
+    // Formats a chooser lays over stretches of the title (a tint, a strikethrough), drawn
+    // under the match highlight.
+    const QList<QTextLayout::FormatRange>& titleFormats() const { return m_titleFormats; }
+    void addTitleFormat(int start, int length, const QTextCharFormat& format)
+    {
+        m_titleFormats.append({start, length, format});
+    }
+
     const QString& detail() const { return m_detail; }
     void setDetail(const QString& detail) { m_detail = detail; }
     QColor detailColor() const { return m_detailColor; }
     void setDetailColor(const QColor& color) { m_detailColor = color; }
+    // Filled behind the detail text; invalid: none.
+    QColor detailBackgroundColor() const { return m_detailBackgroundColor; }
+    void setDetailBackgroundColor(const QColor& color) { m_detailBackgroundColor = color; }
 
     // The title's leading offset in pixels.
     qreal indentation() const { return m_indentation; }
@@ -52,10 +64,12 @@ private:
     QPalette m_palette;
     QString m_title;
     QList<int> m_highlighted;
+    QList<QTextLayout::FormatRange> m_titleFormats;
     QColor m_highlightColor;
     QColor m_titleColor;
     QString m_detail;
     QColor m_detailColor;
+    QColor m_detailBackgroundColor;
     qreal m_indentation = 0;
     BackgroundStyle m_backgroundStyle = BackgroundStyle::Light;
 };

@@ -196,11 +196,16 @@ void ChoicePaletteRowDelegate::paint(QPainter* painter, const QStyleOptionViewIt
     int detailWidth = 0;
     if (!cell->detail().isEmpty()) {
         detailWidth = int(metrics.horizontalAdvance(cell->detail())) + horizontalPadding;
+        if (cell->detailBackgroundColor().isValid()) {
+            const QRectF detailRect(rect.right() - detailWidth, rect.top() + verticalPadding,
+                                    detailWidth - horizontalPadding, rect.height() - 2 * verticalPadding);
+            painter->fillRect(detailRect, cell->detailBackgroundColor());
+        }
         painter->setPen(cell->detailColor());
         painter->drawText(rect.adjusted(0, 0, -horizontalPadding, 0), Qt::AlignVCenter | Qt::AlignRight, cell->detail());
     }
     QTextLayout layout(cell->title(), option.font, painter->device());
-    QList<QTextLayout::FormatRange> formats;
+    QList<QTextLayout::FormatRange> formats = cell->titleFormats();
     for (int position : cell->highlightedPositions()) {
         QTextLayout::FormatRange range{position, 1, {}};
         range.format.setBackground(cell->highlightColor());
