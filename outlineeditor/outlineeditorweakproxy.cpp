@@ -263,7 +263,7 @@ void OutlineEditorWeakProxy::endEditing()
     }
 }
 
-// --- choosers (the date picker comes later; until then it answers with its cancel)
+// --- choosers: reminders, tags, dates
 
 void OutlineEditorWeakProxy::importRemindersWithCallback(ScriptCallback callback, VetchScriptContext& context)
 {

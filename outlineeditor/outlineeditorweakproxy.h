@@ -10,8 +10,8 @@
 // past the text is clamped (and logged).
 //
 // The tag chooser shows the sidebar's tags in a choice palette; the reminders members run the
-// exchange's flows (outlineeditorremindersflows.h). The date picker is not built yet: it answers
-// the script's callback once with its cancel (no arguments).
+// exchange's flows (outlineeditorremindersflows.h); the date members open the date picker and
+// answer a Date, or nothing when it is cancelled.
 #pragma once
 
 #include "platform/text/textrange.h"
