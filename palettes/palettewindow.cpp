@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
+
+#include <algorithm>
 #include <QWindow>
 
 PaletteWindow::PaletteWindow(QWidget* parent)
@@ -46,8 +48,15 @@ void PaletteWindow::reactivateOwnerLater(QWidget* owner)
     if (!ownerWindow)
         return;
     QTimer::singleShot(100, ownerWindow, [ownerWindow] {
-        if (ownerWindow && ownerWindow->isVisible() && !QApplication::activeWindow())
-            ownerWindow->activateWindow();
+        if (!ownerWindow || !ownerWindow->isVisible() || QApplication::activeWindow())
+            return;
+        // A palette opened meanwhile (a command of the command palette that opens another) may
+        // not be active yet: activating the owner now would take it away and cancel it.
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        if (std::any_of(windows.cbegin(), windows.cend(),
+                        [](const QWidget* w) { return w->isVisible() && qobject_cast<const PaletteWindow*>(w); }))
+            return;
+        ownerWindow->activateWindow();
     });
 }
 
