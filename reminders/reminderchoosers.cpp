@@ -249,5 +249,10 @@ QString ReminderChoosers::dueText(const ReminderDate& due, const QDateTime& now)
         day = QCoreApplication::translate("Reminders", "Yesterday", "relative date");
     else
         day = locale.toString(moment.date(), QLocale::ShortFormat);
-    return due.hasTime() ? day + u' ' + locale.toString(moment.time(), QLocale::ShortFormat) : day;
+    if (!due.hasTime())
+        return day;
+    // A due time to the minute: some locales' short time format still carries seconds.
+    QString timeFormat = locale.timeFormat(QLocale::ShortFormat);
+    timeFormat.remove(QStringLiteral(":ss")).remove(QStringLiteral(".ss"));
+    return day + u' ' + locale.toString(moment.time(), timeFormat);
 }

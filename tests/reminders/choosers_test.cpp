@@ -220,6 +220,7 @@ TEST(ChooserRows, ReminderCellsShowTheDueDateTintOverdueDatesAndMarksAndStrikeCo
             EXPECT_EQ(cell.detail(), QString()) << what;
         else
             EXPECT_TRUE(cell.detail().startsWith(c.detailStart)) << what << ": " << cell.detail().toStdString();
+        EXPECT_FALSE(cell.detail().contains(QStringLiteral(":00"))) << what << ": a due time shows to the minute";
         EXPECT_EQ(cell.detailBackgroundColor(), c.overdue ? tint : QColor()) << what;
         QList<std::pair<int, int>> tinted;
         bool struck = false;
