@@ -136,6 +136,8 @@ void PrintOperation::addAccessoryController(std::unique_ptr<PrintPanelAccessory>
 
 std::unique_ptr<QWidget> PrintOperation::makePrintDialog(QPrinter& printer, QWidget* parent)
 {
+    // The dialog names a file to print to after the document.
+    printer.setDocName(m_jobTitle);
     auto dialog = std::make_unique<QPrintDialog>(&printer, parent);
     QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintToFile;
     if (m_panelOptions & ShowsCopies)

@@ -426,7 +426,9 @@ TEST_F(PrintTest, StyleSheetMenuListsTheFoldersSheetsAndChecksTheChosenOne)
 // names a file for a picture of the dialog on that tab.
 TEST_F(PrintTest, PrintDialogShowsTheAccessoryTab)
 {
-    QuilletDocument* document = openKept(QStringLiteral("a.txt"), "one\n");
+    styleSheetFile(QStringLiteral("Light.less"), "item { color: black; }\n");
+    styleSheetFile(QStringLiteral("Dark.less"), "item { color: white; }\n");
+    QuilletDocument* document = openKept(QStringLiteral("Errands.txt"), "one\n");
     std::unique_ptr<platform::PrintOperation> operation = document->printOperationWithSettings();
     QPrinter printer;
     operation->printInfo().applyTo(printer);
@@ -442,9 +444,15 @@ TEST_F(PrintTest, PrintDialogShowsTheAccessoryTab)
         }
     }
     EXPECT_TRUE(found);
+    // The pop-up shows the default sheet of the folder.
+    auto* accessoryController = dynamic_cast<PrintAccessoryViewController*>(operation->accessoryControllers().at(0).get());
+    EXPECT_EQ(accessoryController->printStyleSheetPopUpButton()->text(), QStringLiteral("Light.less"));
     const QString shot = qEnvironmentVariable("QUILLET_PRINT_DIALOG_SHOT");
     if (!shot.isEmpty()) {
         dialog->show();
+        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            if (button->text().contains(QStringLiteral("Options")))
+                button->click();
         for (int i = 0; i < 20; ++i)
             QCoreApplication::processEvents();
         dialog->grab().save(shot);
@@ -453,6 +461,7 @@ TEST_F(PrintTest, PrintDialogShowsTheAccessoryTab)
     operation->takeBackAccessoryViews();
     dialog.reset();
     EXPECT_EQ(accessory->parentWidget(), nullptr); // the accessory's own again
+    removeStyleSheets();
 }
 
 } // namespace
