@@ -51,6 +51,8 @@ QWidget* PrintAccessoryViewController::accessoryView()
         menuNeedsUpdate(menu);
         for (QAction* item : menu->actions())
             validateMenuItem(item);
+        // The folder item is enabled only when something along the action chain opens the folder.
+        platform::validateMenu(menu);
     });
     form->addRow(accessoryText("Style sheet:"), m_popUp);
     m_headerAndFooter = new QCheckBox(accessoryText("Print header and footer"), page);
