@@ -79,6 +79,11 @@ void PrintInfo::applyTo(QPrinter& printer) const
         if (!m_printerName.isEmpty())
             printer.setPrinterName(m_printerName);
     }
+    applyPageLayoutTo(printer);
+}
+
+void PrintInfo::applyPageLayoutTo(QPrinter& printer) const
+{
     // The operation draws the margins itself: the painter covers the whole paper.
     printer.setFullPage(true);
     QPageLayout layout(m_pageSize, m_orientation, QMarginsF(), QPageLayout::Point);
@@ -191,7 +196,7 @@ PrintResult PrintOperation::printOn(QPrinter& printer)
     if (body.isEmpty())
         return {false, error};
     const CurrentOperationScope current(this);
-    m_printInfo.applyTo(printer);
+    m_printInfo.applyPageLayoutTo(printer);
     // The printer draws in the view's own units.
     const int resolution = std::max(1, int(std::lround(m_view->printingResolution())));
     printer.setResolution(resolution);

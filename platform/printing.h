@@ -79,6 +79,8 @@ public:
     // (after the print dialog changed them).
     void applyTo(QPrinter& printer) const;
     void takeFrom(const QPrinter& printer);
+    // Paper, orientation and margins only: the dialog's other choices (copies, pages) stay.
+    void applyPageLayoutTo(QPrinter& printer) const;
 
 private:
     QPageSize m_pageSize;
@@ -169,7 +171,7 @@ public:
     std::unique_ptr<QWidget> makePrintDialog(QPrinter& printer, QWidget* parent);
     // Gives the accessories' tabs back after the dialog, so they are not deleted with it.
     void takeBackAccessoryViews();
-    // Prints on `printer`, whose destination, paper and margins the print info gives.
+    // Prints on `printer` (its destination as it is), with the print info's paper and margins.
     PrintResult printOn(QPrinter& printer);
     // The pages of the last print.
     int pageCount() const { return m_pageCount; }
