@@ -1,10 +1,12 @@
 // Printing a generated 10k-item outline to a PDF file (offscreen), over the real editor script
 // and the default sheet:
 //
-//   BM_PrintOutline/first  a newly opened document's first print: the print editor made over the
+//   printOutline/cold   the process's first print (registered first, one iteration): fonts,
+//                          the PDF writer and the script's print paths used for the first time.
+//   printOutline/first  a newly opened document's first print: the print editor made over the
 //                          outline, its text laid out to the page width, split into pages and
 //                          written to the PDF file.
-//   BM_PrintOutline/warm   the same document printed again and again (each print makes its own
+//   printOutline/warm   the same document printed again and again (each print makes its own
 //                          print editor, as File > Print does).
 //   BM_TextDocumentFloor   the native floor: the outline's text, one paragraph a line, printed
 //                          by QTextDocument::print to a PDF file.
@@ -83,6 +85,7 @@ void printOutline(benchmark::State& state, bool first)
     document->close();
     state.counters["pages"] = pages;
 }
+BENCHMARK_CAPTURE(printOutline, cold, true)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(printOutline, first, true)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(printOutline, warm, false)->Unit(benchmark::kMillisecond)->Iterations(5);
 
