@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/documents/document.h"
+#include "platform/printing.h"
 #include "services/debouncer.h"
 #include "vetch/disposable.h"
 #include "vetch/outline/outline.h"
@@ -66,6 +67,23 @@ public:
     QString textContents();
     void setTextContents(const QString& text);
 
+    // --- Printing (outlinedocumentprint.cpp)
+    // The print info key under which a print holds its view controller (and so its editor).
+    static inline const QString PrintedViewControllerKey = QStringLiteral("retainTheTextViewControllerUntilPrintOperationFinishes");
+    // The document's print info; its first read in the document's life sets fit pagination
+    // across, horizontal centring and no vertical centring, which later reads keep as changed.
+    platform::PrintInfo& printInfo();
+    void setPrintInfo(const platform::PrintInfo& info) { m_printInfo = info; }
+    // A print of the outline as the window's editor shows it: a second editor over the outline
+    // with that editor's view state and the window's style sheet, in a view controller that
+    // the operation's print info keeps (editor, view and all) until the operation goes. The
+    // dialog's accessory tab may choose another sheet, which the view's print hook applies.
+    // `settings` are added to the print info's dictionary.
+    std::unique_ptr<platform::PrintOperation> printOperationWithSettings(const QVariantMap& settings = {});
+    // File > Print: the operation with its dialog over `window`; a failure is presented as the
+    // document's error.
+    void printDocument(QWidget* window);
+
     // Another program changed the file: looked at once it has been quiet for 0.5 s.
     void presentedItemDidChange();
     // The look at the file: reloads it when another program wrote it and the document has no
@@ -81,6 +99,8 @@ private:
 
     QString m_outlineRuntimeType;
     Outline m_outline;
+    platform::PrintInfo m_printInfo;
+    bool m_setUpPrintInfoDefaults = false;
     std::unique_ptr<Debouncer> m_presentedItemDidChangeDebouncer;
     std::optional<QString> m_editorDefaultRestorableState;
     bool m_isUpdatingChangeCountFromOutline = false;

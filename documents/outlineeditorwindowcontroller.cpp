@@ -351,3 +351,9 @@ void OutlineEditorWindowController::performClose(QObject*)
     if (QWidget* window = this->window())
         window->close();
 }
+
+void OutlineEditorWindowController::printDocument(QObject*)
+{
+    if (auto* document = qobject_cast<OutlineDocument*>(this->document()))
+        document->printDocument(window());
+}

@@ -74,6 +74,8 @@ public:
     Q_INVOKABLE void saveDocumentAs(QObject* sender);
     Q_INVOKABLE void revertDocumentToSaved(QObject* sender);
     Q_INVOKABLE void performClose(QObject* sender);
+    // File > Print: the document's print, its dialog over this window.
+    Q_INVOKABLE void printDocument(QObject* sender);
 
     // Shows the new window (a tab of this one when `asTab`) and makes it key.
     OutlineEditorWindowController* openWindow(bool asTab);

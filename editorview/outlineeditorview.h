@@ -32,6 +32,7 @@
 #pragma once
 
 #include "outlineeditor/outlineeditortextstorageitem.h"
+#include "platform/printing.h"
 #include "platform/text/textview.h"
 #include "platform/textchecking/textcheckingswitches.h"
 #include "platform/textchecking/textsubstitutions.h"
@@ -75,7 +76,7 @@ struct StorageItemDropTargetPick {
     std::optional<ItemType> nextSiblingItem() const;
 };
 
-class OutlineEditorView : public TextView {
+class OutlineEditorView : public TextView, public platform::PrintableView {
     Q_OBJECT
 public:
     static constexpr qreal DefaultItemIndentPerLevel = 20.0;
@@ -232,6 +233,25 @@ public:
         return m_dropTargetStorageItemPick;
     }
     void setDropTargetStorageItemPick(const std::optional<StorageItemDropTargetPick>& pick);
+
+    // --- printing (outlineeditorviewprinting.cpp)
+    // Keys of the print info's dictionary that the print hook reads: the address of the chosen
+    // style sheet, and whether the background colour prints (false clears it).
+    static inline const QString PrintStyleSheetURLKey = QStringLiteral("PrintStyleSheetURLDefaultsKey");
+    static inline const QString PrintBackgroundColorKey = QStringLiteral("PrintBackgroundColorDefaultsKey");
+    // The print hook: with the view controller as delegate and a running print operation, the
+    // chosen style sheet (built once from its address; without one the view keeps its sheet)
+    // and a cleared background when the background is not printed; then the whole text is laid
+    // out.
+    void beginDocument() override;
+    // The view becomes as large as a page (scroll bars off), so its container wraps to the page.
+    void setPrintPageSize(QSizeF pageSize) override;
+    // The pages end at line boundaries: a page holds the lines that fit whole below its top; only
+    // a line taller than a page is cut.
+    QList<QRectF> pageRects(QSizeF pageSize) override;
+    // The background (unless clear) and the text of `rect`, without caret or spelling marks.
+    void drawPageRect(QPainter* painter, const QRectF& rect) override;
+    qreal printingResolution() const override;
 
     // --- the text view's hooks
     QCursor cursorForPoint(QPointF point) const override;

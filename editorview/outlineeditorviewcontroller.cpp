@@ -11,6 +11,7 @@
 #include "outlineeditor/outlineeditortextstorage.h"
 #include "outlineeditor/outlineeditortextstorageitem.h"
 #include "outlineeditor/outlinesidebartype.h"
+#include "platform/storyboard.h"
 #include "platform/text/textstorage.h"
 
 #include <QApplication>
@@ -19,6 +20,12 @@
 #include <QDir>
 #include <QMenu>
 #include <QMessageBox>
+
+void OutlineEditorViewController::registerFactory()
+{
+    if (!platform::Storyboard::hasFactory(StoryboardName, Identifier))
+        platform::Storyboard::registerFactory(StoryboardName, Identifier, [] { return new OutlineEditorViewController; });
+}
 
 OutlineEditorViewController::OutlineEditorViewController(QObject* parent)
     : OutlineEditorViewControllerBase(parent)

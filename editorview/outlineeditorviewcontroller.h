@@ -51,6 +51,12 @@ public:
     static const QList<Command>& actionCommands();
     static const QList<Command>& keyCommands();
 
+    // The storyboard name and identifier the controller is made under (printing makes one so).
+    static inline const QString StoryboardName = QStringLiteral("OutlineEditorView");
+    static inline const QString Identifier = QStringLiteral("Outline Editor View Controller");
+    // Registers the controller's factory under those names, once.
+    static void registerFactory();
+
     explicit OutlineEditorViewController(QObject* parent = nullptr);
     ~OutlineEditorViewController() override;
 

@@ -11,6 +11,7 @@
 #include "vetch/resources.h"
 #include "vetch/vetchscriptcontext.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -83,4 +84,23 @@ protected:
 
     QTemporaryDir dir;
     RecordingDialogs dialogs;
+};
+
+// Documents kept open for one test, closed (and their windows with them) at its end.
+class KeptDocumentsTest : public OutlineDocumentTest {
+protected:
+    void TearDown() override
+    {
+        for (auto& document : documents)
+            document->close();
+        documents.clear();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        OutlineDocumentTest::TearDown();
+    }
+    QuilletDocument* openKept(const QString& file)
+    {
+        documents.push_back(open(file));
+        return documents.back().get();
+    }
+    std::vector<std::unique_ptr<QuilletDocument>> documents;
 };

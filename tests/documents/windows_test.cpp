@@ -18,23 +18,7 @@
 
 namespace {
 
-class DocumentWindowsTest : public OutlineDocumentTest {
-protected:
-    void TearDown() override
-    {
-        for (auto& document : documents)
-            document->close();
-        documents.clear();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        OutlineDocumentTest::TearDown();
-    }
-    QuilletDocument* openKept(const QString& file)
-    {
-        documents.push_back(open(file));
-        return documents.back().get();
-    }
-    std::vector<std::unique_ptr<QuilletDocument>> documents;
-};
+class DocumentWindowsTest : public KeptDocumentsTest { };
 
 TEST_F(DocumentWindowsTest, FirstWindowTakesTheFilesViewStateAndFurtherWindowsTheFrontOnes)
 {
