@@ -40,6 +40,28 @@ function failed(offset, message) {
   return items;
 }
 
+// The query's answer as positions in the snapshot it ran on: { positions, snapshot, error }
+// (error as below; the snapshot only when there was one to run on, or always with `always`).
+function run(outline, pathText, contextItem, options, always) {
+  let snapshot = always ? snapshotOf(outline) : undefined;
+  const fail = (offset, message) => ({ positions: [], snapshot, error: failed(offset, message).error });
+  try {
+    const text = typeof pathText === 'string' ? pathText : String(pathText ?? '');
+    const { query, error } = parseCached(text);
+    if (error) return fail(error.location.start.offset, error.message);
+    if (!query) return { positions: [], snapshot, error: undefined };
+    snapshot ??= snapshotOf(outline);
+    const start = contextItem == null || contextItem === outline.root ? 0 : snapshot.indexOf(contextItem);
+    if (start < 0) return fail(0, 'The context item is not in this outline');
+    const now = options?.now instanceof Date ? options.now : new Date();
+    const clock = typeof options?.clock === 'function' ? options.clock : undefined;
+    return { positions: evaluateQuery(query, snapshot, start, makeEnvironment(snapshot, now, clock)), snapshot, error: undefined };
+  } catch (e) {
+    if (e instanceof QueryTooSlowError) return fail(0, e.message);
+    return fail(0, `The query could not be evaluated: ${e?.message ?? e}`);
+  }
+}
+
 // The items of `outline` that the query selects, in document order and each once.
 // The query runs from `contextItem` (default: the root): "/" starts at its children
 // and a path without a leading slash searches its whole branch. An empty query
@@ -47,24 +69,22 @@ function failed(offset, message) {
 // empty array whose `error` property holds { location: { start: { offset } }, message }.
 // options.now (a Date) is the reference time of relative dates such as "today".
 export function evaluateItemPath(outline, pathText, contextItem, options) {
-  try {
-    const text = typeof pathText === 'string' ? pathText : String(pathText ?? '');
-    const { query, error } = parseCached(text);
-    if (error) return failed(error.location.start.offset, error.message);
-    if (!query) return [];
-    const snapshot = snapshotOf(outline);
-    const start = contextItem == null || contextItem === outline.root ? 0 : snapshot.indexOf(contextItem);
-    if (start < 0) return failed(0, 'The context item is not in this outline');
-    const now = options?.now instanceof Date ? options.now : new Date();
-    const clock = typeof options?.clock === 'function' ? options.clock : undefined;
-    const positions = evaluateQuery(query, snapshot, start, makeEnvironment(snapshot, now, clock));
-    const items = new Array(positions.length);
-    for (let k = 0; k < positions.length; k++) items[k] = snapshot.item(positions[k]);
+  const { positions, snapshot, error } = run(outline, pathText, contextItem, options, false);
+  if (error) {
+    const items = [];
+    items.error = error;
     return items;
-  } catch (e) {
-    if (e instanceof QueryTooSlowError) return failed(0, e.message);
-    return failed(0, `The query could not be evaluated: ${e?.message ?? e}`);
   }
+  const items = new Array(positions.length);
+  for (let k = 0; k < positions.length; k++) items[k] = snapshot.item(positions[k]);
+  return items;
+}
+
+// The same answer as positions in the snapshot the query ran on, for a caller that keeps
+// what it needs of the snapshot itself: { positions, snapshot, error }, the snapshot
+// answered also for a malformed query.
+export function evaluatePositions(outline, pathText, contextItem) {
+  return run(outline, pathText, contextItem, undefined, true);
 }
 
 // outline.evaluateItemPath(path, contextItem, options) runs this.
