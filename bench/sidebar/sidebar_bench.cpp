@@ -16,9 +16,10 @@
 //
 //   BM_SidebarOpen            the sidebar of an outline just read (the standard generated
 //                             outline, 100k items): script_ms the script sidebar alone (made
-//                             with a stand-in editor), sidebar_ms the native sidebar (the script
-//                             sidebar and the mirror's first vend), view_ms the sidebar's view
-//                             controller shown on the editor (the item model and tree view).
+//                             with a stand-in editor), sidebar_ms the editor's native sidebar
+//                             (the script sidebar and the mirror's first vend), view_ms the
+//                             sidebar's view controller shown on the editor (the item model and
+//                             tree view).
 //
 // Edits: 0 rename a project, 1 a new tag, 2 a new top-level project, 3 delete a top-level
 // project, 4 a project moved into another.
@@ -27,7 +28,6 @@
 
 #include "outlinegenerator.h"
 #include "outlineeditor/outlineeditor.h"
-#include "outlineeditor/outlinesidebar.h"
 #include "outlineeditor/outlinesidebartype.h"
 #include "services/userdefaults.h"
 #include "sidebar/outlinesidebarmodel.h"
@@ -202,10 +202,8 @@ void BM_SidebarOpen(benchmark::State& state)
         scriptOnly.call({again->jsOutline()});
         script.stop();
         sidebar.start();
-        std::optional<OutlineSidebar> made(std::in_place, editor, context);
+        benchmark::DoNotOptimize(editor->outlineSidebar()); // made when first asked for, as a window asks
         sidebar.stop();
-        made->destroy();
-        made.reset();
         QWidget window;
         auto* layout = new QVBoxLayout(&window);
         OutlineSidebarViewController controller;
