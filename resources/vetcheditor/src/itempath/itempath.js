@@ -2,7 +2,7 @@
 
 import { parseItemPath } from './parser.js';
 import { Snapshot } from './snapshot.js';
-import { makeEnvironment, QueryTooSlowError } from './predicate.js';
+import { makeEnvironment, compilePredicate, QueryTooSlowError } from './predicate.js';
 import { evaluateQuery } from './steps.js';
 import { setItemPathEvaluator } from '../outline/outline.js';
 
@@ -40,6 +40,35 @@ function failed(offset, message) {
   return items;
 }
 
+// The last answer, per outline, of a query for the items whose text contains a word. A query
+// for a longer word that holds that one (typing on in the search field), run from the same
+// item on the same outline with nothing changed since, selects among those items only: only
+// they are tested again.
+const lastWordSearch = new WeakMap();
+
+// The word of a query "word" (any items below the start whose text contains it, ignoring
+// case), or null for any other query.
+function searchedWord(query) {
+  if (query.kind !== 'path' || query.absolute || query.steps.length !== 1) return null;
+  const [step] = query.steps;
+  const p = step.predicate;
+  if (step.separator !== '//' || step.axis !== 'child' || step.filters.length > 0 || p?.kind !== 'compare') return null;
+  if (p.attribute?.builtin !== 'text' || p.relation !== 'contains' || Object.keys(p.modifiers).length > 0) return null;
+  return typeof p.value === 'string' ? p.value.toLowerCase() : null;
+}
+
+function evaluateSearch(outline, query, snapshot, start, env) {
+  const word = searchedWord(query);
+  if (word === null) return evaluateQuery(query, snapshot, start, env);
+  const last = lastWordSearch.get(outline);
+  let positions;
+  if (last && last.snapshot === snapshot && last.version === outline.version && last.start === start && word.includes(last.word)) {
+    positions = last.positions.filter(compilePredicate(query.steps[0].predicate, env));
+  } else positions = evaluateQuery(query, snapshot, start, env);
+  lastWordSearch.set(outline, { snapshot, version: outline.version, start, word, positions });
+  return positions;
+}
+
 // The query's answer as positions in the snapshot it ran on: { positions, snapshot, error }
 // (error as below; the snapshot only when there was one to run on, or always with `always`).
 function run(outline, pathText, contextItem, options, always) {
@@ -55,7 +84,7 @@ function run(outline, pathText, contextItem, options, always) {
     if (start < 0) return fail(0, 'The context item is not in this outline');
     const now = options?.now instanceof Date ? options.now : new Date();
     const clock = typeof options?.clock === 'function' ? options.clock : undefined;
-    return { positions: evaluateQuery(query, snapshot, start, makeEnvironment(snapshot, now, clock)), snapshot, error: undefined };
+    return { positions: evaluateSearch(outline, query, snapshot, start, makeEnvironment(snapshot, now, clock)), snapshot, error: undefined };
   } catch (e) {
     if (e instanceof QueryTooSlowError) return fail(0, e.message);
     return fail(0, `The query could not be evaluated: ${e?.message ?? e}`);
