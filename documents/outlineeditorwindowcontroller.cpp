@@ -1,5 +1,6 @@
 #include "documents/outlineeditorwindowcontroller.h"
 
+#include "documents/firstpaint.h"
 #include "documents/outlinedocument.h"
 #include "documents/outlineeditorsplitviewcontroller.h"
 #include "documents/outlineeditorwindow.h"
@@ -163,15 +164,52 @@ void OutlineEditorWindowController::setOutlineEditor(const std::shared_ptr<Outli
 
 void OutlineEditorWindowController::outlineEditorDidChange()
 {
-    // The split view hands it to the editor pane; the sidebar and the search bar take it here too.
-    propagateOutlineEditor(m_outlineEditor, m_splitViewController);
-    // The pane takes the pending view state when the editor arrives.
+    // The split view hands it to the editor pane; the search bar takes it here too. The sidebar
+    // takes it below: its tree takes a while to build for a large outline.
+    OutlineSidebarViewController* sidebarController = m_splitViewController->sidebarViewController();
+    for (platform::ViewController* each : m_splitViewController->descendentViewControllersWithSelf()) {
+        if (auto* holder = dynamic_cast<OutlineEditorHolderType*>(each); holder && each != sidebarController)
+            holder->setOutlineEditor(m_outlineEditor);
+    }
+    // The pane takes the pending view state when the editor arrives (and the sidebar, made
+    // later, selects the entry of the state restored).
     if (m_outlineEditor && m_pendingState)
         m_outlineEditor->setSerializedRestorableState(*m_pendingState);
-    // The title follows the sidebar's selection.
     m_sidebarSelectionDisposable.dispose();
     m_sidebarSelectionDisposable = Disposable();
-    if (OutlineSidebarType* sidebar = m_outlineEditor ? m_outlineEditor->outlineSidebar() : nullptr) {
+    m_sidebarConnected = false;
+    synchronizeWindowTitleWithDocumentName();
+    if (m_editorPainted || !m_outlineEditor) {
+        connectSidebar();
+        return;
+    }
+    // A window's first editor: the sidebar fills in on the next turn of the event loop after
+    // the editor's first screen, or on the next turn when the window is not shown by then
+    // (there is no screen to wait for).
+    const QPointer<OutlineEditorWindowController> self(this);
+    if (!m_waitingForFirstPaint) {
+        m_waitingForFirstPaint = true;
+        FirstPaint::after(m_viewController->editorView(), [self] {
+            if (!self)
+                return;
+            self->m_editorPainted = true;
+            self->connectSidebar();
+        });
+    }
+    QTimer::singleShot(0, this, [self] {
+        if (self && !self->m_viewController->editorView()->isVisible())
+            self->connectSidebar();
+    });
+}
+
+void OutlineEditorWindowController::connectSidebar()
+{
+    if (m_sidebarConnected)
+        return;
+    m_sidebarConnected = true;
+    m_splitViewController->sidebarViewController()->setOutlineEditor(m_outlineEditor);
+    // The title follows the sidebar's selection.
+    if (OutlineSidebarType* sidebar = connectedSidebar()) {
         QPointer<OutlineEditorWindowController> weakSelf(this);
         m_sidebarSelectionDisposable = sidebar->onDidChangeSelection([weakSelf] {
             if (weakSelf)
@@ -179,6 +217,11 @@ void OutlineEditorWindowController::outlineEditorDidChange()
         });
     }
     synchronizeWindowTitleWithDocumentName();
+}
+
+OutlineSidebarType* OutlineEditorWindowController::connectedSidebar() const
+{
+    return m_sidebarConnected && m_outlineEditor ? m_outlineEditor->outlineSidebar() : nullptr;
 }
 
 void OutlineEditorWindowController::setStyleSheet(const std::shared_ptr<StyleSheet>& styleSheet)
@@ -224,7 +267,7 @@ void OutlineEditorWindowController::reloadStyleSheet()
 
 QString OutlineEditorWindowController::sidebarTitle() const
 {
-    OutlineSidebarType* sidebar = m_outlineEditor ? m_outlineEditor->outlineSidebar() : nullptr;
+    OutlineSidebarType* sidebar = connectedSidebar();
     const std::shared_ptr<OutlineSidebarItem> selected = sidebar ? sidebar->selectedItem() : nullptr;
     return selected ? selected->title() : QString();
 }
@@ -235,7 +278,7 @@ QString OutlineEditorWindowController::windowTitleForDocumentDisplayName(const Q
     OutlineEditorWindow* window = editorWindow();
     if (!window || window->isTabbedWindowWithSingleDocument())
         return displayName;
-    OutlineSidebarType* sidebar = m_outlineEditor ? m_outlineEditor->outlineSidebar() : nullptr;
+    OutlineSidebarType* sidebar = connectedSidebar();
     if (!sidebar || !sidebar->selectedItem())
         return displayName;
     return displayName + QStringLiteral(" \u2022 ") + sidebarTitle();
@@ -248,7 +291,7 @@ QString OutlineEditorWindowController::windowTabBarTitle() const
     OutlineEditorWindow* window = editorWindow();
     if (window && !window->isTabbedWindowWithSingleDocument())
         return windowTitleForDocumentDisplayName(name);
-    OutlineSidebarType* sidebar = m_outlineEditor ? m_outlineEditor->outlineSidebar() : nullptr;
+    OutlineSidebarType* sidebar = connectedSidebar();
     if (sidebar && sidebar->selectedItem())
         return sidebarTitle();
     return name;

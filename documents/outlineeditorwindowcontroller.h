@@ -24,6 +24,7 @@ class Debouncer;
 class OutlineEditorSplitViewController;
 class OutlineEditorViewController;
 class OutlineEditorWindow;
+class OutlineSidebarType;
 class PathMonitor;
 class QMainWindow;
 class StyleSheet;
@@ -85,6 +86,9 @@ protected:
 
 private:
     void outlineEditorDidChange();
+    void connectSidebar();
+    // The editor's sidebar once the sidebar pane has taken the editor, else none.
+    OutlineSidebarType* connectedSidebar() const;
     void styleSheetDidChange();
     void reloadStyleSheet();
     void restoreWindowFrame();
@@ -99,5 +103,8 @@ private:
     std::shared_ptr<StyleSheet> m_styleSheet;
     std::shared_ptr<OutlineEditorType> m_outlineEditor;
     bool m_saveFrames = false;
+    bool m_sidebarConnected = false; // the sidebar pane has the current editor
+    bool m_editorPainted = false; // the editor view has painted its first screen
+    bool m_waitingForFirstPaint = false;
     bool m_closing = false;
 };

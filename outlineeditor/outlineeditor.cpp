@@ -56,13 +56,11 @@ std::optional<ScriptError> OutlineEditor::construct(const std::shared_ptr<StyleS
     if (!made.value.isObject())
         return ScriptError{QStringLiteral("\"OutlineEditor\" answered %1, not an editor").arg(made.value.toString())};
     m_jsOutlineEditor = made.value;
+    // The sidebar is made from the script editor when first asked for (outlineSidebar()): a
+    // window asks after its editor's first screen, so a large outline shows without waiting for it.
     // Unregistered, the editor would miss the other editors' refreshes: no editor either. The
     // release then ends the script editor.
-    if (std::optional<ScriptError> error = editorClass.tryInvoke(ScriptMember::addOutlineEditor, {m_jsOutlineEditor}).error)
-        return error;
-    // The script sidebar is made from the script editor, so it comes last.
-    m_outlineSidebar = std::make_unique<OutlineSidebar>(shared_from_this(), *m_context);
-    return std::nullopt;
+    return editorClass.tryInvoke(ScriptMember::addOutlineEditor, {m_jsOutlineEditor}).error;
 }
 
 OutlineEditor::~OutlineEditor()
@@ -123,6 +121,11 @@ ScriptValue OutlineEditor::number(double value) const
 
 OutlineSidebarType* OutlineEditor::outlineSidebar() const
 {
+    if (!m_outlineSidebar && !m_jsOutlineEditor.isAbsent()) {
+        // None while the editor is being released (no holder is left to show it).
+        if (const std::shared_ptr<const OutlineEditor> self = weak_from_this().lock())
+            m_outlineSidebar = std::make_unique<OutlineSidebar>(std::const_pointer_cast<OutlineEditor>(self), *m_context);
+    }
     return m_outlineSidebar.get();
 }
 

@@ -184,7 +184,7 @@ private:
 
     Outline m_outline;
     VetchScriptContext* m_context;
-    std::unique_ptr<OutlineSidebar> m_outlineSidebar;
+    mutable std::unique_ptr<OutlineSidebar> m_outlineSidebar; // made when first asked for
     std::unique_ptr<OutlineEditorTextStorage> m_textStorage;
     QPointer<OutlineEditorViewControllerBase> m_outlineEditorViewController;
     std::shared_ptr<StyleSheet> m_styleSheet;

@@ -4,6 +4,7 @@
 
 #include "documents/scriptingservice.h"
 
+#include "documents/firstpaint.h"
 #include "documents/outlinedocument.h"
 #include "documents/outlineeditorsplitviewcontroller.h"
 #include "documents/outlineeditorwindowcontroller.h"
@@ -196,23 +197,6 @@ bool DocumentSession::terminate()
     return closed;
 }
 
-namespace {
-// Runs a step once, on the next turn of the event loop after the widget's first paint.
-class FirstPaint : public QObject {
-public:
-    FirstPaint(QObject* parent, std::function<void()> step) : QObject(parent), m_step(std::move(step)) {}
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && m_step)
-            QTimer::singleShot(0, this, std::exchange(m_step, nullptr));
-        return false;
-    }
-
-private:
-    std::function<void()> m_step;
-};
-} // namespace
-
 void DocumentSession::afterFirstScreen(std::function<void()> step)
 {
     OutlineDocument* document = frontDocument();
@@ -222,7 +206,7 @@ void DocumentSession::afterFirstScreen(std::function<void()> step)
         return;
     }
     QWidget* view = front->editorViewController()->editorView();
-    view->installEventFilter(new FirstPaint(view, std::move(step)));
+    FirstPaint::after(view, std::move(step));
 }
 
 void DocumentSession::warmUpWhenIdle()

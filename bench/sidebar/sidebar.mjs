@@ -88,6 +88,15 @@ function main() {
   const count = Number(process.argv[2] ?? 100000);
   const runs = Number(process.argv[3] ?? 200);
   const text = generateOutline(count);
+  // As at open: the outline just read, no item made yet.
+  const fresh = [];
+  for (let r = 0; r < 5; r++) {
+    const read = Vetch.makeOutline(undefined, text);
+    const built = time(() => makeSidebar(read));
+    fresh.push(built.ms);
+    built.result.destroy();
+  }
+  console.log(`build the sidebar on an outline just read: first ${fresh[0].toFixed(1)} ms, median ${median(fresh).toFixed(1)} ms`);
   const outline = Vetch.makeOutline(undefined, text);
   const projects = outline.items.filter((item) => item.type === 'project').length;
   console.log(`outline: ${count} items, ${projects} projects`);
@@ -101,7 +110,7 @@ function main() {
     builds.push(built.ms);
     sidebar = built.result;
   }
-  console.log(`build the sidebar: first ${builds[0].toFixed(1)} ms, median ${median(builds).toFixed(1)} ms; ` +
+  console.log(`build the sidebar (every item made): first ${builds[0].toFixed(1)} ms, median ${median(builds).toFixed(1)} ms; ` +
     `${sidebar.tagsGroup.children.length} tags`);
   const reloads = [];
   for (let r = 0; r < runs; r++) reloads.push(time(() => sidebar.reloadImmediate()).ms);

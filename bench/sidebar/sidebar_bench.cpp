@@ -14,11 +14,19 @@
 //   BM_NativeFloor/<edit>     the floor: the same change made to a QStandardItemModel of the
 //                             same tree shown in a tree view (nothing read from a script).
 //
+//   BM_SidebarOpen            the sidebar of an outline just read (the standard generated
+//                             outline, 100k items): script_ms the script sidebar alone (made
+//                             with a stand-in editor), sidebar_ms the editor's native sidebar
+//                             (the script sidebar and the mirror's first vend), view_ms the
+//                             sidebar's view controller shown on the editor (the item model and
+//                             tree view).
+//
 // Edits: 0 rename a project, 1 a new tag, 2 a new top-level project, 3 delete a top-level
 // project, 4 a project moved into another.
 #include "benchcontext.h"
 #include "steptimes.h"
 
+#include "outlinegenerator.h"
 #include "outlineeditor/outlineeditor.h"
 #include "outlineeditor/outlinesidebartype.h"
 #include "services/userdefaults.h"
@@ -172,6 +180,54 @@ void BM_SidebarReload(benchmark::State& state)
     session.times.report(state);
 }
 BENCHMARK(BM_SidebarReload)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+void BM_SidebarOpen(benchmark::State& state)
+{
+    static const QString text = OutlineGenerator().generate(int(state.range(0)));
+    VetchScriptContext& context = benchContext();
+    const ScriptValue scriptOnly = context.evaluate(QStringLiteral(
+        "(o) => new vetcheditor.OutlineSidebar({ outline: o }, { searchesOutline: null, tagsOutline: null, preferences: { get() {} } }).destroy()"));
+    const std::shared_ptr<StyleSheet> sheet = StyleSheet::create(std::nullopt, context);
+    StepTimes script, sidebar, view;
+    for (auto _ : state) {
+        state.PauseTiming();
+        userDefaults().removeObject(OutlineSidebarViewController::ExpandedItemsKey);
+        std::optional<Outline> outline(Vetch::makeOutline(context, QStringLiteral("org.quillet.text"), text));
+        std::shared_ptr<OutlineEditor> editor = OutlineEditor::create(*outline, sheet, context).editor;
+        if (!editor)
+            qFatal("bench: no editor");
+        std::optional<Outline> again(Vetch::makeOutline(context, QStringLiteral("org.quillet.text"), text));
+        state.ResumeTiming();
+        script.start();
+        scriptOnly.call({again->jsOutline()});
+        script.stop();
+        sidebar.start();
+        benchmark::DoNotOptimize(editor->outlineSidebar()); // made when first asked for, as a window asks
+        sidebar.stop();
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        OutlineSidebarViewController controller;
+        layout->addWidget(controller.view());
+        window.resize(300, 900);
+        window.show();
+        view.start();
+        controller.setOutlineEditor(editor);
+        controller.setStyleSheet(sheet);
+        QApplication::processEvents();
+        view.stop();
+        state.PauseTiming();
+        controller.setOutlineEditor(nullptr);
+        editor.reset();
+        again.reset();
+        outline.reset();
+        context.collectGarbage();
+        state.ResumeTiming();
+    }
+    script.report(state, "script_");
+    sidebar.report(state, "sidebar_");
+    view.report(state, "view_");
+}
+BENCHMARK(BM_SidebarOpen)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 // The same tree in a plain Qt model: home, the groups, the projects (every fifth inside the
 // one before it) and the tags.

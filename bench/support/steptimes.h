@@ -6,13 +6,15 @@
 
 #include <QElapsedTimer>
 #include <benchmark/benchmark.h>
+#include <string>
 #include <vector>
 
 class StepTimes {
 public:
     void start();
     void stop();
-    void report(benchmark::State& state);
+    // Counter names begin with `prefix` (several steps timed in one benchmark).
+    void report(benchmark::State& state, const std::string& prefix = {});
 
 private:
     QElapsedTimer m_timer;

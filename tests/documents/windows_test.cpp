@@ -2,13 +2,19 @@
 // an item, tabs, restyling and the shared frame.
 #include "documents/outlineeditorwindow.h"
 #include "documents/outlineeditorwindowcontroller.h"
+#include "documents/outlineeditorsplitviewcontroller.h"
 #include "documents/previewbadge.h"
+#include "editorview/outlineeditorview.h"
+#include "editorview/outlineeditorviewcontroller.h"
 #include "outlineeditor/outlinesidebaritem.h"
 #include "outlineeditor/outlinesidebartype.h"
 #include "outlinedocumenttest.h"
 #include "platform/documents/windowtabgroup.h"
 #include "services/defaultskeys.h"
 #include "services/userdefaults.h"
+#include "sidebar/outlinesidebarmodel.h"
+#include "sidebar/outlinesidebarview.h"
+#include "sidebar/outlinesidebarviewcontroller.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -76,8 +82,9 @@ TEST_F(DocumentWindowsTest, TabsJoinOneFrameAndLeaveIt)
     EXPECT_EQ(group->selectedWindow(), secondWindow);
     EXPECT_TRUE(firstWindow->isTabbedWindowWithSingleDocument());
     EXPECT_TRUE(secondWindow->isTabbedWindowWithSingleDocument());
-    // Tabs of one document: the bare name as title, each tab its window's sidebar title.
-    EXPECT_EQ(group->tabBar()->tabText(0), QStringLiteral("Home"));
+    // Tabs of one document: the bare name as title, each tab its window's sidebar title (once
+    // the sidebar is in, after the editor's first screen).
+    EXPECT_TRUE(QTest::qWaitFor([&] { return group->tabBar()->tabText(0) == QStringLiteral("Home"); }, 5000));
     EXPECT_EQ(group->windowTitle().remove(QStringLiteral("[*]")), QStringLiteral("a.txt"));
 
     // A window of another document in the group: no longer one document.
@@ -85,7 +92,7 @@ TEST_F(DocumentWindowsTest, TabsJoinOneFrameAndLeaveIt)
     firstWindow->addTabbedWindow(third->window(), platform::WindowTabGroup::Ordered::Above);
     EXPECT_EQ(group->windows().size(), 3);
     EXPECT_FALSE(firstWindow->isTabbedWindowWithSingleDocument());
-    EXPECT_EQ(group->tabBar()->tabText(1), QStringLiteral("b.txt \u2022 Home"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return group->tabBar()->tabText(1) == QStringLiteral("b.txt \u2022 Home"); }, 5000));
 
     // Closing tabs: the last one left is a window of its own again, where the frame was.
     const QRect frame = group->geometry();
@@ -158,6 +165,9 @@ TEST_F(DocumentWindowsTest, TitleIsTheDisplayNameAndTheSidebarsSelectionMarkedWh
     QuilletDocument* document = openKept(write(QStringLiteral("notes.txt"), "one\nWork:\n"));
     OutlineEditorWindowController* controller = document->makeWindowControllers();
     QWidget* window = controller->window();
+    // A window not shown takes its sidebar on the next turn of the event loop.
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("notes.txt[*]"));
+    QCoreApplication::processEvents();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("notes.txt \u2022 Home[*]"));
     EXPECT_FALSE(window->isWindowModified());
     appendItem(document->outline(), QStringLiteral("two"));
@@ -169,6 +179,49 @@ TEST_F(DocumentWindowsTest, TitleIsTheDisplayNameAndTheSidebarsSelectionMarkedWh
     OutlineSidebarType* sidebar = controller->outlineEditor()->outlineSidebar();
     sidebar->setSelectedItem(*sidebar->projectsGroup()->sidebarChildren().at(0));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("renamed.txt \u2022 Work[*]"));
+}
+
+// Notes what the sidebar pane shows when the editor view paints its first screen.
+class FirstPaintWatch : public QObject {
+public:
+    explicit FirstPaintWatch(OutlineSidebarModel* model) : m_model(model) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && rowsAtFirstPaint < 0)
+            rowsAtFirstPaint = m_model->rowCount();
+        return false;
+    }
+    int rowsAtFirstPaint = -1;
+
+private:
+    OutlineSidebarModel* m_model;
+};
+
+TEST_F(DocumentWindowsTest, TheSidebarFillsInAfterTheEditorsFirstScreenWithTheRestoredSelection)
+{
+    const QString file = write(QStringLiteral("a.txt"), "one\nWork:\n\t- two\n");
+    {
+        QuilletDocument* document = openKept(file);
+        OutlineEditorWindowController* first = document->makeWindowControllers();
+        first->outlineEditor()->setHoistedItem(document->outline().root().children().at(1));
+        ASSERT_EQ(document->saveTo(file, document->fileType()), std::nullopt);
+        document->close();
+        documents.clear();
+    }
+    QuilletDocument* document = openKept(file);
+    OutlineEditorWindowController* controller = document->makeWindowControllers();
+    OutlineSidebarViewController* sidebarPane = controller->splitViewController()->sidebarViewController();
+    FirstPaintWatch watch(sidebarPane->model());
+    controller->editorViewController()->editorView()->installEventFilter(&watch);
+    controller->window()->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sidebarPane->model()->rowCount() > 0; }, 5000));
+    EXPECT_EQ(watch.rowsAtFirstPaint, 0);
+    // The sidebar comes with the entry of the restored view selected, in the view and the title.
+    EXPECT_EQ(controller->outlineEditor()->outlineSidebar()->selectedItem()->title(), QStringLiteral("Work"));
+    const QModelIndexList selected = sidebarPane->sidebarView()->selectionModel()->selectedIndexes();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.at(0).data(Qt::DisplayRole).toString(), QStringLiteral("Work"));
+    EXPECT_EQ(controller->window()->windowTitle(), QStringLiteral("a.txt \u2022 Work[*]"));
 }
 
 TEST_F(DocumentWindowsTest, TextContentsIsWhatASaveWritesAndReplacesTheOutline)

@@ -71,6 +71,19 @@ const cases = [
     h.editor.hoistedItem = find(h, 'Work');
     h.editor.itemPathFilter = '@done';
   }, 'Home:\n\t- fix tap @done'],
+  ['filter in a focused item it does not show', (h) => {
+    h.editor.restorableState = { ...h.editor.restorableState, focusedPath: [0], itemPathFilter: '@today' };
+  }, 'Home:'],
+  ['filter, then reveal an item it hid', (h) => {
+    h.editor.itemPathFilter = '@today';
+    h.editor.reveal(find(h, '- draft'));
+  }, 'Work:\n\t- report @today\n\t\t- draft\n\t\t- review @today'],
+  ['filter after items were added, moved and removed', (h) => {
+    h.outline.root.appendChildren([h.outline.createItem('- new @today')]);
+    find(h, '- report @today').appendChildren([find(h, '- fix tap @done')]);
+    find(h, '- email').removeFromParent();
+    h.editor.itemPathFilter = '@today';
+  }, 'Work:\n\t- report @today\n\t\t- review @today\n- new @today'],
   ['editor state all at once', (h) => {
     h.editor.editorState = { hoistedItem: find(h, 'Work'), focusedItem: undefined, itemPathFilter: undefined };
   }, '- report @today\n\t- draft\n\t- review @today\n- email'],

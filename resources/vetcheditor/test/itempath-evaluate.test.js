@@ -262,3 +262,34 @@ test('patterns that backtrack badly are tested in linear time', () => {
   assert.equal(child.status, 0, child.stderr);
   assert.deepEqual(JSON.parse(child.stdout), cases.map(([, expected]) => expected));
 });
+
+// Typing on in a search reuses the last answer for the shorter word: each second query must
+// answer what it answers on an outline that never ran the first.
+test('a search for a longer word answers as a fresh one, whatever changed between', () => {
+  const TEXT = 'Plans:\n\t- report draft\n\t- repair roof\n\tReply to Rex\n- prepare REPORT\n- other\n';
+  const find = (outline, start) => outline.items.find((item) => item.text.startsWith(start));
+  // [first query, what happens between, second query, the second's and the first's context item]
+  const cases = [
+    ['re', () => {}, 'rep'],
+    ['Re', () => {}, 'rEP'],
+    ['rep', () => {}, 're'], // wider: not from the last answer
+    ['re', () => {}, 'pre'],
+    ['re', () => {}, 'rex'],
+    ['re', (o) => { find(o, '- other').text = '- other rep'; }, 'rep'],
+    ['re', (o) => { o.root.appendChildren([o.createItem('- rept')]); }, 'rep'],
+    ['re', () => {}, 'rep', '- report', '- report'],
+    ['re', () => {}, 'rep', 'Plans:'], // the first from the root
+    ['re', () => {}, '@text contains rep'],
+  ];
+  for (const [first, between, second, context, firstContext] of cases) {
+    const outline = Vetch.makeOutline(undefined, TEXT);
+    const contextItem = context ? find(outline, context) : undefined;
+    outline.evaluateItemPath(first, firstContext ? find(outline, firstContext) : undefined);
+    between(outline);
+    const fresh = Vetch.makeOutline(undefined, outline.serialize());
+    const freshContext = context ? find(fresh, context) : undefined;
+    const texts = (items) => items.map((item) => item.text);
+    assert.deepEqual(texts(outline.evaluateItemPath(second, contextItem)), texts(fresh.evaluateItemPath(second, freshContext)),
+      `${first} → ${second}`);
+  }
+});

@@ -1,6 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { makeSidebar, entries } from './sidebar-support.js';
+import { OutlineSidebar } from '../src/index.js';
 
 const FIXTURE = `Inbox:
 	- call bob @due
@@ -156,4 +157,26 @@ test('type-select matches titles by prefix, ignoring case, with "@" optional for
   assert.equal(s.sidebar.matchItemFromIDs([id('Alpha'), id('Inbox')], 'a').title, 'Alpha');
   assert.equal(s.sidebar.matchItemFromIDs([], 'a'), null);
   assert.equal(s.sidebar.matchItemFromIDs(undefined, 'a'), null);
+});
+
+// A window makes its sidebar after the editor took the restored view state: the new sidebar
+// selects what one made before would have come to by following the restore.
+test('a sidebar made over a restored view selects what following the restore would have', () => {
+  const states = [ // Work is the second top-level item
+    { hoistedPath: [1] },
+    { itemPathFilter: '@flag' },
+    { hoistedPath: [1], itemPathFilter: '@flag' },
+    { hoistedPath: [1], itemPathFilter: '@today' },
+    { hoistedPath: [1], itemPathFilter: '@nothing' },
+  ];
+  for (const state of states) {
+    const followed = setUp();
+    const later = setUp();
+    later.sidebar.destroy();
+    for (const s of [followed, later]) s.editor.restorableState = { ...s.editor.restorableState, ...state };
+    const made = new OutlineSidebar(later.editor, {
+      searchesOutline: later.searchesOutline, tagsOutline: later.tagsOutline, preferences: { get() {} },
+    });
+    assert.equal(made.selectedItem.title, followed.sidebar.selectedItem.title, JSON.stringify(state));
+  }
 });

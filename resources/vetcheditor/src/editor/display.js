@@ -7,14 +7,15 @@
 //
 // An item is shown when its parent shows its children (the hoisted item, or a shown item
 // that is not collapsed) and the filter does not hide it. The filter is evaluated when it
-// is set: `hidden` holds the items it hid then, so items made or edited since stay in view
-// until the search is refreshed.
+// is set: `filterState` (filter-state.js) keeps what it hid then, so items made or edited
+// since stay in view until the search is refreshed.
 //
 // Outline changes are applied to the lines where they happen (applyChanges); only a change
 // of hoist, focus or filter rebuilds the whole list, and even then the native side gets
 // only the lines that differ.
 
 import { LineNode } from './line-list.js';
+import { FilterState } from './filter-state.js';
 
 export class Display {
   constructor(editor) {
@@ -26,9 +27,7 @@ export class Display {
     this.collapsed = new Set();
     this.filter = '';
     this.filterError = null;
-    this.hidden = null; // Set of items the filter hides, or null without a filter
-    this.shown = null; // matches (true) and their ancestors (false) when the filter was set
-    this.filteredParents = null; // items with children the filter hides
+    this.filterState = null; // what the filter showed and hid when set, or null without one
     this.reusing = false; // a rebuild may keep the nodes of unchanged lines
     // Raised by every change of what a line's style element is made of (lines, folds, the
     // filter, the outline): style elements checked at the same version are current.
@@ -42,7 +41,12 @@ export class Display {
   }
 
   isVisible(item) {
-    return this.hidden === null || !this.hidden.has(item);
+    return this.filterState === null || this.filterState.isVisible(item);
+  }
+
+  // Whether the filter hid some of the item's children.
+  hasFilteredChildren(item) {
+    return this.filterState !== null && this.filterState.hasFilteredChildren(item);
   }
 
   isCollapsed(item) {
@@ -88,7 +92,7 @@ export class Display {
   trailingGapType(item) {
     if (!item._first) return '';
     if (this.collapsed.has(item)) return 'collapsed';
-    if (this.filteredParents?.has(item)) return 'filtered';
+    if (this.hasFilteredChildren(item)) return 'filtered';
     return '';
   }
 
@@ -164,43 +168,22 @@ export class Display {
 
   evaluateFilter() {
     this.version++;
-    this.hidden = this.shown = this.filteredParents = null;
+    this.filterState = null;
     this.filterError = null;
     if (!this.filter) return;
-    const top = this.hoisted;
-    const outline = this.outline;
-    let found = outline.evaluateItemPath(this.filter, top === outline.root ? undefined : top);
-    if (!Array.isArray(found)) found = [];
-    if (found.error) this.filterError = found.error;
-    // The matches (true) and their ancestors below the top (false: shown as context only).
-    const shown = new Map();
-    for (const match of found) {
-      if (match === top) continue;
-      shown.set(match, true);
-      for (let p = match._parent; p && p !== top && !shown.has(p); p = p._parent) shown.set(p, false);
-    }
-    const hidden = new Set();
-    const filteredParents = new Set();
-    const hideChildrenOf = (parent) => {
-      let any = false;
-      for (let child = parent._first; child; child = child._next) {
-        if (shown.has(child)) continue;
-        hidden.add(child);
-        any = true;
-      }
-      if (any) filteredParents.add(parent);
-    };
-    hideChildrenOf(top);
-    if (this.focused && !shown.has(this.focused)) hideChildrenOf(this.focused);
-    for (const item of shown.keys()) hideChildrenOf(item);
-    this.hidden = hidden;
-    this.shown = shown;
-    this.filteredParents = filteredParents;
+    const state = new FilterState(this.outline, this.filter, this.hoisted, this.focused);
+    if (state.error) this.filterError = state.error;
+    this.filterState = state;
   }
 
   // Shown only as an ancestor of a match.
   isContext(item) {
-    return this.shown !== null && this.shown.get(item) === false;
+    return this.filterState !== null && this.filterState.isContext(item);
+  }
+
+  // Lifts the filter off an item it hid; answers whether it had.
+  unhide(item) {
+    return this.filterState !== null && this.filterState.reveal(item);
   }
 
   // ---- Folding
@@ -249,7 +232,7 @@ export class Display {
         lines.splice(index, this.branchEndIndex(node, index) - index);
       }
       const parent = change.parent;
-      if (lines.nodeOf(parent) && (this.collapsed.has(parent) || this.filteredParents?.has(parent))) {
+      if (lines.nodeOf(parent) && (this.collapsed.has(parent) || this.hasFilteredChildren(parent))) {
         mirror.invalidate(parent);
       }
     }
@@ -269,14 +252,14 @@ export class Display {
       const parentNode = lines.nodeOf(parent);
       const level = parentNode ? parentNode.level + 1 : 1;
       // A parent the filter left children out of shows its gap again once it has children.
-      if (parentNode && this.filteredParents?.has(parent)) mirror.invalidate(parent);
+      if (parentNode && this.hasFilteredChildren(parent)) mirror.invalidate(parent);
       for (const item of change.items) {
         if (item._parent !== parent || lines.nodeOf(item)) continue;
         if (this.isVisible(item)) {
           lines.splice(this.#insertionIndex(item, parentNode), 0, this.branchLines(item, level));
-        } else if (!this.filteredParents.has(parent)) {
+        } else if (!this.hasFilteredChildren(parent)) {
           // A filtered-away item moved here (a join keeps it): its new parent has the gap now.
-          this.filteredParents.add(parent);
+          this.filterState.markFilteredChildren(parent);
           if (parentNode) mirror.invalidate(parent);
         }
       }

@@ -268,18 +268,24 @@ export class LineList {
   // kept; the others are removed or inserted around them, reported as one splice per stretch
   // of change. Answers the kept nodes.
   replaceWith(fresh) {
-    const old = this.all();
     const kept = [];
-    // The stretches that change, as old [from, to) replaced by fresh [from, to), four numbers each.
+    // The stretches that change: old [from, to) replaced by fresh [from, to), four numbers
+    // each; beside each, the old nodes it removes and where they started in the old text.
     const runs = [];
-    if (old.length === 0 || fresh.length === 0) {
-      if (old.length + fresh.length > 0) runs.push(0, old.length, 0, fresh.length);
-    } else this.#diff(old, fresh, kept, runs);
+    const removals = [];
+    const offsets = [];
+    if (this.count === 0 || fresh.length === 0) {
+      if (this.count + fresh.length > 0) {
+        runs.push(0, this.count, 0, fresh.length);
+        removals.push(this.all());
+        offsets.push(0);
+      }
+    } else this.#diff(fresh, kept, runs, removals, offsets);
     if (runs.length === 0) return kept;
     const charsBefore = this.chars;
     // Nodes taken out stay in `nodes` (without a block) for the next rebuild to reuse; the
     // blocks made below give those of `fresh` theirs again.
-    for (let r = 0; r < runs.length; r += 4) for (let k = runs[r]; k < runs[r + 1]; k++) old[k].block = null;
+    for (const removed of removals) for (const node of removed) node.block = null;
     for (let r = 0; r < runs.length; r += 4) {
       for (let k = runs[r + 2]; k < runs[r + 3]; k++) {
         const node = fresh[k];
@@ -299,63 +305,72 @@ export class LineList {
     for (const block of this.blocks) this.chars += block.chars;
     this.count = fresh.length;
     // One splice per stretch, each at its offset once the ones before it are made.
-    let offset = 0; // in the old text
     let delta = 0; // what the stretches before have added
-    let at = 0;
     for (let r = 0; r < runs.length; r += 4) {
-      for (; at < runs[r]; at++) offset += old[at].text.length + 1;
-      const removed = old.slice(runs[r], runs[r + 1]);
+      const removed = removals[r >> 2];
       const inserted = fresh.slice(runs[r + 2], runs[r + 3]);
       let removedChars = 0;
       for (const node of removed) removedChars += node.text.length + 1;
       let insertedChars = 0;
       for (const node of inserted) insertedChars += node.text.length + 1;
-      this.onSplice?.(offset + delta, removed, inserted, charsBefore + delta);
-      at = runs[r + 1];
-      offset += removedChars;
+      this.onSplice?.(offsets[r >> 2] + delta, removed, inserted, charsBefore + delta);
       delta += insertedChars - removedChars;
     }
     return kept;
   }
 
-  // The stretches where `fresh` differs from `old`, in order (see replaceWith). Both lists
-  // are in outline order, so one walk over them finds the kept nodes; a node that comes
-  // earlier in `fresh` than in `old` (never the case for lines of one outline, in order)
-  // is taken out and put in again.
-  #diff(old, fresh, kept, runs) {
+  // The stretches where `fresh` differs from the lines, in order (see replaceWith). Both
+  // lists are in outline order, so one walk over them (the lines read where they lie in
+  // their blocks, not copied) finds the kept nodes; a node that comes earlier in `fresh`
+  // than in the lines (never the case for lines of one outline, in order) is taken out and
+  // put in again.
+  #diff(fresh, kept, runs, removals, offsets) {
     const mark = ++passes;
     for (const node of fresh) node.mark = mark;
     const gone = new Set(); // old nodes taken out here that come back further on
-    let open = false;
+    const blocks = this.blocks;
+    let b = 0;
+    let k = 0; // the old node o is blocks[b].nodes[k]
+    let o = blocks[0].nodes[0];
+    let chars = 0; // where o starts in the old text
+    let removed = null; // the old nodes of the open stretch; null when none is open
     let i = 0;
     let j = 0;
-    while (i < old.length || j < fresh.length) {
-      const o = old[i];
+    while (o !== undefined || j < fresh.length) {
       const f = fresh[j];
       if (o !== undefined && o === f) {
         kept.push(o);
-        if (open) {
+        if (removed !== null) {
           runs.push(i, j);
-          open = false;
+          removed = null;
         }
-        i++;
-        j++;
-        continue;
-      }
-      if (!open) {
-        runs.push(i, j);
-        open = true;
-      }
-      if (o === undefined || (f !== undefined && (f.block === null || (gone.size > 0 && gone.has(f))))) {
-        // f is new, or an old node taken out before: it goes in here.
-        j++;
       } else {
+        if (removed === null) {
+          runs.push(i, j);
+          removals.push(removed = []);
+          offsets.push(chars);
+        }
+        if (o === undefined || (f !== undefined && (f.block === null || (gone.size > 0 && gone.has(f))))) {
+          // f is new, or an old node taken out before: it goes in here.
+          j++;
+          continue;
+        }
         // o is not among the new lines, or comes later there than f: it goes out here.
         if (o.mark === mark) gone.add(o);
-        i++;
+        removed.push(o);
+        j--;
       }
+      // The next old node.
+      i++;
+      j++;
+      chars += o.text.length + 1;
+      if (++k === blocks[b].nodes.length) {
+        b++;
+        k = 0;
+      }
+      o = b < blocks.length ? blocks[b].nodes[k] : undefined;
     }
-    if (open) runs.push(i, j);
+    if (removed !== null) runs.push(i, j);
     // [oldFrom, freshFrom, oldTo, freshTo] → [oldFrom, oldTo, freshFrom, freshTo]
     for (let r = 0; r < runs.length; r += 4) {
       const freshFrom = runs[r + 1];

@@ -287,7 +287,7 @@ export class OutlineEditor {
     this.mirror.batch(() => {
       let hidden = false;
       for (let p = item; p && p !== display.hoisted; p = p._parent) {
-        if (display.hidden?.delete(p)) hidden = true;
+        if (display.unhide(p)) hidden = true;
       }
       const ancestors = item.ancestors.filter((a) => display.collapsed.has(a));
       if (hidden) {

@@ -226,6 +226,20 @@ export function scanLineForTag(text, from, to, at, name) {
   return scannedTag(text, name);
 }
 
+// The tags of the line scanLine scanned last: how many, and where the name of the k-th lies
+// (text[scannedNameStart(k), scannedNameEnd(k))).
+export function scannedTagCount() {
+  return tagCount;
+}
+
+export function scannedNameStart(k) {
+  return tagStarts[k] + 1;
+}
+
+export function scannedNameEnd(k) {
+  return nameEnds[k];
+}
+
 // Where a scanned tag's value lies, escaped as in the text (an empty range when it has none).
 export function scannedValueStart(k) {
   return valueStarts[k] < 0 ? 0 : valueStarts[k];

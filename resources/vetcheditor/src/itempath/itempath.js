@@ -2,7 +2,7 @@
 
 import { parseItemPath } from './parser.js';
 import { Snapshot } from './snapshot.js';
-import { makeEnvironment, QueryTooSlowError } from './predicate.js';
+import { makeEnvironment, compilePredicate, QueryTooSlowError } from './predicate.js';
 import { evaluateQuery } from './steps.js';
 import { setItemPathEvaluator } from '../outline/outline.js';
 
@@ -40,6 +40,57 @@ function failed(offset, message) {
   return items;
 }
 
+// The last answer, per outline, of a query for the items whose text contains a word. A query
+// for a longer word that holds that one (typing on in the search field), run from the same
+// item on the same outline with nothing changed since, selects among those items only: only
+// they are tested again.
+const lastWordSearch = new WeakMap();
+
+// The word of a query "word" (any items below the start whose text contains it, ignoring
+// case), or null for any other query.
+function searchedWord(query) {
+  if (query.kind !== 'path' || query.absolute || query.steps.length !== 1) return null;
+  const [step] = query.steps;
+  const p = step.predicate;
+  if (step.separator !== '//' || step.axis !== 'child' || step.filters.length > 0 || p?.kind !== 'compare') return null;
+  if (p.attribute?.builtin !== 'text' || p.relation !== 'contains' || Object.keys(p.modifiers).length > 0) return null;
+  return typeof p.value === 'string' ? p.value.toLowerCase() : null;
+}
+
+function evaluateSearch(outline, query, snapshot, start, env) {
+  const word = searchedWord(query);
+  if (word === null) return evaluateQuery(query, snapshot, start, env);
+  const last = lastWordSearch.get(outline);
+  let positions;
+  if (last && last.snapshot === snapshot && last.version === outline.version && last.start === start && word.includes(last.word)) {
+    positions = last.positions.filter(compilePredicate(query.steps[0].predicate, env));
+  } else positions = evaluateQuery(query, snapshot, start, env);
+  lastWordSearch.set(outline, { snapshot, version: outline.version, start, word, positions });
+  return positions;
+}
+
+// The query's answer as positions in the snapshot it ran on: { positions, snapshot, error }
+// (error as below; the snapshot only when there was one to run on, or always with `always`).
+function run(outline, pathText, contextItem, options, always) {
+  let snapshot = always ? snapshotOf(outline) : undefined;
+  const fail = (offset, message) => ({ positions: [], snapshot, error: failed(offset, message).error });
+  try {
+    const text = typeof pathText === 'string' ? pathText : String(pathText ?? '');
+    const { query, error } = parseCached(text);
+    if (error) return fail(error.location.start.offset, error.message);
+    if (!query) return { positions: [], snapshot, error: undefined };
+    snapshot ??= snapshotOf(outline);
+    const start = contextItem == null || contextItem === outline.root ? 0 : snapshot.indexOf(contextItem);
+    if (start < 0) return fail(0, 'The context item is not in this outline');
+    const now = options?.now instanceof Date ? options.now : new Date();
+    const clock = typeof options?.clock === 'function' ? options.clock : undefined;
+    return { positions: evaluateSearch(outline, query, snapshot, start, makeEnvironment(snapshot, now, clock)), snapshot, error: undefined };
+  } catch (e) {
+    if (e instanceof QueryTooSlowError) return fail(0, e.message);
+    return fail(0, `The query could not be evaluated: ${e?.message ?? e}`);
+  }
+}
+
 // The items of `outline` that the query selects, in document order and each once.
 // The query runs from `contextItem` (default: the root): "/" starts at its children
 // and a path without a leading slash searches its whole branch. An empty query
@@ -47,24 +98,22 @@ function failed(offset, message) {
 // empty array whose `error` property holds { location: { start: { offset } }, message }.
 // options.now (a Date) is the reference time of relative dates such as "today".
 export function evaluateItemPath(outline, pathText, contextItem, options) {
-  try {
-    const text = typeof pathText === 'string' ? pathText : String(pathText ?? '');
-    const { query, error } = parseCached(text);
-    if (error) return failed(error.location.start.offset, error.message);
-    if (!query) return [];
-    const snapshot = snapshotOf(outline);
-    const start = contextItem == null || contextItem === outline.root ? 0 : snapshot.indexOf(contextItem);
-    if (start < 0) return failed(0, 'The context item is not in this outline');
-    const now = options?.now instanceof Date ? options.now : new Date();
-    const clock = typeof options?.clock === 'function' ? options.clock : undefined;
-    const positions = evaluateQuery(query, snapshot, start, makeEnvironment(snapshot, now, clock));
-    const items = new Array(positions.length);
-    for (let k = 0; k < positions.length; k++) items[k] = snapshot.item(positions[k]);
+  const { positions, snapshot, error } = run(outline, pathText, contextItem, options, false);
+  if (error) {
+    const items = [];
+    items.error = error;
     return items;
-  } catch (e) {
-    if (e instanceof QueryTooSlowError) return failed(0, e.message);
-    return failed(0, `The query could not be evaluated: ${e?.message ?? e}`);
   }
+  const items = new Array(positions.length);
+  for (let k = 0; k < positions.length; k++) items[k] = snapshot.item(positions[k]);
+  return items;
+}
+
+// The same answer as positions in the snapshot the query ran on, for a caller that keeps
+// what it needs of the snapshot itself: { positions, snapshot, error }, the snapshot
+// answered also for a malformed query.
+export function evaluatePositions(outline, pathText, contextItem) {
+  return run(outline, pathText, contextItem, undefined, true);
 }
 
 // outline.evaluateItemPath(path, contextItem, options) runs this.

@@ -1,25 +1,46 @@
 import { ProjectTree } from './project-tree.js';
+import { walkNodes, DESCEND, STOP } from './nodes.js';
+import {
+  scanLine, scannedTagCount, scannedNameStart, scannedNameEnd, PROJECT_CODE,
+} from '../format/line.js';
 
 const NO_TAGS = Object.freeze([]);
 
 // What the sidebar needs to know of one item, or null when it is none of these.
 //   project  the item is a project
 //   tags     the names of its tags, each once
-//   search   its "data-search" value (a saved search), or undefined
+//   search   whether it has a "search" tag (a saved search)
 function recordOf(item) {
   const info = item.lineInfo;
   const project = info.type === 'project';
   let tags = NO_TAGS;
-  let search;
+  let search = false;
   if (info.tags.length > 0) {
     tags = [];
     for (const tag of info.tags) {
       if (!tags.includes(tag.name)) tags.push(tag.name);
-      if (tag.name === 'search' && search === undefined) search = tag.value;
+      if (tag.name === 'search') search = true;
     }
   }
   if (!project && tags.length === 0) return null;
   return { project, tags, search };
+}
+
+// The record of row r as its line lies in the text the rows were read from.
+function recordOfRow(rows, r) {
+  const at = rows.atIn(r);
+  const project = rows.typeCode(r) === PROJECT_CODE;
+  if (at === -1) return project ? { project, tags: NO_TAGS, search: false } : null;
+  const { text } = rows;
+  scanLine(text, rows.starts[r], rows.ends[r], at);
+  const count = scannedTagCount();
+  if (count === 0) return project ? { project, tags: NO_TAGS, search: false } : null;
+  const tags = [];
+  for (let k = 0; k < count; k++) {
+    const name = text.slice(scannedNameStart(k), scannedNameEnd(k));
+    if (!tags.includes(name)) tags.push(name);
+  }
+  return { project, tags, search: tags.includes('search') };
 }
 
 function sameList(a, b) {
@@ -30,16 +51,23 @@ function sameList(a, b) {
 }
 
 // The sidebar's index of one outline: its projects (as the projects group's tree), how many
-// items carry each tag, and its saved searches. Built once by walking the outline, then kept
-// up to date from the outline's change events: only the items a change touched are looked at
-// again (the changed item, or the branch that was inserted or removed).
+// items carry each tag, and its saved searches. Then kept up to date from the outline's change
+// events: only the items a change touched are looked at again (the changed item, or the
+// branch that was inserted or removed).
+//
+// An outline still as it was read is indexed from its rows (outline/rows.js): the tags are
+// read where they lie in the file's text and no item is made but for projects and saved
+// searches. What the index counted for each line is then the line's text in the rows, so a
+// record is kept only for the items a change has touched since (`_records`); an item without
+// one counts as its row was read (`_baseline`).
 export class OutlineCatalog {
   constructor(outline, projectsGroup) {
     this.outline = outline;
-    this._records = new Map(); // item → record, for items that have one
+    this._baseline = null; // the rows the index was built from, or null
+    this._records = new Map(); // item → record (null: nothing to count) for items touched since
     this.tagCounts = new Map(); // tag name → number of items that carry it
     this.searchItems = new Set(); // items with "data-search", in no order
-    this.projects = new ProjectTree(projectsGroup, outline.root, (item) => this._records.get(item)?.project === true);
+    this.projects = new ProjectTree(projectsGroup, outline, (item) => this._recordFor(item)?.project === true);
     // What the last update changed; the sidebar reads and clears these.
     this.tagNamesChanged = false;
     this.searchListChanged = false; // membership or order of the saved searches
@@ -48,9 +76,44 @@ export class OutlineCatalog {
 
   // Reads the whole outline (once, when the sidebar is made).
   build() {
-    for (let item = this.outline.root.firstChild; item; item = item.nextItem) this._reconcile(item, true, true);
+    const rows = this.outline._rows;
+    if (rows !== null && rows.holder === this.outline.root && rows.untouched) this._buildFromRows(rows);
+    else for (let item = this.outline.root.firstChild; item; item = item.nextItem) this._reconcile(item, true, true);
     this.projects.rebuild();
     this.searchListChanged = true;
+  }
+
+  // Counts the tags of every line with an "@", in text order (so that each "@" of the text is
+  // found once), without making its item.
+  _buildFromRows(rows) {
+    this._baseline = rows;
+    const { text, starts, ends, count } = rows;
+    const counts = this.tagCounts;
+    const names = [];
+    for (let r = 1; r <= count; r++) {
+      const at = rows.atIn(r);
+      if (at === -1) continue;
+      scanLine(text, starts[r], ends[r], at);
+      const tags = scannedTagCount();
+      if (tags === 0) continue;
+      names.length = 0;
+      for (let k = 0; k < tags; k++) {
+        const name = text.slice(scannedNameStart(k), scannedNameEnd(k));
+        if (names.includes(name)) continue;
+        names.push(name);
+        counts.set(name, (counts.get(name) ?? 0) + 1);
+      }
+      if (names.includes('search')) this.searchItems.add(rows.item(r));
+    }
+    if (counts.size > 0) this.tagNamesChanged = true;
+  }
+
+  // What the index holds for the item now: its record when a change touched it since the
+  // build, else its row as read (items that are no row of the build's were never counted).
+  _recordFor(item) {
+    const record = this._records.get(item);
+    if (record !== undefined) return record;
+    return this._baseline !== null && item._rows === this._baseline ? recordOfRow(this._baseline, item._row) : null;
   }
 
   // Applies the changes of one change group (the values of outline.onDidChange). The tree is
@@ -83,10 +146,11 @@ export class OutlineCatalog {
   }
 
   _reconcile(item, attached, moved) {
-    const old = this._records.get(item) ?? null;
+    const old = this._recordFor(item);
     const record = attached ? recordOf(item) : null;
     if (old === null && record === null) return;
-    if (record) this._records.set(item, record);
+    // A row of the build that has nothing to count now must say so; any other item need not.
+    if (record !== null || item._rows === this._baseline) this._records.set(item, record);
     else this._records.delete(item);
 
     const oldTags = old?.tags ?? NO_TAGS;
@@ -96,8 +160,8 @@ export class OutlineCatalog {
       for (const name of newTags) if (!oldTags.includes(name)) this._count(name, 1);
     }
 
-    const wasSearch = old?.search !== undefined;
-    const isSearch = record?.search !== undefined;
+    const wasSearch = old?.search === true;
+    const isSearch = record?.search === true;
     if (wasSearch !== isSearch || (isSearch && moved)) this.searchListChanged = true;
     if (isSearch) {
       this.searchItems.add(item);
@@ -120,15 +184,16 @@ export class OutlineCatalog {
     }
   }
 
-  // The saved searches of the outline in document order. Walks the outline, so it is asked
-  // only when searchListChanged says the order may differ.
+  // The saved searches of the outline in document order. Walks the outline (rows without an
+  // item are none of them), so it is asked only when searchListChanged says the order may differ.
   orderedSearchItems() {
     const wanted = this.searchItems;
     const result = [];
     if (wanted.size === 0) return result;
-    for (let item = this.outline.root.firstChild; item && result.length < wanted.size; item = item.nextItem) {
-      if (wanted.has(item)) result.push(item);
-    }
+    walkNodes(this.outline, this.outline.root, (node) => {
+      if (typeof node !== 'number' && wanted.has(node)) result.push(node);
+      return result.length < wanted.size ? DESCEND : STOP;
+    });
     return result;
   }
 }

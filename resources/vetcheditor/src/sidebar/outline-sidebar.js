@@ -84,7 +84,10 @@ export class OutlineSidebar {
         if (subscription && typeof subscription.dispose === 'function') this.#subscriptions.add(subscription);
       }
       commitHashes(this.#root);
-      this.#selectedID = this.#choose(undefined).id;
+      // Made over an editor already in a state (a window makes its sidebar after the editor
+      // took its restored view): select what following that state's changes would have, where
+      // the filter changes after the place.
+      this.#selectedID = this.#choose(readEditorState(scriptEditor, this.#outline?.root).filter === '' ? undefined : FILTER).id;
     });
   }
 

@@ -1,5 +1,7 @@
 import { SidebarItem } from './sidebar-item.js';
-import { PROJECT } from '../format/line.js';
+import { PROJECT, PROJECT_CODE } from '../format/line.js';
+import { textRow, nodeItem } from '../outline/rows.js';
+import { walkNodes, DESCEND, SKIP } from './nodes.js';
 
 // The projects group: every project of the outline, each under its nearest project ancestor
 // (or under the group), in document order. Entry ids are the items' ids.
@@ -10,9 +12,10 @@ import { PROJECT } from '../format/line.js';
 // descending into projects. Typing inside a project's title only renews its attributes.
 export class ProjectTree {
   // isProject(item): the item is a project of the outline now (the catalog's records).
-  constructor(group, root, isProject) {
+  constructor(group, outline, isProject) {
     this.group = group;
-    this.root = root;
+    this.outline = outline;
+    this.root = outline.root;
     this.isProject = isProject;
     this.entries = new Map(); // outline item → SidebarItem
     this._dirty = new Set(); // containers whose children must be listed again
@@ -112,19 +115,16 @@ export class ProjectTree {
 
   // The projects in the branch of `top` that have no project between them and `top`, in
   // document order. The branch is in the outline, so the line's own type is the truth here
-  // (and cheaper to read than the catalog's records).
+  // (and cheaper to read than the catalog's records). The walk makes no item for the rows it
+  // passes (outline/rows.js), and reads the type of a line as read from the rows.
   _projectsUnder(top) {
     const found = [];
-    let node = top.firstChild;
-    while (node) {
-      if (node.lineInfo.type === PROJECT) found.push(node);
-      else if (node.firstChild) {
-        node = node.firstChild;
-        continue;
-      }
-      while (node && node !== top && !node.nextSibling) node = node.parent;
-      node = node && node !== top ? node.nextSibling : undefined;
-    }
+    walkNodes(this.outline, top, (node, rows) => {
+      const r = rows === null ? -1 : textRow(node, rows);
+      if (!(r >= 0 ? rows.typeCode(r) === PROJECT_CODE : node.lineInfo.type === PROJECT)) return DESCEND;
+      found.push(nodeItem(node, rows));
+      return SKIP;
+    });
     return found;
   }
 }

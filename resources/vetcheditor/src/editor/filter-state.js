@@ -1,0 +1,98 @@
+import { evaluatePositions } from '../itempath/itempath.js';
+
+const CONTEXT = 1; // shown as an ancestor of a match
+const MATCH = 2;
+
+// What a filter showed and hid when it was set. An item is hidden when its parent then was the
+// top of the display (or the focused item, unless that was shown) or a shown item, and the
+// filter did not show the item itself; items made or moved in since keep the filter's verdict
+// of that time (none: shown) until the search is refreshed.
+//
+// Kept by position in the outline as the query saw it (its snapshot, itempath/snapshot.js): a
+// byte per position and the parent of each, so that setting a filter on a large outline builds
+// no set keyed by item. An item's position is its row's (a row's item never changes row) or,
+// for an item that is no row, looked up among the few such items of the snapshot.
+export class FilterState {
+  constructor(outline, filter, top, focused) {
+    const { positions, snapshot, error } = evaluatePositions(outline, filter, top);
+    this.error = error;
+    this.rows = snapshot.rows;
+    const size = snapshot.size;
+    if (snapshot.rowAt === null) {
+      // The rows themselves: a row's position is its number, and their arrays never change.
+      this.rowPosition = null;
+      this.parent = snapshot.parent;
+      this.others = new Map([[snapshot.others[0], 0]]);
+    } else {
+      // The query's arrays are reused by the next query on the outline: keep copies.
+      this.parent = snapshot.parent.slice();
+      this.rowPosition = this.rows === null ? null : new Int32Array(this.rows.count + 1).fill(-1);
+      this.others = new Map();
+      const { rowAt, others } = snapshot;
+      for (let i = 0; i < size; i++) {
+        const r = rowAt[i];
+        if (r >= 0) this.rowPosition[r] = i;
+        else this.others.set(others[-1 - r], i);
+      }
+    }
+    const parent = this.parent;
+    const topAt = this.positionOf(top);
+    const shown = new Uint8Array(size);
+    for (const match of positions) {
+      if (match === topAt) continue;
+      shown[match] = MATCH;
+      for (let p = parent[match]; p >= 0 && p !== topAt && shown[p] === 0; p = parent[p]) shown[p] = CONTEXT;
+    }
+    this.shown = shown;
+    this.top = topAt;
+    const focusedAt = focused ? this.positionOf(focused) : -1;
+    this.focusedHiding = focusedAt >= 0 && shown[focusedAt] === 0 ? focusedAt : -1;
+    // The items with children the filter hid.
+    const filtered = new Uint8Array(size);
+    for (let i = 1; i < size; i++) if (this.hiddenAt(i)) filtered[parent[i]] = 1;
+    this.filtered = filtered;
+    this.filteredSince = null; // items that got a hidden child since
+    this.revealed = null; // hidden items shown since (reveal)
+  }
+
+  // The item's position in the snapshot, or -1 for an item the filter never saw.
+  positionOf(item) {
+    const rows = this.rows;
+    if (rows !== null && item._rows === rows) return this.rowPosition === null ? item._row : this.rowPosition[item._row];
+    return this.others.get(item) ?? -1;
+  }
+
+  hiddenAt(i) {
+    if (this.shown[i] !== 0) return false;
+    const p = this.parent[i];
+    return p >= 0 && (p === this.top || p === this.focusedHiding || this.shown[p] !== 0);
+  }
+
+  isVisible(item) {
+    if (this.revealed !== null && this.revealed.has(item)) return true;
+    const i = this.positionOf(item);
+    return i < 0 || !this.hiddenAt(i);
+  }
+
+  isContext(item) {
+    const i = this.positionOf(item);
+    return i >= 0 && this.shown[i] === CONTEXT;
+  }
+
+  hasFilteredChildren(item) {
+    if (this.filteredSince !== null && this.filteredSince.has(item)) return true;
+    const i = this.positionOf(item);
+    return i >= 0 && this.filtered[i] === 1;
+  }
+
+  markFilteredChildren(item) {
+    (this.filteredSince ??= new Set()).add(item);
+  }
+
+  // Lifts the filter off a hidden item; answers whether it was hidden.
+  reveal(item) {
+    if (this.isVisible(item)) return false;
+    (this.revealed ??= new Set()).add(item);
+    return true;
+  }
+}
