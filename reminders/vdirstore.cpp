@@ -96,6 +96,50 @@ std::optional<ReminderDate> readDate(icalcomponent* todo, icalproperty_kind kind
     return d;
 }
 
+// The due date that a DTSTART and a DURATION name when the VTODO has no DUE: the start moved by
+// the duration, in the start's zone (days as calendar days, so a time of day stays across a
+// change of daylight saving time).
+std::optional<ReminderDate> dueFromDuration(icalcomponent* todo, const ReminderDate& start)
+{
+    icalproperty* p = icalcomponent_get_first_property(todo, ICAL_DURATION_PROPERTY);
+    if (!p)
+        return std::nullopt;
+    const icaldurationtype d = icalproperty_get_duration(p);
+    if (icaldurationtype_is_bad_duration(d) || icaldurationtype_is_null_duration(d))
+        return std::nullopt;
+    const int sign = d.is_neg ? -1 : 1;
+    const qint64 days = sign * (qint64(d.weeks) * 7 + d.days);
+    const qint64 seconds = sign * (qint64(d.hours) * 3600 + qint64(d.minutes) * 60 + d.seconds);
+    ReminderDate due = start;
+    if (!start.hasTime() && seconds == 0) {
+        due.date = start.date.addDays(days);
+        return due;
+    }
+    // A floating value is moved as a wall-clock time, which UTC carries without gaps.
+    const QTimeZone zone = start.hasTime() && start.timeZone ? *start.timeZone : QTimeZone::utc();
+    const QDateTime moved = QDateTime(start.date, start.time.value_or(QTime(0, 0)), zone).addDays(days).addSecs(seconds);
+    if (!moved.isValid())
+        return std::nullopt;
+    due.date = moved.date();
+    due.time = moved.time();
+    return due;
+}
+
+// A calendar holds one reminder: VTODOs besides the main one are overrides of its recurrences
+// (same UID, with a RECURRENCE-ID). Another reminder in the file would go wherever the file goes.
+bool holdsOtherReminders(icalcomponent* root, icalcomponent* todo)
+{
+    const QByteArray uid(icalcomponent_get_uid(todo));
+    for (icalcomponent* c = icalcomponent_get_first_component(root, ICAL_VTODO_COMPONENT); c;
+         c = icalcomponent_get_next_component(root, ICAL_VTODO_COMPONENT)) {
+        if (c == todo)
+            continue;
+        if (!icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY) || QByteArray(icalcomponent_get_uid(c)) != uid)
+            return true;
+    }
+    return false;
+}
+
 bool isLocationProperty(icalproperty* p)
 {
     const QByteArray name = QByteArray(icalproperty_get_property_name(p)).toUpper();
@@ -326,6 +370,11 @@ std::optional<Reminder> parseReminder(const QByteArray& bytes, const ReminderLis
             *why = root ? QStringLiteral("no VTODO") : QStringLiteral("not iCalendar");
         return std::nullopt;
     }
+    if (holdsOtherReminders(root.get(), todo)) {
+        if (why)
+            *why = QStringLiteral("several reminders in one file");
+        return std::nullopt;
+    }
     Reminder r;
     r.list = list;
     r.fileName = fileName;
@@ -341,6 +390,8 @@ std::optional<Reminder> parseReminder(const QByteArray& bytes, const ReminderLis
     }
     r.start = readDate(todo, ICAL_DTSTART_PROPERTY);
     r.due = readDate(todo, ICAL_DUE_PROPERTY);
+    if (!r.due && r.start)
+        r.due = dueFromDuration(todo, *r.start);
     if (icalproperty* p = icalcomponent_get_first_property(todo, ICAL_PRIORITY_PROPERTY))
         r.priority = std::clamp(icalproperty_get_priority(p), 0, 9);
     icalproperty* completed = icalcomponent_get_first_property(todo, ICAL_COMPLETED_PROPERTY);
