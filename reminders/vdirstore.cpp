@@ -24,6 +24,38 @@ using ComponentPtr = std::unique_ptr<icalcomponent, ComponentDeleter>;
 
 QString text(const char* s) { return s ? QString::fromUtf8(s) : QString(); }
 
+// Deeper than any calendar of reminders nests (VCALENDAR, VTODO, VALARM; VTIMEZONE, STANDARD).
+constexpr int MaxComponentDepth = 16;
+
+// Whether the text nests its components deeper than MaxComponentDepth. libical parses and frees
+// nested components recursively: a file of a few megabytes of BEGIN lines would overflow the
+// stack of the thread that reads it.
+bool nestsTooDeeply(const QByteArray& bytes)
+{
+    int depth = 0;
+    for (qsizetype at = 0; at < bytes.size();) {
+        const qsizetype end = bytes.indexOf('\n', at);
+        const QByteArrayView line = QByteArrayView(bytes).sliced(at, (end < 0 ? bytes.size() : end) - at);
+        const QByteArray head = line.first(std::min<qsizetype>(line.size(), 6)).toByteArray().toUpper(); // names ignore case
+        if (head.startsWith("BEGIN:")) {
+            if (++depth > MaxComponentDepth)
+                return true;
+        } else if (head.startsWith("END:")) {
+            depth = std::max(0, depth - 1);
+        }
+        if (end < 0)
+            break;
+        at = end + 1;
+    }
+    return false;
+}
+
+// The text as libical's components; none when it is no iCalendar, or nests too deeply to parse.
+icalcomponent* parseCalendar(const QByteArray& bytes)
+{
+    return nestsTooDeeply(bytes) ? nullptr : icalparser_parse_string(bytes.constData());
+}
+
 QString tr(const char* source) { return QCoreApplication::translate("Reminders", source); }
 
 icaltimezone* utcZone() { return icaltimezone_get_utc_timezone(); }
@@ -362,7 +394,12 @@ RemindersResult<ReminderList> makeList(const QString& root, const QString& title
 
 std::optional<Reminder> parseReminder(const QByteArray& bytes, const ReminderList& list, const QString& fileName, QString* why)
 {
-    ComponentPtr root(icalparser_parse_string(bytes.constData()));
+    if (nestsTooDeeply(bytes)) {
+        if (why)
+            *why = QStringLiteral("components nested too deeply");
+        return std::nullopt;
+    }
+    ComponentPtr root(parseCalendar(bytes));
     bool hasOverrides = false;
     icalcomponent* todo = root ? mainTodo(root.get(), &hasOverrides) : nullptr;
     if (!todo) {
@@ -425,7 +462,7 @@ QByteArray writeReminder(const Reminder& r, const QDateTime& now)
     icalcomponent* todo = nullptr;
     bool hasOverrides = false;
     if (!r.icalendar.isEmpty()) {
-        calendar.reset(icalparser_parse_string(r.icalendar.constData()));
+        calendar.reset(parseCalendar(r.icalendar));
         if (calendar && icalcomponent_isa(calendar.get()) != ICAL_VCALENDAR_COMPONENT) {
             icalcomponent* wrapper = icalcomponent_new(ICAL_VCALENDAR_COMPONENT);
             icalcomponent_add_component(wrapper, calendar.release());

@@ -279,3 +279,21 @@ TEST_F(RemindersTest, ForeignFilesGiveTheDueOfADurationAndSkipAFileOfSeveralRemi
     EXPECT_EQ(r->title, QStringLiteral("daily"));
     EXPECT_TRUE(r->hasRecurrenceRules);
 }
+
+// A hostile file: half a million nested alarms, which a recursive parser would not survive on
+// the fetch's worker thread. It is skipped; the list's other reminder is read.
+TEST_F(RemindersTest, AFileOfDeeplyNestedComponentsIsSkippedWithoutCrashingTheFetch)
+{
+    const ReminderList list = makeList(QStringLiteral("home"));
+    writeFile(list.path + QStringLiteral("/good.ics"), todo(QStringLiteral("good"), {QStringLiteral("SUMMARY:good")}));
+    constexpr int depth = 500000;
+    const QByteArray hostile = "BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\nUID:deep\r\n" + QByteArray("BEGIN:VALARM\r\n").repeated(depth)
+                               + QByteArray("end:valarm\r\n").repeated(depth) + "END:VTODO\r\nEND:VCALENDAR\r\n";
+    writeFile(list.path + QStringLiteral("/deep.ics"), hostile);
+
+    ExpectWarning skipped(QRegularExpression(QStringLiteral("deep.ics.*nested too deeply")));
+    const std::optional<QList<Reminder>> fetched = fetch(false, false);
+    ASSERT_TRUE(fetched);
+    ASSERT_EQ(fetched->size(), 1);
+    EXPECT_EQ(fetched->first().title, QStringLiteral("good"));
+}
