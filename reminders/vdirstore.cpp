@@ -158,9 +158,12 @@ std::optional<ReminderDate> dueFromDuration(icalcomponent* todo, const ReminderD
 }
 
 // A calendar holds one reminder: VTODOs besides the main one are overrides of its recurrences
-// (same UID, with a RECURRENCE-ID). Another reminder in the file would go wherever the file goes.
+// (same UID, with a RECURRENCE-ID). Another reminder, event or journal entry in the file would go
+// wherever the file goes.
 bool holdsOtherReminders(icalcomponent* root, icalcomponent* todo)
 {
+    if (icalcomponent_get_first_component(root, ICAL_VEVENT_COMPONENT) || icalcomponent_get_first_component(root, ICAL_VJOURNAL_COMPONENT))
+        return true;
     const QByteArray uid(icalcomponent_get_uid(todo));
     for (icalcomponent* c = icalcomponent_get_first_component(root, ICAL_VTODO_COMPONENT); c;
          c = icalcomponent_get_next_component(root, ICAL_VTODO_COMPONENT)) {

@@ -235,8 +235,8 @@ TEST_F(RemindersTest, AForeignRecurringReminderWithALocationAlarmIsLossy)
 }
 
 // Files other tools wrote, read as one reminder each: a DTSTART with a DURATION names the due
-// date; a file holding a second reminder is skipped (it would follow the first into the trash
-// on import).
+// date; a file holding a second reminder (or an event) is skipped: it would follow the first
+// into the trash on import.
 TEST_F(RemindersTest, ForeignFilesGiveTheDueOfADurationAndSkipAFileOfSeveralReminders)
 {
     const ReminderList list = makeList(QStringLiteral("home"));
@@ -258,6 +258,7 @@ TEST_F(RemindersTest, ForeignFilesGiveTheDueOfADurationAndSkipAFileOfSeveralRemi
         {"a floating time", todo(QStringLiteral("f"), {QStringLiteral("DTSTART:20240501T233000"), QStringLiteral("DURATION:PT1H")}),
          ReminderDate{QDate(2024, 5, 2), QTime(0, 30), {}}},
         {"two reminders", calendarStart + "BEGIN:VTODO\r\nUID:one\r\nSUMMARY:one\r\nEND:VTODO\r\n" + second + "END:VCALENDAR\r\n", {}},
+        {"a reminder and an event", calendarStart + "BEGIN:VTODO\r\nUID:t\r\nEND:VTODO\r\nBEGIN:VEVENT\r\nUID:e\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n", {}},
         {"an override of another reminder",
          calendarStart + "BEGIN:VTODO\r\nUID:main\r\nRRULE:FREQ=DAILY\r\nEND:VTODO\r\n" + override + "END:VCALENDAR\r\n", {}},
     };
