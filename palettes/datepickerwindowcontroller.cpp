@@ -4,6 +4,7 @@
 #include "palettes/palettewindow.h"
 #include "vetch/vetchscriptcontext.h"
 
+#include <QEvent>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -43,6 +44,7 @@ DatePickerWindowController* DatePickerWindowController::openDatePicker(QWidget* 
     });
 
     controller->m_parentWindow = parent ? parent->window() : nullptr;
+    controller->watchOwnerWindow();
     window->placeOverOwner(parent);
     window->showAndActivate();
     viewController->dateTextField()->setFocus(Qt::ActiveWindowFocusReason);
@@ -65,4 +67,20 @@ void DatePickerWindowController::windowDidResignKey()
     if (m_isClosingWindowAfterPerformingCommand != 0)
         return;
     m_viewController->performPickDate(std::nullopt);
+}
+
+void DatePickerWindowController::watchOwnerWindow()
+{
+    if (!m_parentWindow)
+        return;
+    m_parentWindow->installEventFilter(this);
+    connect(m_parentWindow, &QObject::destroyed, this, [this] { m_viewController->performPickDate(std::nullopt); });
+}
+
+bool DatePickerWindowController::eventFilter(QObject* watched, QEvent* event)
+{
+    // A spontaneous hide is the window system's (a minimized window); the owner stays.
+    if (watched == m_parentWindow && event->type() == QEvent::Hide && !event->spontaneous())
+        m_viewController->performPickDate(std::nullopt);
+    return QObject::eventFilter(watched, event);
 }

@@ -1,7 +1,8 @@
 // The one way the script editor asks the user for a date: showDatePicker opens a fresh date
 // picker (a frameless palette window) centred on the caller's window. The caller's completion
 // is called once, on the main thread, after the picker's window has closed: with the date on
-// Return, with none on Escape, Tab, Backtab, or when the picker stops being the active window.
+// Return, with none on Escape, Tab, Backtab, when the picker stops being the active window, or
+// when the caller's window closes or goes.
 #pragma once
 
 #include <QDateTime>
@@ -42,10 +43,17 @@ public:
     // picker is cancelled.
     void windowDidResignKey();
 
+protected:
+    // The owner's window hidden (closed) by the application: see watchOwnerWindow.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     DatePickerWindowController(DatePickerWindow* window, DatePickerViewController* viewController);
     // Closes the window, then calls the caller's completion.
     void closeAndComplete(const CompletionHandler& completion, const std::optional<QDateTime>& date);
+    // A picker whose owner's window closes or goes is cancelled: it would stand alone over
+    // nothing, and answer a caller whose window is gone.
+    void watchOwnerWindow();
 
     DatePickerWindow* m_window;
     DatePickerViewController* m_viewController;

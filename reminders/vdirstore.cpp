@@ -24,6 +24,38 @@ using ComponentPtr = std::unique_ptr<icalcomponent, ComponentDeleter>;
 
 QString text(const char* s) { return s ? QString::fromUtf8(s) : QString(); }
 
+// Deeper than any calendar of reminders nests (VCALENDAR, VTODO, VALARM; VTIMEZONE, STANDARD).
+constexpr int MaxComponentDepth = 16;
+
+// Whether the text nests its components deeper than MaxComponentDepth. libical parses and frees
+// nested components recursively: a file of a few megabytes of BEGIN lines would overflow the
+// stack of the thread that reads it.
+bool nestsTooDeeply(const QByteArray& bytes)
+{
+    int depth = 0;
+    for (qsizetype at = 0; at < bytes.size();) {
+        const qsizetype end = bytes.indexOf('\n', at);
+        const QByteArrayView line = QByteArrayView(bytes).sliced(at, (end < 0 ? bytes.size() : end) - at);
+        const QByteArray head = line.first(std::min<qsizetype>(line.size(), 6)).toByteArray().toUpper(); // names ignore case
+        if (head.startsWith("BEGIN:")) {
+            if (++depth > MaxComponentDepth)
+                return true;
+        } else if (head.startsWith("END:")) {
+            depth = std::max(0, depth - 1);
+        }
+        if (end < 0)
+            break;
+        at = end + 1;
+    }
+    return false;
+}
+
+// The text as libical's components; none when it is no iCalendar, or nests too deeply to parse.
+icalcomponent* parseCalendar(const QByteArray& bytes)
+{
+    return nestsTooDeeply(bytes) ? nullptr : icalparser_parse_string(bytes.constData());
+}
+
 QString tr(const char* source) { return QCoreApplication::translate("Reminders", source); }
 
 icaltimezone* utcZone() { return icaltimezone_get_utc_timezone(); }
@@ -94,6 +126,53 @@ std::optional<ReminderDate> readDate(icalcomponent* todo, icalproperty_kind kind
         }
     }
     return d;
+}
+
+// The due date that a DTSTART and a DURATION name when the VTODO has no DUE: the start moved by
+// the duration, in the start's zone (days as calendar days, so a time of day stays across a
+// change of daylight saving time).
+std::optional<ReminderDate> dueFromDuration(icalcomponent* todo, const ReminderDate& start)
+{
+    icalproperty* p = icalcomponent_get_first_property(todo, ICAL_DURATION_PROPERTY);
+    if (!p)
+        return std::nullopt;
+    const icaldurationtype d = icalproperty_get_duration(p);
+    if (icaldurationtype_is_bad_duration(d) || icaldurationtype_is_null_duration(d))
+        return std::nullopt;
+    const int sign = d.is_neg ? -1 : 1;
+    const qint64 days = sign * (qint64(d.weeks) * 7 + d.days);
+    const qint64 seconds = sign * (qint64(d.hours) * 3600 + qint64(d.minutes) * 60 + d.seconds);
+    ReminderDate due = start;
+    if (!start.hasTime() && seconds == 0) {
+        due.date = start.date.addDays(days);
+        return due;
+    }
+    // A floating value is moved as a wall-clock time, which UTC carries without gaps.
+    const QTimeZone zone = start.hasTime() && start.timeZone ? *start.timeZone : QTimeZone::utc();
+    const QDateTime moved = QDateTime(start.date, start.time.value_or(QTime(0, 0)), zone).addDays(days).addSecs(seconds);
+    if (!moved.isValid())
+        return std::nullopt;
+    due.date = moved.date();
+    due.time = moved.time();
+    return due;
+}
+
+// A calendar holds one reminder: VTODOs besides the main one are overrides of its recurrences
+// (same UID, with a RECURRENCE-ID). Another reminder, event or journal entry in the file would go
+// wherever the file goes.
+bool holdsOtherReminders(icalcomponent* root, icalcomponent* todo)
+{
+    if (icalcomponent_get_first_component(root, ICAL_VEVENT_COMPONENT) || icalcomponent_get_first_component(root, ICAL_VJOURNAL_COMPONENT))
+        return true;
+    const QByteArray uid(icalcomponent_get_uid(todo));
+    for (icalcomponent* c = icalcomponent_get_first_component(root, ICAL_VTODO_COMPONENT); c;
+         c = icalcomponent_get_next_component(root, ICAL_VTODO_COMPONENT)) {
+        if (c == todo)
+            continue;
+        if (!icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY) || QByteArray(icalcomponent_get_uid(c)) != uid)
+            return true;
+    }
+    return false;
 }
 
 bool isLocationProperty(icalproperty* p)
@@ -318,12 +397,22 @@ RemindersResult<ReminderList> makeList(const QString& root, const QString& title
 
 std::optional<Reminder> parseReminder(const QByteArray& bytes, const ReminderList& list, const QString& fileName, QString* why)
 {
-    ComponentPtr root(icalparser_parse_string(bytes.constData()));
+    if (nestsTooDeeply(bytes)) {
+        if (why)
+            *why = QStringLiteral("components nested too deeply");
+        return std::nullopt;
+    }
+    ComponentPtr root(parseCalendar(bytes));
     bool hasOverrides = false;
     icalcomponent* todo = root ? mainTodo(root.get(), &hasOverrides) : nullptr;
     if (!todo) {
         if (why)
             *why = root ? QStringLiteral("no VTODO") : QStringLiteral("not iCalendar");
+        return std::nullopt;
+    }
+    if (holdsOtherReminders(root.get(), todo)) {
+        if (why)
+            *why = QStringLiteral("several reminders in one file");
         return std::nullopt;
     }
     Reminder r;
@@ -341,6 +430,8 @@ std::optional<Reminder> parseReminder(const QByteArray& bytes, const ReminderLis
     }
     r.start = readDate(todo, ICAL_DTSTART_PROPERTY);
     r.due = readDate(todo, ICAL_DUE_PROPERTY);
+    if (!r.due && r.start)
+        r.due = dueFromDuration(todo, *r.start);
     if (icalproperty* p = icalcomponent_get_first_property(todo, ICAL_PRIORITY_PROPERTY))
         r.priority = std::clamp(icalproperty_get_priority(p), 0, 9);
     icalproperty* completed = icalcomponent_get_first_property(todo, ICAL_COMPLETED_PROPERTY);
@@ -374,7 +465,7 @@ QByteArray writeReminder(const Reminder& r, const QDateTime& now)
     icalcomponent* todo = nullptr;
     bool hasOverrides = false;
     if (!r.icalendar.isEmpty()) {
-        calendar.reset(icalparser_parse_string(r.icalendar.constData()));
+        calendar.reset(parseCalendar(r.icalendar));
         if (calendar && icalcomponent_isa(calendar.get()) != ICAL_VCALENDAR_COMPONENT) {
             icalcomponent* wrapper = icalcomponent_new(ICAL_VCALENDAR_COMPONENT);
             icalcomponent_add_component(wrapper, calendar.release());

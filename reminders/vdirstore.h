@@ -29,7 +29,9 @@ RemindersResult<ReminderList> makeList(const QString& root, const QString& title
 // VTODO is skipped with a warning: one broken file does not hide the others.
 RemindersResult<QList<Reminder>> readReminders(const QList<ReminderList>& lists, bool includeCompleted);
 
-// The reminder of one file's text; none (with why) when it holds no VTODO.
+// The reminder of one file's text; none (with why) when it holds no VTODO, or holds an event or
+// a second reminder besides the overrides of its own recurrences, or nests components too deeply.
+// A DTSTART with a DURATION and no DUE gives the due date.
 std::optional<Reminder> parseReminder(const QByteArray& text, const ReminderList& list, const QString& fileName,
                                       QString* why = nullptr);
 // The file's text for the reminder: its own text with the mapped properties replaced, or a new

@@ -179,6 +179,25 @@ TEST_F(DatePickerTest, APickerThatStopsBeingActiveAnswersNoneOnce)
     EXPECT_EQ(answer.calls, 1);
 }
 
+// The window it stands over closes, or goes, while the picker is still the active window.
+TEST_F(DatePickerTest, APickerWhoseOwnerWindowClosesOrGoesAnswersNoneOnce)
+{
+    for (const bool destroyed : {false, true}) {
+        DateAnswer answer;
+        DatePickerWindowController* picker = openPicker(answer);
+        QTest::keyClicks(field(picker), QStringLiteral("tomorrow"));
+        if (destroyed)
+            owner.reset();
+        else
+            owner->close();
+        EXPECT_EQ(answer.calls, 1) << "destroyed: " << destroyed;
+        EXPECT_EQ(answer.date, std::nullopt) << "destroyed: " << destroyed;
+        EXPECT_FALSE(answer.windowVisibleWhenCalled) << "destroyed: " << destroyed;
+        ASSERT_TRUE(closes(answer.window)) << "destroyed: " << destroyed;
+        EXPECT_EQ(answer.calls, 1) << "destroyed: " << destroyed;
+    }
+}
+
 TEST_F(DatePickerTest, TheTemplateReplacesOnlyItsFirstPlaceholderAndReadsNoOtherFormat)
 {
     // [template, message for 2026-12-24]

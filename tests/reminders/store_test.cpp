@@ -233,3 +233,68 @@ TEST_F(RemindersTest, AForeignRecurringReminderWithALocationAlarmIsLossy)
                              "PERCENT-COMPLETE:40", "STATUS:IN-PROCESS", "CREATED:20240420T080000Z"})
         EXPECT_TRUE(file.contains(kept)) << kept;
 }
+
+// Files other tools wrote, read as one reminder each: a DTSTART with a DURATION names the due
+// date; a file holding a second reminder (or an event) is skipped: it would follow the first
+// into the trash on import.
+TEST_F(RemindersTest, ForeignFilesGiveTheDueOfADurationAndSkipAFileOfSeveralReminders)
+{
+    const ReminderList list = makeList(QStringLiteral("home"));
+    const QByteArray calendarStart = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n";
+    const QByteArray second = "BEGIN:VTODO\r\nUID:other\r\nSUMMARY:other\r\nEND:VTODO\r\n";
+    const QByteArray override = "BEGIN:VTODO\r\nUID:o\r\nRECURRENCE-ID:20240508T090000Z\r\nSUMMARY:moved\r\nEND:VTODO\r\n";
+    const struct {
+        const char* what;
+        QByteArray text;
+        std::optional<ReminderDate> due; // none: the file is skipped
+    } rows[] = {
+        {"a day and a duration of days", todo(QStringLiteral("d"), {QStringLiteral("DTSTART;VALUE=DATE:20240501"), QStringLiteral("DURATION:P2D")}),
+         ReminderDate{QDate(2024, 5, 3), {}, {}}},
+        {"a zoned time and hours across the change of time",
+         todo(QStringLiteral("z"), {QStringLiteral("DTSTART;TZID=Europe/Berlin:20240330T120000"), QStringLiteral("DURATION:P1DT2H")}),
+         ReminderDate{QDate(2024, 3, 31), QTime(14, 0), QTimeZone("Europe/Berlin")}},
+        {"a UTC time and a week", todo(QStringLiteral("u"), {QStringLiteral("DTSTART:20240501T090000Z"), QStringLiteral("DURATION:P1W")}),
+         ReminderDate{QDate(2024, 5, 8), QTime(9, 0), QTimeZone::utc()}},
+        {"a floating time", todo(QStringLiteral("f"), {QStringLiteral("DTSTART:20240501T233000"), QStringLiteral("DURATION:PT1H")}),
+         ReminderDate{QDate(2024, 5, 2), QTime(0, 30), {}}},
+        {"two reminders", calendarStart + "BEGIN:VTODO\r\nUID:one\r\nSUMMARY:one\r\nEND:VTODO\r\n" + second + "END:VCALENDAR\r\n", {}},
+        {"a reminder and an event", calendarStart + "BEGIN:VTODO\r\nUID:t\r\nEND:VTODO\r\nBEGIN:VEVENT\r\nUID:e\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n", {}},
+        {"an override of another reminder",
+         calendarStart + "BEGIN:VTODO\r\nUID:main\r\nRRULE:FREQ=DAILY\r\nEND:VTODO\r\n" + override + "END:VCALENDAR\r\n", {}},
+    };
+    for (const auto& row : rows) {
+        QString why;
+        const std::optional<Reminder> r = Vdir::parseReminder(row.text, list, QStringLiteral("x.ics"), &why);
+        if (!row.due) {
+            EXPECT_FALSE(r) << row.what;
+            EXPECT_EQ(why, QStringLiteral("several reminders in one file")) << row.what;
+            continue;
+        }
+        ASSERT_TRUE(r) << row.what << ": " << why.toStdString();
+        EXPECT_EQ(r->due, row.due) << row.what;
+    }
+    // The overrides of its own recurrences stay one reminder.
+    const QByteArray recurring = calendarStart + "BEGIN:VTODO\r\nUID:o\r\nRRULE:FREQ=DAILY\r\nSUMMARY:daily\r\nEND:VTODO\r\n" + override + "END:VCALENDAR\r\n";
+    const std::optional<Reminder> r = Vdir::parseReminder(recurring, list, QStringLiteral("o.ics"));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->title, QStringLiteral("daily"));
+    EXPECT_TRUE(r->hasRecurrenceRules);
+}
+
+// A hostile file: half a million nested alarms, which a recursive parser would not survive on
+// the fetch's worker thread. It is skipped; the list's other reminder is read.
+TEST_F(RemindersTest, AFileOfDeeplyNestedComponentsIsSkippedWithoutCrashingTheFetch)
+{
+    const ReminderList list = makeList(QStringLiteral("home"));
+    writeFile(list.path + QStringLiteral("/good.ics"), todo(QStringLiteral("good"), {QStringLiteral("SUMMARY:good")}));
+    constexpr int depth = 500000;
+    const QByteArray hostile = "BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\nUID:deep\r\n" + QByteArray("BEGIN:VALARM\r\n").repeated(depth)
+                               + QByteArray("end:valarm\r\n").repeated(depth) + "END:VTODO\r\nEND:VCALENDAR\r\n";
+    writeFile(list.path + QStringLiteral("/deep.ics"), hostile);
+
+    ExpectWarning skipped(QRegularExpression(QStringLiteral("deep.ics.*nested too deeply")));
+    const std::optional<QList<Reminder>> fetched = fetch(false, false);
+    ASSERT_TRUE(fetched);
+    ASSERT_EQ(fetched->size(), 1);
+    EXPECT_EQ(fetched->first().title, QStringLiteral("good"));
+}
