@@ -128,18 +128,24 @@ void FileBatch::undo(Change& c)
         return;
     if (c.isMove)
         renamePath(c.target, c.source);
-    // The replaced file comes back in one rename; a new one goes.
-    if (!c.backup.isEmpty() && renamePath(c.backup, c.target))
-        c.backup.clear();
-    else if (!c.isMove)
+    // The replaced file comes back in one rename; a new one goes. When the replaced file cannot
+    // come back, the new text stays in place and the old one is kept under its backup name:
+    // never both gone.
+    if (!c.backup.isEmpty()) {
+        if (renamePath(c.backup, c.target))
+            c.backup.clear();
+        else
+            c.keepBackup = true;
+    } else if (!c.isMove) {
         ::unlink(QFile::encodeName(c.target).constData());
+    }
     c.done = false;
 }
 
 void FileBatch::cleanUp()
 {
     for (Change& c : m_changes) {
-        if (!c.backup.isEmpty())
+        if (!c.backup.isEmpty() && !c.keepBackup)
             ::unlink(QFile::encodeName(c.backup).constData());
         if (!c.isMove && !c.done && !c.source.isEmpty())
             ::unlink(QFile::encodeName(c.source).constData());

@@ -28,6 +28,7 @@ private:
         QByteArray contents; // a write's text
         bool isMove = false;
         QString backup;      // the replaced target, kept until the batch ends
+        bool keepBackup = false; // an undo could not put the backup back: it stays on disc
         bool done = false;
     };
     std::optional<RemindersError> stage(Change& change);
