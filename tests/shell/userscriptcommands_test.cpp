@@ -46,6 +46,8 @@ protected:
     void SetUp() override
     {
         folder = urlForApplicationsScriptsDirectory(CreateFolder::No).path;
+        // The test main points the data folders at a scratch folder; never empty a real one.
+        ASSERT_TRUE(folder.startsWith(QDir::tempPath() + QLatin1Char('/'))) << folder.toStdString();
         QDir(folder).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(folder));
         UserScriptRun::setErrorPresenter([this](const QString& title, const QString& message) { reports.append({title, message}); });
