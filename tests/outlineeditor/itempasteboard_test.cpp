@@ -7,6 +7,7 @@
 #include "platform/pasteboard/pasteboarditem.h"
 #include "platform/pasteboard/pasteboardtypes.h"
 
+#include <QCoreApplication>
 #include <QMimeData>
 #include <QUrl>
 #include <functional>
@@ -133,8 +134,14 @@ TEST_F(ItemPasteboardTest, ADraggedItemsPlainTextIsMadeOnRequestWhileItsEditorLi
     editor.reset();
     outline.reset();
     EXPECT_TRUE(pasteboard.stringForType(PasteboardTypes::PlainText).isEmpty());
-    context->collectGarbage();
-    EXPECT_TRUE(eval(QStringLiteral("globalThis.weakOutline.deref() === undefined")).toBool());
+    // The engine scans the stack conservatively: a stale word may hold the outline through one
+    // collection, so a few are allowed, as a leak holds it through all of them.
+    const auto collected = [&] { return eval(QStringLiteral("globalThis.weakOutline.deref() === undefined")).toBool(); };
+    for (int i = 0; i < 5 && !collected(); ++i) {
+        context->collectGarbage();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(collected());
 }
 
 } // namespace
