@@ -17,7 +17,6 @@
 #include "vetch/outline/vetchexport.h"
 #include "vetch/vetchscriptcontext.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -112,13 +111,3 @@ void BM_TextDocumentFloor(benchmark::State& state)
 BENCHMARK(BM_TextDocumentFloor)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::benchmark::Initialize(&argc, argv);
-    ::benchmark::RunSpecifiedBenchmarks();
-    ::benchmark::Shutdown();
-    return 0;
-}

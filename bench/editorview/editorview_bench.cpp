@@ -11,6 +11,7 @@
 // Each reports the median, the 99th percentile and the worst step in milliseconds (one 60 Hz
 // frame is 16.7 ms).
 #include "benchcontext.h"
+#include "benchmain.h"
 #include "outlinegenerator.h"
 #include "shownview.h"
 #include "steptimes.h"
@@ -108,11 +109,8 @@ BENCHMARK(BM_ScrollByScreens)->Unit(benchmark::kMillisecond)->Iterations(500);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    useOffscreenPlatform();
     QApplication app(argc, argv);
     userDefaults().registerDefaults(DefaultsKeys::registeredDefaults());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

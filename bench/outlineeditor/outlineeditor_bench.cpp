@@ -27,7 +27,6 @@
 #include "vetch/resources.h"
 #include "vetch/vetchscriptcontext.h"
 
-#include <QApplication>
 #include "benchcontext.h"
 
 #include <benchmark/benchmark.h>
@@ -234,13 +233,3 @@ void BM_RestoreFoldedProjects(benchmark::State& state)
 BENCHMARK(BM_RestoreFoldedProjects)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::benchmark::Initialize(&argc, argv);
-    ::benchmark::RunSpecifiedBenchmarks();
-    ::benchmark::Shutdown();
-    return 0;
-}

@@ -13,6 +13,7 @@
 //   BM_NativeSubsequenceFloor/N/q
 //                              a plain C++ case-insensitive subsequence scan of the same titles
 #include "benchcontext.h"
+#include "benchmain.h"
 #include "palettes/scriptchoicepalette.h"
 #include "seededrandom.h"
 #include "vetch/vetchscriptcontext.h"
@@ -208,7 +209,5 @@ int main(int argc, char** argv)
     if (argc == 3 && std::strcmp(argv[1], "--first-keystroke-warm") == 0)
         return firstKeystroke(std::atoi(argv[2]), true);
     selfPath = QCoreApplication::applicationFilePath();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

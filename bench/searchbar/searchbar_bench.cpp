@@ -17,6 +17,7 @@
 // The aim is under 1 ms a keystroke, cold and warm. The Long query holds a "matches" pattern,
 // whose engine loads on the first pattern of the process (some 0.1 s, prepared or not).
 #include "benchcontext.h"
+#include "benchmain.h"
 
 #include "platform/text/attributedstring.h"
 #include "platform/text/drawing.h"
@@ -159,12 +160,9 @@ BENCHMARK(BM_Floor_NativeColouring)->Apply(queryArgs);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOffscreenPlatform();
     QApplication app(argc, argv);
     if (argc == 4 && qstrcmp(argv[1], "--first-call") == 0)
         return firstCall(std::atoi(argv[2]), std::atoi(argv[3]) != 0);
-    ::benchmark::Initialize(&argc, argv);
-    ::benchmark::RunSpecifiedBenchmarks();
-    ::benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

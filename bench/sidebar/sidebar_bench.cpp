@@ -312,13 +312,3 @@ void BM_NativeFloor(benchmark::State& state)
 BENCHMARK(BM_NativeFloor)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond)->Iterations(50);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::benchmark::Initialize(&argc, argv);
-    ::benchmark::RunSpecifiedBenchmarks();
-    ::benchmark::Shutdown();
-    return 0;
-}

@@ -1,5 +1,7 @@
 // Start-up: from process start to the first window shown, measured as the wall time of
 // `quillet --quit-after-launch` (offscreen) and as the time the process reports itself.
+#include "benchmain.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -41,7 +43,5 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     quilletPath = QCoreApplication::applicationDirPath() + QStringLiteral("/quillet");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

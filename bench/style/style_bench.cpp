@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include "benchcontext.h"
+#include "benchmain.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -185,15 +186,12 @@ BENCHMARK(BM_ComputedStylesOfOutlineCached)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     // Fonts need a GUI application; the sheets' folder and defaults live in a scratch folder.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOffscreenPlatform();
     QTemporaryDir scratch;
     for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"})
         qputenv(name, QFile::encodeName(scratch.filePath(QLatin1String(name))));
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Quillet"));
     userDefaults().setInteger(14, DefaultsKeys::UserFontSize);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

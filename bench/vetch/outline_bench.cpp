@@ -14,7 +14,6 @@
 #include "vetch/resources.h"
 #include "vetch/vetchscriptcontext.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QHash>
 #include <QStringList>
@@ -241,12 +240,3 @@ BENCHMARK(BM_QueryThreeSteps)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}, {0, 1}})->U
 BENCHMARK(BM_ScriptHeapPerItem)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

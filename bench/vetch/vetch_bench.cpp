@@ -5,7 +5,6 @@
 #include "vetch/resources.h"
 #include "vetch/vetchscriptcontext.h"
 
-#include <QCoreApplication>
 #include "benchcontext.h"
 
 #include <benchmark/benchmark.h>
@@ -79,12 +78,3 @@ void BM_ScriptCallsNativeMethod(benchmark::State& state)
 BENCHMARK(BM_ScriptCallsNativeMethod);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
