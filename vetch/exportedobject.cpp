@@ -100,8 +100,10 @@ void setProperty(gpointer instance, JSCValue* value, gpointer data)
 const char* const serialMember = "__vetchNativeSerial";
 QHash<quint64, ExportedObject*>& liveObjects()
 {
-    static QHash<quint64, ExportedObject*> objects;
-    return objects;
+    // Never destroyed: a static script context torn down at exit releases exported objects
+    // after every function-local static is gone, and each removes itself from here.
+    static auto* objects = new QHash<quint64, ExportedObject*>;
+    return *objects;
 }
 
 JSCValue* getSerial(gpointer instance, gpointer)
