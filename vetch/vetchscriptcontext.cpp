@@ -200,6 +200,9 @@ qsizetype wholeCharacters(QByteArrayView bytes)
     return size;
 }
 
+// From this size on a text's pieces are collected as soon as they are joined.
+constexpr qint64 largeText = 16 << 20;
+
 } // namespace
 
 ScriptValue VetchScriptContext::stringFromUtf8(QIODevice& device, QString* error, qsizetype pieceSize)
@@ -248,6 +251,12 @@ ScriptValue VetchScriptContext::stringFromUtf8(QIODevice& device, QString* error
         *error = QStringLiteral("the script engine could not hold the text (%1 bytes)").arg(decoded);
         return {};
     }
+    // The pieces are garbage now and as large as the text: a large text's are collected at
+    // once, or they stay until some later collection and add to the peaks until then (the
+    // first query, the save after an edit).
+    pieces.clear();
+    if (decoded >= largeText)
+        collectGarbage();
     return text;
 }
 
