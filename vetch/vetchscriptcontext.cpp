@@ -200,13 +200,17 @@ qsizetype wholeCharacters(QByteArrayView bytes)
     return size;
 }
 
-// From this size on a text's pieces are collected as soon as they are joined.
+// From this size on a text is read in pieces, collected as soon as they are joined.
 constexpr qint64 largeText = 16 << 20;
 
 } // namespace
 
 ScriptValue VetchScriptContext::stringFromUtf8(QIODevice& device, QString* error, qsizetype pieceSize)
 {
+    if (pieceSize <= 0) { // a text known to be small is decoded in one call, a larger one a megabyte at a time
+        const qint64 left = device.isSequential() ? -1 : device.size() - device.pos();
+        pieceSize = left >= 0 && left < largeText ? qsizetype(left) + 1 : 1 << 20;
+    }
     QByteArray buffer(std::max<qsizetype>(pieceSize, 4), Qt::Uninitialized);
     QList<ScriptValue> pieces;
     qint64 decoded = 0; // bytes before the buffer's first
