@@ -114,6 +114,11 @@ std::optional<QString> OutlineDocument::readFromData(const QByteArray& data, con
     return m_outline.replaceContentsWithUtf8(data, typeOption(type));
 }
 
+std::optional<QString> OutlineDocument::readFromDevice(QIODevice& file, const QString& type)
+{
+    return m_outline.replaceContentsWithUtf8(file, typeOption(type));
+}
+
 std::optional<QByteArray> OutlineDocument::dataOfType(const QString& type, QString* error)
 {
     VetchScriptContext& context = *VetchOutline::sharedContext();

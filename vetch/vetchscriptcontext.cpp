@@ -43,12 +43,16 @@
 #include "vetch/hostglobals.h"
 #include "vetch/jscglue.h"
 #include "vetch/scriptconverter.h"
+#include "vetch/utf8text.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QIODevice>
 #include <QThread>
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 // Exported by JavaScriptCore but not declared in its GLib headers: a full, synchronous
 // collection (the one WebKit's own GLib tests use).
@@ -178,6 +182,85 @@ ScriptValue VetchScriptContext::stringFromUtf8(QByteArrayView utf8)
     g_bytes_unref(bytes);
     if (!utf8.isEmpty() && text.length() == 0)
         return {};
+    return text;
+}
+
+namespace {
+
+// How much of bytes read so far to decode now: all, but for a character cut at the end (a
+// lead byte among the last three, and what follows it, wait for the next piece).
+qsizetype wholeCharacters(QByteArrayView bytes)
+{
+    const qsizetype size = bytes.size();
+    for (qsizetype back = 1; back <= std::min<qsizetype>(3, size); ++back) {
+        const auto byte = uchar(bytes[size - back]);
+        if ((byte & 0xc0) != 0x80)
+            return byte >= 0xc0 ? size - back : size;
+    }
+    return size;
+}
+
+// From this size on a text is read in pieces, collected as soon as they are joined.
+constexpr qint64 largeText = 16 << 20;
+
+} // namespace
+
+ScriptValue VetchScriptContext::stringFromUtf8(QIODevice& device, QString* error, qsizetype pieceSize)
+{
+    if (pieceSize <= 0) { // a text known to be small is decoded in one call, a larger one a megabyte at a time
+        const qint64 left = device.isSequential() ? -1 : device.size() - device.pos();
+        pieceSize = left >= 0 && left < largeText ? qsizetype(left) + 1 : 1 << 20;
+    }
+    QByteArray buffer(std::max<qsizetype>(pieceSize, 4), Qt::Uninitialized);
+    QList<ScriptValue> pieces;
+    qint64 decoded = 0; // bytes before the buffer's first
+    qsizetype held = 0;
+    for (bool end = false; !end;) {
+        while (held < buffer.size()) {
+            const qint64 got = device.read(buffer.data() + held, buffer.size() - held);
+            if (got < 0) {
+                *error = QStringLiteral("could not be read: %1").arg(device.errorString());
+                return {};
+            }
+            if (got == 0) {
+                end = true;
+                break;
+            }
+            held += qsizetype(got);
+        }
+        const QByteArrayView bytes(buffer.constData(), held);
+        const qsizetype take = end ? held : wholeCharacters(bytes);
+        if (take > 0) {
+            ScriptValue piece = stringFromUtf8(bytes.first(take));
+            if (piece.isEmpty()) {
+                const qsizetype offset = invalidUtf8Offset(bytes.first(take));
+                *error = offset >= 0 ? QStringLiteral("the text is not UTF-8 (at byte %1)").arg(decoded + offset)
+                                     : QStringLiteral("the script engine could not hold the text");
+                return {};
+            }
+            pieces.append(std::move(piece));
+        }
+        std::memmove(buffer.data(), buffer.constData() + take, size_t(held - take));
+        held -= take;
+        decoded += take;
+    }
+    if (pieces.size() == 1)
+        return pieces.first();
+    if (pieces.isEmpty())
+        return string(QString());
+    // One flat string made at once (the reader searches it at once); the pieces are garbage after.
+    const ScriptValue join = evaluate(QStringLiteral("(pieces) => pieces.join('')"));
+    ScriptValue text = join.call({array(pieces)});
+    if (!text.isString()) {
+        *error = QStringLiteral("the script engine could not hold the text (%1 bytes)").arg(decoded);
+        return {};
+    }
+    // The pieces are garbage now and as large as the text: a large text's are collected at
+    // once, or they stay until some later collection and add to the peaks until then (the
+    // first query, the save after an edit).
+    pieces.clear();
+    if (decoded >= largeText)
+        collectGarbage();
     return text;
 }
 

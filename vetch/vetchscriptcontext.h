@@ -15,6 +15,8 @@
 #include <memory>
 #include <optional>
 
+class QIODevice;
+
 typedef struct _JSCContext JSCContext;
 typedef struct _JSCClass JSCClass;
 class HostGlobals;
@@ -48,6 +50,13 @@ public:
     // leading byte-order mark stays, as U+FEFF. Empty (no value) when the bytes are not UTF-8
     // (invalidUtf8Offset in vetch/utf8text.h names the first bad one).
     ScriptValue stringFromUtf8(QByteArrayView utf8);
+    // The same for a device's bytes, read to its end a piece at a time: each piece is decoded
+    // as soon as it is read and the pieces joined once, so neither the whole file's bytes nor
+    // the engine's oversized decode buffer of the whole text is held. pieceSize 0: the whole
+    // of a device known to hold less than 16 MB (one call is quicker), else a megabyte. Empty
+    // when the bytes cannot be read or are not UTF-8; *error then says why (naming the first
+    // bad byte).
+    ScriptValue stringFromUtf8(QIODevice& device, QString* error, qsizetype pieceSize = 0);
     ScriptValue number(double value);
     ScriptValue boolean(bool value);
     ScriptValue array(const QList<ScriptValue>& elements);

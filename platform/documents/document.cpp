@@ -91,12 +91,20 @@ std::optional<QString> Document::readFromFile(const QString& path, const QString
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("“%1” could not be opened: %2").arg(path, file.errorString());
-    const QByteArray data = file.readAll();
+    const std::optional<QString> error = readFromDevice(file, type);
     if (file.error() != QFileDevice::NoError)
         return QStringLiteral("“%1” could not be read: %2").arg(path, file.errorString());
-    if (std::optional<QString> error = readFromData(data, type))
+    if (error)
         return QStringLiteral("“%1” could not be opened: %2").arg(path, *error);
     return std::nullopt;
+}
+
+std::optional<QString> Document::readFromDevice(QIODevice& file, const QString& type)
+{
+    const QByteArray data = file.readAll();
+    if (auto* device = qobject_cast<QFileDevice*>(&file); device && device->error() != QFileDevice::NoError)
+        return device->errorString();
+    return readFromData(data, type);
 }
 
 std::optional<QString> Document::writeToFile(const QString& path, const QString& type)

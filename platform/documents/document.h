@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+class QIODevice;
 class QWidget;
 
 namespace platform {
@@ -58,6 +59,9 @@ public:
     virtual std::optional<QByteArray> dataOfType(const QString& type, QString* error) = 0;
     // Reads the file's bytes and hands them to readFromData; the message names the file.
     virtual std::optional<QString> readFromFile(const QString& path, const QString& type);
+    // The open file's contents (readFromFile's read): by default all its bytes handed to
+    // readFromData; a subclass may read it in pieces instead of holding it whole.
+    virtual std::optional<QString> readFromDevice(QIODevice& file, const QString& type);
     // Writes dataOfType atomically (atomicsave.h).
     virtual std::optional<QString> writeToFile(const QString& path, const QString& type);
     // A new untitled document of the type: empty unless the subclass fills it.

@@ -4,6 +4,7 @@
 
 #include "vetch/resources.h"
 
+#include <QBuffer>
 #include <QTemporaryDir>
 #include <QFile>
 
@@ -182,4 +183,46 @@ TEST(Resources, ResourcePathLooksInTheOverrideFolderFirst)
     qputenv("QUILLET_RESOURCE_DIR", dir.path().toUtf8());
     EXPECT_EQ(resourcePath(QStringLiteral("vetcheditor"), QStringLiteral("js")), dir.filePath(QStringLiteral("vetcheditor.js")));
     qunsetenv("QUILLET_RESOURCE_DIR");
+}
+
+TEST_F(ScriptTest, Utf8ReadInPiecesDecodesCharactersCutAtAPieceEnd)
+{
+    // Characters of one to four bytes, a byte-order mark and a NUL, cut at every place by
+    // pieces of four bytes and up.
+    static const char utf8[] = "\xef\xbb\xbf" "a\xc3\xa9" "b\xe2\x82\xac" "c\xf0\x9f\x98\x80" "d\0e\xe6\x97\xa5\xf0\x9f\x9a\x80";
+    QByteArray bytes(utf8, sizeof utf8 - 1);
+    const QString expected = QChar(0xfeff) + QString::fromUtf8(bytes.mid(3)); // fromUtf8 drops the mark
+    for (qsizetype piece = 4; piece <= bytes.size() + 1; ++piece) {
+        SCOPED_TRACE(piece);
+        QBuffer device(&bytes);
+        device.open(QIODevice::ReadOnly);
+        QString error;
+        const ScriptValue text = context->stringFromUtf8(device, &error, piece);
+        EXPECT_EQ(text.toString(), expected) << error.toStdString();
+    }
+}
+
+TEST_F(ScriptTest, Utf8ReadInPiecesNamesTheFirstBadByteOfTheWhole)
+{
+    const struct {
+        QByteArray bytes;
+        int offset;
+    } cases[] = {
+        {"abcdefghij\x80", 10},          // a continuation byte alone, in a later piece
+        {"abcdef\xc3(xyz", 6},           // a lead byte cut off by the next piece's ASCII
+        {"abcdefgh\xe2\x82", 8},         // the text ends inside a character
+        {"abcde\xf0\x9f\x98", 5},
+        {"abcdefg\xed\xa0\x80z", 7},     // a surrogate
+    };
+    for (const auto& c : cases) {
+        for (qsizetype piece : {4, 5, 7, 64}) {
+            SCOPED_TRACE(c.bytes.toHex().toStdString() + " in pieces of " + std::to_string(piece));
+            QByteArray bytes = c.bytes;
+            QBuffer device(&bytes);
+            device.open(QIODevice::ReadOnly);
+            QString error;
+            EXPECT_TRUE(context->stringFromUtf8(device, &error, piece).isEmpty());
+            EXPECT_TRUE(error.contains(QStringLiteral("not UTF-8 (at byte %1)").arg(c.offset))) << error.toStdString();
+        }
+    }
 }

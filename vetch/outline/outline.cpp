@@ -2,9 +2,9 @@
 
 #include "vetch/outline/vetchexport.h"
 #include "vetch/scriptexception.h"
-#include "vetch/utf8text.h"
 #include "vetch/vetchscriptcontext.h"
 
+#include <QBuffer>
 #include <utility>
 
 namespace {
@@ -201,15 +201,21 @@ bool Outline::replaceContentsWithSerialization(const QString& text, const QVaria
 
 std::optional<QString> Outline::replaceContentsWithUtf8(QByteArrayView utf8, const QVariantMap& options) const
 {
+    QByteArray bytes = QByteArray::fromRawData(utf8.data(), utf8.size()); // no copy
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return replaceContentsWithUtf8(buffer, options);
+}
+
+std::optional<QString> Outline::replaceContentsWithUtf8(QIODevice& device, const QVariantMap& options) const
+{
     VetchScriptContext* host = context();
     if (!host)
         return QStringLiteral("the outline has no script context");
-    const ScriptValue text = host->stringFromUtf8(utf8);
-    if (text.isEmpty()) {
-        const qsizetype offset = invalidUtf8Offset(utf8);
-        return offset >= 0 ? QStringLiteral("the text is not UTF-8 (at byte %1)").arg(offset)
-                           : QStringLiteral("the script engine could not hold the text (%1 bytes)").arg(utf8.size());
-    }
+    QString error;
+    const ScriptValue text = host->stringFromUtf8(device, &error);
+    if (text.isEmpty())
+        return error;
     const ScriptResult result = m_outline.tryInvoke(ScriptMember::replaceContentsWithSerialization, {text, host->fromVariant(options)});
     if (!result.error)
         return std::nullopt;

@@ -15,6 +15,8 @@
 #include <functional>
 #include <optional>
 
+class QIODevice;
+
 class VetchScriptContext;
 
 class Outline {
@@ -82,6 +84,8 @@ public:
     // loaded: bytes that are not UTF-8 are refused, naming the first that is not (the outline
     // is left as it was); a script failure is reported and answered too.
     std::optional<QString> replaceContentsWithUtf8(QByteArrayView utf8, const QVariantMap& options = {}) const;
+    // The same from a device read to its end a piece at a time (a file need not be held whole).
+    std::optional<QString> replaceContentsWithUtf8(QIODevice& device, const QVariantMap& options = {}) const;
     std::optional<QString> serializeItems(const QList<ItemType>& items, const QVariantMap& options = {}) const;
     // New detached items with their branches; none when the script answered none.
     std::optional<QList<ItemType>> deserializeItems(const QString& text, const QVariantMap& options = {}) const;
