@@ -7,7 +7,7 @@
 #include "platform/pasteboard/pasteboarditem.h"
 #include "platform/pasteboard/pasteboardtypes.h"
 
-#include <QCoreApplication>
+#include <QTest>
 #include <QMimeData>
 #include <QUrl>
 #include <functional>
@@ -134,14 +134,14 @@ TEST_F(ItemPasteboardTest, ADraggedItemsPlainTextIsMadeOnRequestWhileItsEditorLi
     editor.reset();
     outline.reset();
     EXPECT_TRUE(pasteboard.stringForType(PasteboardTypes::PlainText).isEmpty());
-    // The engine scans the stack conservatively: a stale word may hold the outline through one
-    // collection, so a few are allowed, as a leak holds it through all of them.
+    // The engine's compiler threads may hold objects until they finish (seconds on a loaded
+    // machine): collections are repeated until then, as a leak holds the outline through all.
     const auto collected = [&] { return eval(QStringLiteral("globalThis.weakOutline.deref() === undefined")).toBool(); };
-    for (int i = 0; i < 5 && !collected(); ++i) {
+    const bool gone = QTest::qWaitFor([&] {
         context->collectGarbage();
-        QCoreApplication::processEvents();
-    }
-    EXPECT_TRUE(collected());
+        return collected();
+    }, 5000);
+    EXPECT_TRUE(gone);
 }
 
 } // namespace
