@@ -91,11 +91,11 @@ TEST_F(LifecycleTest, ScriptCallsAfterReleaseDoNothing)
 
     // Once the script lets go of its proxy, the proxy goes too.
     eval(QStringLiteral("keptProxy = null; keptEditor = null;"));
-    for (int i = 0; i < 5 && OutlineEditorWeakProxy::instanceCount() == proxies; ++i) {
+    // Repeated: the engine's compiler threads may hold objects until they finish.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
         context->collectGarbage();
-        QCoreApplication::processEvents();
-    }
-    EXPECT_LT(OutlineEditorWeakProxy::instanceCount(), proxies);
+        return OutlineEditorWeakProxy::instanceCount() < proxies;
+    }, 5000));
 }
 
 TEST_F(LifecycleTest, TheSidebarAnswersItsEntriesAndCompletesTags)
