@@ -32,7 +32,10 @@ bool TextView::event(QEvent* event)
 {
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (KeyBindings::typesText(key) || !KeyBindings::commandForKeyEvent(key).isEmpty()) {
+        // Text typed with Alt (not AltGr) goes to the window's shortcuts first: Alt and a letter
+        // is a menu's mnemonic. When no shortcut takes it, the key press still types it.
+        const bool typesText = KeyBindings::typesText(key) && !(key->modifiers() & Qt::AltModifier);
+        if (typesText || !KeyBindings::commandForKeyEvent(key).isEmpty()) {
             event->accept();
             return true;
         }

@@ -262,6 +262,32 @@ TEST(TextView, KeysReachNamedActionsTabIncludedAndEditsPassTheHooks)
     EXPECT_EQ(view.string(), QString::fromUtf16(u"hello\U0001F600\u200D"));
 }
 
+// Alt and a letter is the window's (a menu's mnemonic, an action's shortcut) before it is text,
+// as in Qt's own text views; a plain or shifted key is the view's.
+TEST(TextView, AltAndALetterReachTheWindowsShortcutsBeforeTheText)
+{
+    QWidget window;
+    auto* view = new TextView(&window);
+    view->resize(300, 200);
+    int triggered = 0;
+    auto* action = new QAction(&window);
+    action->setShortcut(QKeySequence(Qt::ALT | Qt::Key_V));
+    QObject::connect(action, &QAction::triggered, [&] { ++triggered; });
+    window.addAction(action);
+    window.show();
+    view->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(view, Qt::Key_V, Qt::AltModifier);
+    EXPECT_EQ(triggered, 1);
+    EXPECT_EQ(view->string(), QString());
+
+    // A plain key bound elsewhere as a shortcut still types here.
+    action->setShortcut(QKeySequence(Qt::Key_V));
+    QTest::keyClick(view, Qt::Key_V);
+    EXPECT_EQ(triggered, 1);
+    EXPECT_EQ(view->string(), QStringLiteral("v"));
+}
+
 TEST(TextView, MouseSelectsByCharacterWordAndParagraph)
 {
     ViewFixture f;
