@@ -85,6 +85,26 @@ void appendOnce(QList<QObject*>& chain, QObject* object)
         chain.append(object);
 }
 
+// The last focus widget that is not a menu bar: a menu bar opened from the keyboard (Alt and a
+// mnemonic) takes the focus while its menus show, and the chain still starts where the user was.
+QPointer<QWidget>& focusOutsideMenuBar()
+{
+    static QPointer<QWidget> widget;
+    return widget;
+}
+
+void trackFocusOutsideMenuBar()
+{
+    static bool tracking = false;
+    if (tracking || !qApp)
+        return;
+    tracking = true;
+    QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget*, QWidget* now) {
+        if (now && !qobject_cast<QMenuBar*>(now) && now->window()->windowType() != Qt::Popup)
+            focusOutsideMenuBar() = now;
+    });
+}
+
 // Where the chain starts: the focus widget, or the active window. While a popup (a menu) is open the
 // chain still starts in the window the popup belongs to.
 QWidget* chainStart()
@@ -97,6 +117,10 @@ QWidget* chainStart()
         if (active && active->windowType() == Qt::Popup)
             active = nullptr;
         start = active && active->focusWidget() ? active->focusWidget() : active;
+    }
+    if (qobject_cast<QMenuBar*>(start)) {
+        QWidget* before = focusOutsideMenuBar();
+        start = before && before->window() == start->window() ? before : start->window();
     }
     return start;
 }
@@ -246,6 +270,7 @@ void installMenuValidation(QMenu* menu)
     if (!menu || menu->property(kValidatedMenuProperty).toBool())
         return;
     menu->setProperty(kValidatedMenuProperty, true);
+    trackFocusOutsideMenuBar();
     QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] {
         validateMenu(menu);
         // Submenus added since the last showing get their validation here, before they can show.

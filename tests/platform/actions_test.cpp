@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -179,6 +180,24 @@ TEST_F(ActionChain, MenuValidationEnablesWhatTheChainCanDo)
     emit menu.aboutToHide();
     EXPECT_TRUE(nothing->isEnabled());
     EXPECT_FALSE(plain->isEnabled());
+}
+
+// A menu bar opened from the keyboard (Alt and a mnemonic) takes the focus while its menus show:
+// they are validated from where the focus was, not from the menu bar.
+TEST_F(ActionChain, AMenuBarHoldingTheFocusValidatesFromWhereTheFocusWas)
+{
+    auto* bar = new QMenuBar(window.get());
+    QMenu* menu = bar->addMenu("Edit");
+    QAction* copy = makeAction("Copy", "copy:", {}, menu);
+    menu->addAction(copy);
+    installMenuValidation(menu);
+    edit->setFocus();
+    windowResponder.valid = false; // only the edit answers with the action enabled
+    bar->show();
+    bar->setFocus(Qt::MenuBarFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), bar);
+    emit menu->aboutToShow();
+    EXPECT_TRUE(copy->isEnabled());
 }
 
 TEST_F(ActionChain, TriggeringValidatesThenSendsWithTheActionAsSender)
