@@ -167,9 +167,7 @@ bool OutlineEditorView::eventFilter(QObject* watched, QEvent* event)
             // over its own item, where it cannot drop: what the view can read is taken at the
             // entry, and each move decides.
             if (event->type() == QEvent::DragEnter && move->mimeData()
-                && !Pasteboard::forMimeData(move->mimeData())
-                        .availableTypeFromArray(ItemPasteboardUtilities::readablePasteboardTypes())
-                        .isEmpty()) {
+                && ItemPasteboardUtilities::holdsReadableType(Pasteboard::forMimeData(move->mimeData()))) {
                 move->setDropAction(Qt::IgnoreAction);
                 move->accept();
             }

@@ -81,6 +81,11 @@ bool staysInPlace(const ItemType& item, const ItemType& parent, const std::optio
 
 } // namespace
 
+bool ItemPasteboardUtilities::holdsReadableType(const Pasteboard& pasteboard)
+{
+    return !pasteboard.availableTypeFromArray(readablePasteboardTypes()).isEmpty();
+}
+
 unsigned ItemPasteboardUtilities::dragOperation(const DraggingInfo& info, OutlineEditorType& editor,
                                                 const std::optional<ItemType>& parent,
                                                 const std::optional<ItemType>& nextSibling)
@@ -90,7 +95,7 @@ unsigned ItemPasteboardUtilities::dragOperation(const DraggingInfo& info, Outlin
         return DragOperation::None;
     // Qt delivers every drag, not only those of the types a view registered: data of no
     // readable type (an image) is refused here rather than inserting nothing.
-    if (pasteboard.availableTypeFromArray(readablePasteboardTypes()).isEmpty())
+    if (!holdsReadableType(pasteboard))
         return DragOperation::None;
     if (!pasteboard.types().contains(itemReferenceType()))
         return DragOperation::Generic;

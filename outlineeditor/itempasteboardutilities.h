@@ -21,6 +21,8 @@ namespace ItemPasteboardUtilities {
 QString itemReferenceType();
 // Item references, file names, a URL, UTF-8 plain text, plain text, a string: the reading order.
 QStringList readablePasteboardTypes();
+// Whether the pasteboard holds data of at least one readable type.
+bool holdsReadableType(const Pasteboard& pasteboard);
 // UTF-8 plain text, then plain text.
 QStringList writablePasteboardTypes();
 
