@@ -309,8 +309,12 @@ int runEngine(const QString& mode, const QString& path, const QStringList& optio
         }
     }
     std::printf("empty RSS   %9.1f MB\n", emptyMB);
-    // The process ends at once after this; tearing the engine down is not part of the figures.
-    (void)context.release();
+    // The process ends at once after this; tearing the engine down is not part of the figures,
+    // unless asked (the engine's sampling profiler writes its samples at teardown).
+    if (qEnvironmentVariableIsSet("QUILLET_BENCH_TEARDOWN"))
+        context.reset();
+    else
+        (void)context.release();
     return status;
 }
 

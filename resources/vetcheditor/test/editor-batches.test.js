@@ -51,6 +51,26 @@ test('a filter change reaches the native side as the lines that appear or disapp
   assert.equal(host.displayed(), `${FILTERED.replace(/\t/g, '')}\n`);
 });
 
+test('a filter change followed by more changes in the same batch reaches the native side once, in order', () => {
+  const host = makeEditor(FILTERED);
+  const { editor, outline } = host;
+  const sent = replacements(host, () => {
+    editor.mirror.batch(() => {
+      editor.itemPathFilter = '@x';
+      // The filter's stretches are held; an edit above, between and after them joins them.
+      outline.root.firstChild.firstChild.nextSibling.nextSibling.setAttribute('data-y', '1');
+      outline.root.lastChild.appendChildren([outline.createItem('- c2 @x')]);
+      outline.root.firstChild.body = 'A again';
+    });
+  });
+  assert.equal(host.displayed(), 'A again:\n- a3 @x @y(1)\nC:\n- c1 @x\n- c2 @x\n');
+  assert.ok(sent.length <= 4, `${sent.length} replacements`);
+  // And the same against a fresh build of the same view.
+  const fresh = makeEditor(outline.serialize());
+  fresh.editor.itemPathFilter = '@x';
+  assert.equal(fresh.displayed(), 'A again:\n- a3 @x @y(1)\nC:\n- c1 @x\n- c2 @x\n');
+});
+
 test('a command over many lines sends a replacement per changed stretch; lines that only moved are restyled', () => {
   // Long enough that one replacement moves tens of kilobytes.
   const lines = [];

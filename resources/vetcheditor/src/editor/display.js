@@ -28,7 +28,7 @@ export class Display {
     this.filter = '';
     this.filterError = null;
     this.filterState = null; // what the filter showed and hid when set, or null without one
-    this.reusing = false; // a rebuild may keep the nodes of unchanged lines
+    this.rebuilding = null; // the rebuild under way (LineList#rebuild), which keeps unchanged lines
     // Raised by every change of what a line's style element is made of (lines, folds, the
     // filter, the outline): style elements checked at the same version are current.
     this.version = 0;
@@ -120,11 +120,10 @@ export class Display {
     }
   }
 
-  // The line of an item: its current node when that still says the same.
+  // The line of an item; in a rebuild, its current node when that still says the same.
   #node(item, level) {
-    if (!this.reusing) return new LineNode(item, level, item._text);
-    const node = this.lines.nodes.get(item);
-    return node && node.level === level && node.text === item._text ? node : new LineNode(item, level, item._text);
+    const rebuilding = this.rebuilding;
+    return rebuilding === null ? new LineNode(item, level, item._text) : rebuilding.line(item, level, item._text);
   }
 
   branchLines(item, level, out = []) {
@@ -133,23 +132,23 @@ export class Display {
     return out;
   }
 
-  allLines() {
-    if (this.focused) return this.branchLines(this.focused, 1);
-    return this.childLines(this.hoisted, 1);
+  allLines(out = []) {
+    if (this.focused) return this.branchLines(this.focused, 1, out);
+    return this.childLines(this.hoisted, 1, out);
   }
 
   // Replaces the lines with a fresh build. Lines that stay are not touched: only the lines
   // that appear or disappear reach the native side, one replacement per stretch of them.
   rebuild() {
     this.version++;
-    this.reusing = true;
-    let fresh;
+    const rebuilding = this.lines.rebuild();
+    this.rebuilding = rebuilding;
     try {
-      fresh = this.allLines();
+      this.allLines(rebuilding.fresh);
     } finally {
-      this.reusing = false;
+      this.rebuilding = null;
     }
-    const kept = this.lines.replaceWith(fresh);
+    const kept = rebuilding.finish();
     // Kept lines keep their native attributes: restyle those whose answers have changed
     // (folded or unfolded, filter gap or context, an ancestor's context).
     const styles = this.editor.styles;

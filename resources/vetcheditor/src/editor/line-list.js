@@ -22,6 +22,7 @@ export class LineNode {
     this.block = null;
     this.moving = false; // removed and inserted again by the splice under way
     this.mark = 0; // replaceWith: the pass that listed the node in the new lines
+    this.seq = 0; // a rebuild: the node's place among the old lines
     this.mapped = false; // LineList#nodes has it (shown, or kept for reuse)
     this.answered = undefined; // the style element its record was last answered with
     this.answeredGap = undefined; // the trailing gap type last answered for it
@@ -48,6 +49,25 @@ class Block {
 
 let passes = 0;
 
+// (Small functions for the loops over every line of a rebuild, which the engine compiles
+// well apart.)
+
+function detach(nodes) {
+  for (let k = 0; k < nodes.length; k++) nodes[k].block = null;
+}
+
+function charsOf(nodes) {
+  let chars = 0;
+  for (let k = 0; k < nodes.length; k++) chars += nodes[k].text.length + 1;
+  return chars;
+}
+
+function blocksOf(nodes) {
+  const blocks = [];
+  for (let k = 0; k < nodes.length; k += BLOCK) blocks.push(new Block(nodes.slice(k, k + BLOCK)));
+  return blocks;
+}
+
 export class LineList {
   #settled = 0; // blocks [0, settled) know their start
   #sweepAt = 1024; // the size of `nodes` past which kept nodes of items gone are dropped
@@ -58,6 +78,7 @@ export class LineList {
     this.chars = 0;
     this.nodes = new Map(); // item → node (see nodeOf)
     this.onSplice = null;
+    this.onStretches = null; // when set, a replaceWith reports its splices here at once (see Stretch)
   }
 
   // The node of a shown item. (`nodes` may also keep the nodes of lines a rebuild took out,
@@ -281,42 +302,58 @@ export class LineList {
         offsets.push(0);
       }
     } else this.#diff(fresh, kept, runs, removals, offsets);
+    return this.replaceRuns(fresh, kept, runs, removals, offsets);
+  }
+
+  // A rebuild that gives the new lines one by one, in order (see Rebuild): the diff with the
+  // lines is made as they come, and a line that stays is found where the last one was.
+  rebuild() {
+    return new Rebuild(this);
+  }
+
+  // Makes `fresh` the lines, given where they differ (replaceWith's runs); answers `kept`.
+  replaceRuns(fresh, kept, runs, removals, offsets) {
     if (runs.length === 0) return kept;
     const charsBefore = this.chars;
     // Nodes taken out stay in `nodes` (without a block) for the next rebuild to reuse; the
     // blocks made below give those of `fresh` theirs again.
-    for (const removed of removals) for (const node of removed) node.block = null;
-    for (let r = 0; r < runs.length; r += 4) {
-      for (let k = runs[r + 2]; k < runs[r + 3]; k++) {
-        const node = fresh[k];
-        // A line shown again has no native record yet.
-        if (node.block === null) node.answered = node.answeredGap = undefined;
-        if (!node.mapped) {
-          this.nodes.set(node.item, node);
-          node.mapped = true;
-        }
-      }
-    }
+    for (let r = 0; r < removals.length; r++) detach(removals[r]);
+    for (let r = 0; r < runs.length; r += 4) this.#map(fresh, runs[r + 2], runs[r + 3]);
     if (this.nodes.size > this.#sweepAt && this.nodes.size > 2 * fresh.length) this.#sweep();
-    this.blocks = [];
-    this.chars = 0;
-    for (let k = 0; k < fresh.length; k += BLOCK) this.blocks.push(new Block(fresh.slice(k, k + BLOCK)));
+    this.blocks = blocksOf(fresh);
     this.#renumber(0);
-    for (const block of this.blocks) this.chars += block.chars;
+    this.chars = 0;
+    for (let b = 0; b < this.blocks.length; b++) this.chars += this.blocks[b].chars;
     this.count = fresh.length;
-    // One splice per stretch, each at its offset once the ones before it are made.
+    // One splice per stretch, each at its offset once the ones before it are made; or all
+    // the stretches at once to onStretches.
+    const stretches = this.onStretches ? [] : null;
     let delta = 0; // what the stretches before have added
     for (let r = 0; r < runs.length; r += 4) {
       const removed = removals[r >> 2];
       const inserted = fresh.slice(runs[r + 2], runs[r + 3]);
-      let removedChars = 0;
-      for (const node of removed) removedChars += node.text.length + 1;
-      let insertedChars = 0;
-      for (const node of inserted) insertedChars += node.text.length + 1;
-      this.onSplice?.(offsets[r >> 2] + delta, removed, inserted, charsBefore + delta);
+      const removedChars = charsOf(removed);
+      const insertedChars = charsOf(inserted);
+      const start = offsets[r >> 2] + delta;
+      if (stretches !== null) stretches.push(new Stretch(start, removed, inserted, removedChars, insertedChars));
+      else this.onSplice?.(start, removed, inserted, charsBefore + delta);
       delta += insertedChars - removedChars;
     }
+    if (stretches !== null) this.onStretches(stretches);
     return kept;
+  }
+
+  // The nodes fresh[from, to) are shown: each is in `nodes`, and one shown again has no
+  // native record yet.
+  #map(fresh, from, to) {
+    for (let k = from; k < to; k++) {
+      const node = fresh[k];
+      if (node.block === null) node.answered = node.answeredGap = undefined;
+      if (!node.mapped) {
+        this.nodes.set(node.item, node);
+        node.mapped = true;
+      }
+    }
   }
 
   // The stretches where `fresh` differs from the lines, in order (see replaceWith). Both
@@ -472,5 +509,115 @@ export class LineList {
     fresh.mapped = true;
     this.onSplice?.(charStart, [node], [fresh], charsBefore);
     return fresh;
+  }
+}
+
+// One stretch of a replaceWith, at its place in the new text: `length` characters (the lines
+// `inserted`) where the old text had `baseLength` (the lines `removed`).
+class Stretch {
+  constructor(start, removed, inserted, removedChars, insertedChars) {
+    this.start = start;
+    this.length = insertedChars;
+    this.baseLength = removedChars;
+    this.removed = removed;
+    this.inserted = inserted;
+  }
+
+  base() {
+    let text = '';
+    for (const node of this.removed) text += node.text + '\n';
+    return text;
+  }
+}
+
+// The new lines of a rebuild, given in order with line(item, level, text); finish() makes
+// them the lines. Both lists are in outline order, so the old line of an item that stays
+// shown is at the cursor, or ahead of it past lines that go: the old lines are read once,
+// and the items' nodes looked up only where the two differ. An old node behind the cursor
+// (never the case for lines of one outline, in order) is replaced by a new one.
+class Rebuild {
+  constructor(list) {
+    this.list = list;
+    this.fresh = []; // the new lines: the caller pushes each node line() answers
+    this.kept = [];
+    this.runs = []; // as in replaceWith, [oldFrom, freshFrom, oldTo, freshTo] until finish
+    this.removals = [];
+    this.offsets = [];
+    this.removed = null; // the old nodes of the open stretch; null when none is open
+    let seq = 0;
+    for (const block of list.blocks) for (const node of block.nodes) node.seq = seq++;
+    this.blocks = list.blocks;
+    this.b = 0;
+    this.k = 0;
+    this.o = this.blocks.length > 0 ? this.blocks[0].nodes[0] : undefined; // the old node at the cursor
+    this.i = 0; // its index among the old lines
+    this.chars = 0; // where it starts in the old text
+  }
+
+  // The node of the next line: the old one when it stays as it was.
+  line(item, level, text) {
+    let o = this.o;
+    let n = o;
+    if (o === undefined || o.item !== item) {
+      n = this.list.nodes.get(item);
+      if (n !== undefined && n.block !== null) {
+        if (o !== undefined && n.seq > o.seq) {
+          while (this.o !== n) this.#takeOut();
+          o = n;
+        } else n = undefined;
+      }
+    }
+    if (n !== undefined && n === o) {
+      if (n.level === level && n.text === text) {
+        if (this.removed !== null) {
+          this.runs.push(this.i, this.fresh.length);
+          this.removed = null;
+        }
+        this.kept.push(n);
+        this.#advance();
+        return n;
+      }
+      this.#takeOut();
+      n = undefined;
+    }
+    this.#open();
+    return n !== undefined && n.level === level && n.text === text ? n : new LineNode(item, level, text);
+  }
+
+  finish() {
+    while (this.o !== undefined) this.#takeOut();
+    const runs = this.runs;
+    if (this.removed !== null) runs.push(this.i, this.fresh.length);
+    // [oldFrom, freshFrom, oldTo, freshTo] → [oldFrom, oldTo, freshFrom, freshTo]
+    for (let r = 0; r < runs.length; r += 4) {
+      const freshFrom = runs[r + 1];
+      runs[r + 1] = runs[r + 2];
+      runs[r + 2] = freshFrom;
+    }
+    return this.list.replaceRuns(this.fresh, this.kept, runs, this.removals, this.offsets);
+  }
+
+  #open() {
+    if (this.removed !== null) return;
+    this.runs.push(this.i, this.fresh.length);
+    this.removals.push(this.removed = []);
+    this.offsets.push(this.chars);
+  }
+
+  #takeOut() {
+    this.#open();
+    this.removed.push(this.o);
+    this.#advance();
+  }
+
+  #advance() {
+    this.i++;
+    this.chars += this.o.text.length + 1;
+    const blocks = this.blocks;
+    if (++this.k === blocks[this.b].nodes.length) {
+      this.b++;
+      this.k = 0;
+    }
+    this.o = this.b < blocks.length ? blocks[this.b].nodes[this.k] : undefined;
   }
 }

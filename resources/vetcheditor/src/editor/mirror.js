@@ -25,6 +25,7 @@ export class NativeMirror {
     this.editor = editor;
     this.depth = 0;
     this.changes = new ChangeList();
+    this.direct = null; // stretches recorded first in the batch (recordStretches), or null
     this.native = null;
     this.restyle = new Map(); // item → true when its displayed branch restyles too
     this.queued = new Map(); // restyles that waited for the end of a forwarded native edit
@@ -51,6 +52,7 @@ export class NativeMirror {
   }
 
   record(start, removed, inserted) {
+    this.#spill();
     let removedLength = 0;
     for (const node of removed) removedLength += node.text.length + 1;
     let insertedLength = 0;
@@ -59,9 +61,28 @@ export class NativeMirror {
     if (this.depth === 0) this.flush();
   }
 
+  // Disjoint stretches in ascending order, each already at its place in the displayed text
+  // (a rebuild's: see LineList#replaceWith). First in a batch, they are the changes as they
+  // stand, with no change list to fold them into: a filter that shows or hides lines all
+  // over a large outline costs a record per stretch.
+  recordStretches(stretches) {
+    if (this.changes.isEmpty && this.direct === null && this.native === null) this.direct = stretches;
+    else for (const s of stretches) this.changes.splice(s.start, s.baseLength, s.length, s.removed, null, s.inserted);
+    if (this.depth === 0) this.flush();
+  }
+
+  // Stretches recorded first in the batch go into the change list when more follows.
+  #spill() {
+    const direct = this.direct;
+    if (direct === null) return;
+    this.direct = null;
+    for (const s of direct) this.changes.splice(s.start, s.baseLength, s.length, s.removed, null, s.inserted);
+  }
+
   // The native text already holds this edit: (location, length) of the displayed text
   // replaced by text. Comes before the batch's splices.
   expectNative(location, length, text) {
+    this.#spill();
     this.changes.note(location, length, text);
     this.native = { location, length: text.length };
   }
@@ -80,21 +101,25 @@ export class NativeMirror {
 
   flush() {
     const native = this.native;
-    const changes = native ? closeUp(this.editor.lines, this.changes.list()) : this.changes.list();
+    const listed = this.direct ?? this.changes.list();
+    const changes = native ? closeUp(this.editor.lines, listed) : listed;
     const restyle = this.restyle;
     const all = this.restyleAll;
     this.changes.clear();
+    this.direct = null;
     this.native = null;
     this.restyle = new Map();
     this.restyleAll = false;
     const editor = this.editor;
     const edits = [];
-    const whole = new Set(); // changes their replacement covers whole: no line left untouched
-    for (const change of changes) {
+    // Whether each change's replacement covers it whole: no line left untouched.
+    const whole = new Uint8Array(changes.length);
+    for (let c = 0; c < changes.length; c++) {
+      const change = changes[c];
       const edit = editOf(editor.lines, change);
       if (!edit) continue;
       edits.push(edit);
-      if (edit.location === change.start && edit.text.length === change.length) whole.add(change);
+      if (edit.location === change.start && edit.text.length === change.length) whole[c] = 1;
       else edit.partial = true;
     }
     const untouched = this.#untouched(changes, edits, whole, native);
@@ -163,8 +188,9 @@ export class NativeMirror {
     });
     const spans = [];
     let k = 0;
-    for (const change of changes) {
-      if (whole.has(change)) continue;
+    for (let c = 0; c < changes.length; c++) {
+      if (whole[c] === 1) continue;
+      const change = changes[c];
       let from = change.start;
       const to = change.start + change.length;
       while (k < covered.length && covered[k][1] <= from) k++;

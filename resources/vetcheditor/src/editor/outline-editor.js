@@ -47,6 +47,7 @@ export class OutlineEditor {
     this.lines = new LineList();
     this.mirror = new NativeMirror(this);
     this.lines.onSplice = (start, removed, inserted) => this.mirror.record(start, removed, inserted);
+    this.lines.onStretches = (stretches) => this.mirror.recordStretches(stretches);
     this.display = new Display(this);
     this.styles = new StyleRecords(this);
     this.styles.setSheet(styleSheet);
