@@ -117,7 +117,14 @@ void OutlineEditorTextStorage::invalidateItemsInRange(TextRange range)
 {
     if (m_idsToStorageItems.isEmpty())
         return;
-    enumerateParagraphRanges(range, [this](TextRange paragraph, bool&) { removeCachedStorageItemAtParagraph(paragraph.location); });
+    // By attribute runs, not paragraph by paragraph: the lines never filled since their last
+    // reset share one run, so a range of many lines costs the few that hold a record.
+    const TextRange paragraphs = paragraphRange(range);
+    backingStorage().enumerateAttribute(TextAttribute::StorageItemID, paragraphs, [this](const QVariant& id, TextRange, bool& stop) {
+        if (id.typeId() == QMetaType::QString)
+            m_idsToStorageItems.remove(id.toString());
+        stop = m_idsToStorageItems.isEmpty();
+    });
 }
 
 void OutlineEditorTextStorage::resetParagraphs(TextRange paragraphRange)

@@ -8,6 +8,13 @@
 
 #include <algorithm>
 
+namespace {
+
+// How many scattered parts of one edit are redone one by one (see applyEdit).
+constexpr size_t ManyParts = 2048;
+
+} // namespace
+
 void LayoutManager::invalidateAll()
 {
     m_map.markAllUnmeasured([](quint64) { });
@@ -120,6 +127,16 @@ void LayoutManager::applyEdit(const std::vector<EditedStretch>& stretches, qsize
         } else {
             parts.push_back(part);
         }
+    }
+    // Past a few thousand scattered parts (a filter that shows or hides lines all over a long
+    // text) redoing each costs more than a fresh map, which measures only what is shown next.
+    if (characters && parts.size() > ManyParts) {
+        if (!m_temporaryAttributes.isEmpty())
+            for (const Part& part : parts)
+                if (part.characters)
+                    m_temporaryAttributes.applyCharacterEdit(part.range, part.changeInLength);
+        rebuildMap();
+        return;
     }
     bool invalidated = false;
     for (const Part& part : parts) {
