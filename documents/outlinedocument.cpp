@@ -119,6 +119,13 @@ std::optional<QString> OutlineDocument::readFromDevice(QIODevice& file, const QS
     return m_outline.replaceContentsWithUtf8(file, typeOption(type));
 }
 
+std::optional<QString> OutlineDocument::writeToDevice(QIODevice& file, const QString&)
+{
+    // The script's text as UTF-8, piece by piece: a large document is never held whole as one
+    // string, nor in a second encoding, while it is saved.
+    return m_outline.writeSerialization(file);
+}
+
 std::optional<QByteArray> OutlineDocument::dataOfType(const QString& type, QString* error)
 {
     VetchScriptContext& context = *VetchOutline::sharedContext();

@@ -45,6 +45,7 @@ public:
     std::optional<QString> readFromFile(const QString& path, const QString& type) override;
     // Hands the file's bytes to the outline a piece at a time.
     std::optional<QString> readFromDevice(QIODevice& file, const QString& type) override;
+    std::optional<QString> writeToDevice(QIODevice& file, const QString& type) override;
     std::optional<QString> writeToFile(const QString& path, const QString& type) override;
     // With "BShowWelcomeText" on, the welcome text.
     std::optional<QString> initializeUntitled(const QString& type) override;

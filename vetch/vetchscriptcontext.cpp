@@ -95,6 +95,7 @@ VetchScriptContext::~VetchScriptContext()
     m_rethrow = {};
     m_plainCall = {};
     m_callerStack = {};
+    m_utf8Slice = {};
     g_object_set_data(G_OBJECT(m_context), hostKey, nullptr);
     g_object_unref(m_context);
 }
@@ -262,6 +263,36 @@ ScriptValue VetchScriptContext::stringFromUtf8(QIODevice& device, QString* error
     if (decoded >= largeText)
         collectGarbage();
     return text;
+}
+
+bool VetchScriptContext::writeUtf8(const ScriptValue& text, QIODevice& device, QString* error, int pieceLength)
+{
+    if (!text.isString()) {
+        *error = QStringLiteral("the text to write is no string");
+        return false;
+    }
+    // (text, from, to) → [text.slice(from, to'), to'], to' one less when `to` would cut a pair.
+    static const QString sliceCode = QStringLiteral(
+        "(text, from, to) => { if (to < text.length && (text.charCodeAt(to - 1) & 0xfc00) === 0xd800) to--;"
+        " return [text.slice(from, to), to]; }");
+    if (m_utf8Slice.isEmpty())
+        m_utf8Slice = evaluate(sliceCode, QStringLiteral("vetch:host"));
+    const int length = text.length();
+    pieceLength = std::max(pieceLength, 2);
+    for (int from = 0; from < length;) {
+        const ScriptValue piece = m_utf8Slice.call({text, number(from), number(std::min(length, from + pieceLength))});
+        GBytes* utf8 = jsc_value_to_string_as_bytes(piece.at(0).get());
+        gsize size = 0;
+        const auto* data = static_cast<const char*>(g_bytes_get_data(utf8, &size));
+        const bool written = device.write(data, qint64(size)) == qint64(size);
+        g_bytes_unref(utf8);
+        if (!written) {
+            *error = device.errorString();
+            return false;
+        }
+        from = piece.at(1).toInt();
+    }
+    return true;
 }
 
 ScriptValue VetchScriptContext::number(double value) { return ScriptValue::adopt(jsc_value_new_number(m_context, value)); }

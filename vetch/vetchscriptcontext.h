@@ -57,6 +57,11 @@ public:
     // when the bytes cannot be read or are not UTF-8; *error then says why (naming the first
     // bad byte).
     ScriptValue stringFromUtf8(QIODevice& device, QString* error, qsizetype pieceSize = 0);
+    // Writes a script string to a device as UTF-8, a megabyte of characters at a time (never
+    // between the two halves of a surrogate pair), so that a large document's text is never
+    // held whole outside the engine. Answers false with *error set when a write fails or the
+    // value is no string.
+    bool writeUtf8(const ScriptValue& text, QIODevice& device, QString* error, int pieceLength = 1 << 20);
     ScriptValue number(double value);
     ScriptValue boolean(bool value);
     ScriptValue array(const QList<ScriptValue>& elements);
@@ -123,6 +128,7 @@ private:
     ScriptValue m_rethrow;
     ScriptValue m_plainCall; // calls a function as f(...args) does: this is undefined
     ScriptValue m_callerStack; // the stack of the script that called native code
+    ScriptValue m_utf8Slice; // writeUtf8's slicer, made on first use
 };
 
 // The application's one script context, set once at launch and kept until the process ends.

@@ -183,27 +183,13 @@ int runFloor(const QString& path, const QString& out, Clock& clock)
 // copy of the document is made.
 void writeScriptTexts(VetchScriptContext& context, const QList<ScriptValue>& texts, const QString& path)
 {
-    static const ScriptValue slice = context.evaluate(QStringLiteral(
-        "(text, from, to) => { let piece = text.slice(from, to);"
-        " if (to < text.length && (piece.charCodeAt(piece.length - 1) & 0xfc00) === 0xd800) piece = text.slice(from, --to);"
-        " return [piece, to]; }"));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
-    for (const ScriptValue& text : texts) {
-        const int length = text.length();
-        for (int from = 0; from < length;) {
-            const ScriptValue piece = slice.call({text, context.number(from), context.number(std::min(length, from + (1 << 20)))});
-            GBytes* utf8 = jsc_value_to_string_as_bytes(piece.at(0).get());
-            gsize size = 0;
-            const auto* data = static_cast<const char*>(g_bytes_get_data(utf8, &size));
-            const bool ok = file.write(data, qsizetype(size)) == qsizetype(size);
-            g_bytes_unref(utf8);
-            if (!ok)
-                fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
-            from = piece.at(1).toInt();
-        }
-    }
+    QString error;
+    for (const ScriptValue& text : texts)
+        if (!context.writeUtf8(text, file, &error))
+            fail(QStringLiteral("cannot write %1: %2").arg(path, error));
     if (!file.commit())
         fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
 }

@@ -26,6 +26,15 @@ QString resolvedSavePath(const QString& path)
 
 std::optional<QString> writeFileAtomically(const QString& path, const QByteArray& data)
 {
+    return writeFileAtomically(path, [&](QIODevice& file) -> std::optional<QString> {
+        if (file.write(data) != data.size())
+            return file.errorString();
+        return std::nullopt;
+    });
+}
+
+std::optional<QString> writeFileAtomically(const QString& path, const std::function<std::optional<QString>(QIODevice&)>& write)
+{
     const QString target = resolvedSavePath(path);
     const QFileInfo original(target);
     QSaveFile file(target);
@@ -37,10 +46,9 @@ std::optional<QString> writeFileAtomically(const QString& path, const QByteArray
         file.setPermissions(original.permissions());
         copyExtendedAttributes(target, file.handle());
     }
-    if (file.write(data) != data.size()) {
-        const QString reason = file.errorString();
+    if (const std::optional<QString> failed = write(file)) {
         file.cancelWriting();
-        return QStringLiteral("“%1” could not be written: %2").arg(path, reason);
+        return QStringLiteral("“%1” could not be written: %2").arg(path, *failed);
     }
     if (!file.commit())
         return QStringLiteral("“%1” could not be saved: %2").arg(path, file.errorString());

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace platform {
@@ -17,5 +19,8 @@ QString resolvedSavePath(const QString& path);
 // replaced; the original's permissions and extended attributes are kept (a rename would drop
 // the attributes). Answers why it failed, none on success; on failure the original is untouched.
 std::optional<QString> writeFileAtomically(const QString& path, const QByteArray& data);
+// The same with the contents written by `write` to the temporary file (a piece at a time, say);
+// when it answers why it failed, nothing replaces the original and the answer names the file.
+std::optional<QString> writeFileAtomically(const QString& path, const std::function<std::optional<QString>(QIODevice&)>& write);
 
 } // namespace platform

@@ -109,11 +109,18 @@ std::optional<QString> Document::readFromDevice(QIODevice& file, const QString& 
 
 std::optional<QString> Document::writeToFile(const QString& path, const QString& type)
 {
+    return writeFileAtomically(path, [&](QIODevice& file) { return writeToDevice(file, type); });
+}
+
+std::optional<QString> Document::writeToDevice(QIODevice& file, const QString& type)
+{
     QString error;
     const std::optional<QByteArray> data = dataOfType(type, &error);
     if (!data)
-        return QStringLiteral("“%1” could not be saved: %2").arg(path, error);
-    return writeFileAtomically(path, *data);
+        return error;
+    if (file.write(*data) != data->size())
+        return file.errorString();
+    return std::nullopt;
 }
 
 std::optional<QString> Document::initializeUntitled(const QString& type)

@@ -62,8 +62,11 @@ public:
     // The open file's contents (readFromFile's read): by default all its bytes handed to
     // readFromData; a subclass may read it in pieces instead of holding it whole.
     virtual std::optional<QString> readFromDevice(QIODevice& file, const QString& type);
-    // Writes dataOfType atomically (atomicsave.h).
+    // Writes writeToDevice's contents atomically (atomicsave.h).
     virtual std::optional<QString> writeToFile(const QString& path, const QString& type);
+    // The contents written to the file being saved: by default dataOfType's bytes; a subclass
+    // may write them in pieces instead of making them whole first.
+    virtual std::optional<QString> writeToDevice(QIODevice& file, const QString& type);
     // A new untitled document of the type: empty unless the subclass fills it.
     virtual std::optional<QString> initializeUntitled(const QString& type);
 

@@ -18,6 +18,7 @@ TEST_F(OutlineDocumentTest, SavesByteExactAndEditsKeepTheFilesForm)
         {"crlf", "a:\r\n\t- b\r\n", "a:\r\n\t- b\r\nc\r\n"},
         {"no final newline", "a:\n\t- b", "a:\n\t- b\nc"},
         {"bom", "\xEF\xBB\xBF" "a:\n\t- b\n", "\xEF\xBB\xBF" "a:\n\t- b\nc\n"},
+        {"characters beyond ASCII", "\xC3\xA9t\xC3\xA9:\n\t- \xF0\x9F\x98\x80 \xE2\x82\xAC\n", "\xC3\xA9t\xC3\xA9:\n\t- \xF0\x9F\x98\x80 \xE2\x82\xAC\nc\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

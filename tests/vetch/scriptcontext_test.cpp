@@ -202,6 +202,33 @@ TEST_F(ScriptTest, Utf8ReadInPiecesDecodesCharactersCutAtAPieceEnd)
     }
 }
 
+TEST_F(ScriptTest, Utf8WrittenInPiecesNeverCutsASurrogatePair)
+{
+    // Every piece length from 2 up meets the pairs of the emoji at every place.
+    static const char utf8[] = "\xef\xbb\xbf" "a\xc3\xa9" "\xf0\x9f\x98\x80\xf0\x9f\x98\x80" "b\xe2\x82\xac" "\xf0\x9f\x9a\x80" "\n";
+    const QByteArray bytes(utf8, sizeof utf8 - 1);
+    const ScriptValue text = context->stringFromUtf8(QByteArrayView(bytes));
+    for (int piece = 2; piece <= 12; ++piece) {
+        SCOPED_TRACE(piece);
+        QByteArray written;
+        QBuffer device(&written);
+        device.open(QIODevice::WriteOnly);
+        QString error;
+        ASSERT_TRUE(context->writeUtf8(text, device, &error, piece)) << error.toStdString();
+        EXPECT_EQ(written, bytes);
+    }
+    // A device that takes nothing, and a value that is no string, fail with a reason.
+    QByteArray none;
+    QBuffer closed(&none);
+    QString error;
+    EXPECT_FALSE(context->writeUtf8(text, closed, &error));
+    EXPECT_FALSE(error.isEmpty());
+    QBuffer open(&none);
+    open.open(QIODevice::WriteOnly);
+    EXPECT_FALSE(context->writeUtf8(context->number(1), open, &error));
+    EXPECT_TRUE(none.isEmpty());
+}
+
 TEST_F(ScriptTest, Utf8ReadInPiecesNamesTheFirstBadByteOfTheWhole)
 {
     const struct {

@@ -223,6 +223,25 @@ std::optional<QString> Outline::replaceContentsWithUtf8(QIODevice& device, const
     return result.error->message;
 }
 
+std::optional<QString> Outline::writeSerialization(QIODevice& device) const
+{
+    VetchScriptContext* host = context();
+    if (!host)
+        return QStringLiteral("the outline has no script context");
+    const ScriptResult result = m_outline.tryInvoke(ScriptMember::serializePieces, {});
+    if (result.error) {
+        host->reportError(*result.error);
+        return result.error->message;
+    }
+    if (!result.value.isArray())
+        return QStringLiteral("the outline could not be written as text");
+    QString error;
+    for (const ScriptValue& piece : result.value.toArray())
+        if (!host->writeUtf8(piece, device, &error))
+            return error;
+    return std::nullopt;
+}
+
 std::optional<QString> Outline::serializeItems(const QList<ItemType>& items, const QVariantMap& options) const
 {
     VetchScriptContext* host = context();

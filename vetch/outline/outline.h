@@ -39,6 +39,7 @@ public:
         static inline const QString onDidChange = QStringLiteral("onDidChange");
         static inline const QString metadataText = QStringLiteral("metadataText");
         static inline const QString serialize = QStringLiteral("serialize");
+        static inline const QString serializePieces = QStringLiteral("serializePieces");
         static inline const QString replaceContentsWithSerialization = QStringLiteral("replaceContentsWithSerialization");
         static inline const QString serializeItems = QStringLiteral("serializeItems");
         static inline const QString deserializeItems = QStringLiteral("deserializeItems");
@@ -86,6 +87,10 @@ public:
     std::optional<QString> replaceContentsWithUtf8(QByteArrayView utf8, const QVariantMap& options = {}) const;
     // The same from a device read to its end a piece at a time (a file need not be held whole).
     std::optional<QString> replaceContentsWithUtf8(QIODevice& device, const QVariantMap& options = {}) const;
+    // Writes what serialize() answers to a device as UTF-8, piece by piece as the script gives
+    // it (a large changed document is never joined into one string). Answers why it failed,
+    // none when written.
+    std::optional<QString> writeSerialization(QIODevice& device) const;
     std::optional<QString> serializeItems(const QList<ItemType>& items, const QVariantMap& options = {}) const;
     // New detached items with their branches; none when the script answered none.
     std::optional<QList<ItemType>> deserializeItems(const QString& text, const QVariantMap& options = {}) const;

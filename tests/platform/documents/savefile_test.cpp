@@ -67,6 +67,28 @@ TEST_F(SaveFileTest, WritesANewFileAndAFileDeletedMeanwhile)
     EXPECT_NE(writeFileAtomically(path(QStringLiteral("no/such/folder.txt")), "x"), std::nullopt);
 }
 
+TEST_F(SaveFileTest, AWriterThatFailsPartWayLeavesTheOriginalAsItWas)
+{
+    const QString file = path(QStringLiteral("a.txt"));
+    writeAll(file, "old");
+    const std::optional<QString> error = writeFileAtomically(file, [](QIODevice& device) -> std::optional<QString> {
+        device.write("the first piece, ");
+        return QStringLiteral("the second piece failed");
+    });
+    ASSERT_NE(error, std::nullopt);
+    EXPECT_TRUE(error->contains(QStringLiteral("a.txt")) && error->contains(QStringLiteral("the second piece failed"))) << error->toStdString();
+    EXPECT_EQ(readAll(file), "old");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("a.txt")});
+    // Pieces written one after another make the file.
+    ASSERT_EQ(writeFileAtomically(file, [](QIODevice& device) -> std::optional<QString> {
+                  device.write("new ");
+                  device.write("text");
+                  return std::nullopt;
+              }),
+              std::nullopt);
+    EXPECT_EQ(readAll(file), "new text");
+}
+
 TEST_F(SaveFileTest, AttributesRoundTripIncludingEmptyAndMissing)
 {
     const QString file = path(QStringLiteral("a.txt"));
