@@ -32,12 +32,13 @@ qsizetype viewLength(const Proxy& proxy)
     return view && view->textStorage() ? view->textStorage()->length() : 0;
 }
 
-QString textArgument(const ScriptValue& value, const char* what)
+// (With the context, a long text crosses without UTF-8 between: see VetchScriptContext::toQString.)
+QString textArgument(const ScriptValue& value, const char* what, VetchScriptContext* context = nullptr)
 {
     if (!value.isString())
         throw ScriptException{ScriptException::TypeError, QStringLiteral("%1 takes a text, not %2")
                                                               .arg(QLatin1String(what), value.isUndefined() ? QStringLiteral("nothing") : value.toString())};
-    return value.toString();
+    return context ? context->toQString(value) : value.toString();
 }
 
 std::optional<QString> optionalTextArgument(const ScriptValue& value, const char* what)
@@ -108,20 +109,20 @@ const ExportTable& OutlineEditorWeakProxy::exportTable() const
                 return none();
             }),
             ExportTable::method<Proxy>(QStringLiteral("replaceCharactersInRange:withString:"),
-                                       [](Proxy& self, const Args& args, VetchScriptContext&) {
+                                       [](Proxy& self, const Args& args, VetchScriptContext& context) {
                                            const char* what = "replaceCharactersInRangeWithString";
                                            const TextRange range = ScriptGeometry::rangeArgument(args.value(0), what);
-                                           const QString text = textArgument(args.value(1), what);
+                                           const QString text = textArgument(args.value(1), what, &context);
                                            if (self.outlineEditor())
                                                self.replaceCharactersInRange(ScriptGeometry::clampedRange(range, storageLength(self), what), text);
                                            return none();
                                        }),
             ExportTable::method<Proxy>(
-                QStringLiteral("replaceCharactersInRanges:withStrings:"), [](Proxy& self, const Args& args, VetchScriptContext&) {
+                QStringLiteral("replaceCharactersInRanges:withStrings:"), [](Proxy& self, const Args& args, VetchScriptContext& context) {
                     // (Float64Array of location, length, text length triples; their texts joined)
                     const char* what = "replaceCharactersInRangesWithStrings";
                     std::vector<double> triples = ScriptGeometry::numbersArgument(args.value(0), what);
-                    const QString texts = textArgument(args.value(1), what);
+                    const QString texts = textArgument(args.value(1), what, &context);
                     if (triples.size() % 3 != 0)
                         throw ScriptException{ScriptException::RangeError,
                                               QStringLiteral("%1: %2 numbers are no (location, length, text length) triples")

@@ -96,6 +96,7 @@ VetchScriptContext::~VetchScriptContext()
     m_plainCall = {};
     m_callerStack = {};
     m_utf8Slice = {};
+    m_copyUtf16 = {};
     g_object_set_data(G_OBJECT(m_context), hostKey, nullptr);
     g_object_unref(m_context);
 }
@@ -293,6 +294,33 @@ bool VetchScriptContext::writeUtf8(const ScriptValue& text, QIODevice& device, Q
         from = piece.at(1).toInt();
     }
     return true;
+}
+
+QString VetchScriptContext::toQString(const ScriptValue& text)
+{
+    // Short texts (nearly all) cost less through the engine's UTF-8.
+    constexpr int longText = 1 << 14;
+    if (!text.isString())
+        return text.toString();
+    const int length = text.length();
+    if (length < longText)
+        return text.toString();
+    // In slices of the text, each a call: the copier is compiled for the work after its first
+    // calls instead of running the whole text interpreted.
+    if (m_copyUtf16.isEmpty())
+        m_copyUtf16 = evaluate(QStringLiteral("(text, units) => { const n = text.length; const step = 1 << 12;"
+                                              " const copy = (from, to) => { for (let i = from; i < to; i++) units[i] = text.charCodeAt(i); };"
+                                              " for (let from = 0; from < n; from += step) copy(from, Math.min(n, from + step)); }"),
+                               QStringLiteral("vetch:host"));
+    QString result(length, Qt::Uninitialized);
+    // The buffer is the QString's: nothing frees it from the engine's side, and the copier keeps
+    // no reference to it once it returns.
+    const ScriptValue buffer = ScriptValue::adopt(jsc_value_new_array_buffer(m_context, result.data(), gsize(length) * sizeof(char16_t), nullptr, nullptr));
+    const ScriptValue units = ScriptValue::adopt(jsc_value_new_typed_array_with_buffer(buffer.get(), JSC_TYPED_ARRAY_UINT16, 0, length));
+    const ScriptResult copied = m_copyUtf16.tryCall({text, units});
+    if (copied.error)
+        return text.toString();
+    return result;
 }
 
 ScriptValue VetchScriptContext::number(double value) { return ScriptValue::adopt(jsc_value_new_number(m_context, value)); }

@@ -229,6 +229,23 @@ TEST_F(ScriptTest, Utf8WrittenInPiecesNeverCutsASurrogatePair)
     EXPECT_TRUE(none.isEmpty());
 }
 
+TEST_F(ScriptTest, ALongTextCrossesToQStringCodeUnitForCodeUnit)
+{
+    // Longer than what goes through UTF-8, built as the editor builds its texts (a joined
+    // rope), with pairs, a NUL and a byte-order mark; a short one takes the other path.
+    const ScriptValue make = context->evaluate(QStringLiteral(
+        "(n) => { let t = '\\ufeff'; for (let i = 0; i < n; i++) t += 'line ' + i + ' \\u00e9\\u{1F600}\\u0000\\n'; return t; }"));
+    for (const int lines : {3, 5000}) {
+        SCOPED_TRACE(lines);
+        const ScriptValue text = make.call({context->number(lines)});
+        QString expected = QChar(0xfeff);
+        for (int i = 0; i < lines; ++i)
+            expected += QStringLiteral("line %1 \u00e9").arg(i) + QString::fromUcs4(U"\U0001F600", 1) + QChar(0) + QLatin1Char('\n');
+        EXPECT_EQ(context->toQString(text), expected);
+    }
+    EXPECT_EQ(context->toQString(context->number(7)), QStringLiteral("7"));
+}
+
 TEST_F(ScriptTest, Utf8ReadInPiecesNamesTheFirstBadByteOfTheWhole)
 {
     const struct {
