@@ -121,3 +121,17 @@ test('tag values read from the rows are those of the whole line', () => {
     assert.equal(column.get(k + 1), expected, JSON.stringify(line));
   });
 });
+
+test('a tag column keeps every value of a tag with tens of thousands of them, escaped or not', () => {
+  // Past 256 and 65,536 values the column's indexes widen; the values read before stay.
+  const lines = [];
+  for (let i = 0; i < 70000; i++) lines.push(i % 7 === 3 ? `- t${i} @n(v\\)${i})` : i % 11 === 5 ? `- t${i}` : `- t${i} @n(v${i % 66000})`);
+  const outline = new Outline();
+  outline.replaceContentsWithSerialization(`${lines.join('\n')}\n`);
+  const column = outline._rows.tagColumn('n');
+  lines.forEach((line, k) => {
+    const expected = parseLine(line).findTag('n')?.value ?? null;
+    if (column.get(k + 1) !== expected) assert.fail(`${line}: ${column.get(k + 1)}`);
+  });
+  assert.deepEqual(outline.evaluateItemPath('//@n = v65998').map((item) => item.getAttribute('data-n')), ['v65998']);
+});

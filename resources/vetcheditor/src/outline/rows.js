@@ -232,8 +232,8 @@ export class Rows {
 // A value per row, undefined until set. Kept as a typed array of indexes into a list of the
 // values set: a plain array of millions of empty slots is slow in some engines.
 export class RowValues {
-  constructor(size) {
-    this.indexes = new Int32Array(size); // 0: unset, 1: null
+  constructor(size, indexes = new Int32Array(size)) {
+    this.indexes = indexes; // 0: unset, 1: null
     this.values = [undefined, null];
   }
 
@@ -262,9 +262,25 @@ export class RowValues {
 // copy when it is one kept already.
 class TagValues extends RowValues {
   constructor(size) {
-    super(size);
+    // A tag has few values: the indexes start a byte wide and widen as the values grow, so a
+    // column of a large outline takes a quarter of the memory (and of the fresh pages).
+    super(size, new Uint8Array(size));
     this.byHash = new Map(); // hash of a value as written → the indexes of the values with it
     this.unescaped = new Map(); // a value that had escapes in the text → its index
+  }
+
+  // The index of a value about to be pushed, once the indexes can hold it.
+  #nextIndex() {
+    const index = this.values.length;
+    const indexes = this.indexes;
+    if (index === 256 && indexes instanceof Uint8Array) this.indexes = new Uint16Array(indexes);
+    else if (index === 65536 && indexes instanceof Uint16Array) this.indexes = new Int32Array(indexes);
+    return index;
+  }
+
+  set(r, value) {
+    if (value !== null) this.#nextIndex();
+    return super.set(r, value);
   }
 
   // The value text[from, to), as written in a tag (escapes undone).
@@ -279,7 +295,11 @@ class TagValues extends RowValues {
     if (escaped) {
       const value = unescapeValue(text.slice(from, to));
       let index = this.unescaped.get(value);
-      if (index === undefined) this.unescaped.set(value, index = this.values.push(value) - 1);
+      if (index === undefined) {
+        index = this.#nextIndex();
+        this.values.push(value);
+        this.unescaped.set(value, index);
+      }
       this.indexes[r] = index;
       return;
     }
@@ -292,8 +312,9 @@ class TagValues extends RowValues {
         return;
       }
     }
-    same.push(this.values.length);
-    this.indexes[r] = this.values.length;
+    const index = this.#nextIndex();
+    same.push(index);
+    this.indexes[r] = index;
     this.values.push(text.slice(from, to));
   }
 }
