@@ -98,6 +98,13 @@ void LayoutManager::applyEdit(const std::vector<EditedStretch>& stretches, qsize
         rebuildMap();
         return;
     }
+    // Past a few thousand scattered stretches (a filter that shows or hides lines all over a
+    // long text) redoing each costs more than a fresh map, which measures only what is shown
+    // next; marks drawn over the text need the parts below to follow the edits.
+    if (characters && stretches.size() > ManyParts && m_temporaryAttributes.isEmpty()) {
+        rebuildMap();
+        return;
+    }
     // Each stretch as the part of the map it redoes: the paragraphs a character edit touches
     // (reaching one character past it, so that an edit ending at a line break also covers the
     // paragraph after it), or the range whose layout an attribute edit invalidates. Parts that
@@ -128,8 +135,6 @@ void LayoutManager::applyEdit(const std::vector<EditedStretch>& stretches, qsize
             parts.push_back(part);
         }
     }
-    // Past a few thousand scattered parts (a filter that shows or hides lines all over a long
-    // text) redoing each costs more than a fresh map, which measures only what is shown next.
     if (characters && parts.size() > ManyParts) {
         if (!m_temporaryAttributes.isEmpty())
             for (const Part& part : parts)
