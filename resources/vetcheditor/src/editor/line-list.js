@@ -49,6 +49,8 @@ class Block {
 
 let passes = 0;
 
+const NONE = Object.freeze([]); // the inserted lines of a stretch that only removes
+
 // (Small functions for the loops over every line of a rebuild, which the engine compiles
 // well apart.)
 
@@ -331,7 +333,7 @@ export class LineList {
     let delta = 0; // what the stretches before have added
     for (let r = 0; r < runs.length; r += 4) {
       const removed = removals[r >> 2];
-      const inserted = fresh.slice(runs[r + 2], runs[r + 3]);
+      const inserted = runs[r + 2] === runs[r + 3] ? NONE : fresh.slice(runs[r + 2], runs[r + 3]);
       const removedChars = charsOf(removed);
       const insertedChars = charsOf(inserted);
       const start = offsets[r >> 2] + delta;
@@ -531,7 +533,7 @@ class Stretch {
 }
 
 // The new lines of a rebuild, given in order with line(item, level, text); finish() makes
-// them the lines. Both lists are in outline order, so the old line of an item that stays
+// them the lines and answers the kept lines that have a native record. Both lists are in outline order, so the old line of an item that stays
 // shown is at the cursor, or ahead of it past lines that go: the old lines are read once,
 // and the items' nodes looked up only where the two differ. An old node behind the cursor
 // (never the case for lines of one outline, in order) is replaced by a new one.
@@ -573,7 +575,8 @@ class Rebuild {
           this.runs.push(this.i, this.fresh.length);
           this.removed = null;
         }
-        this.kept.push(n);
+        // Only a line the native side has a record of can have a stale one.
+        if (n.answered !== undefined || n.answeredGap !== undefined) this.kept.push(n);
         this.#advance();
         return n;
       }
