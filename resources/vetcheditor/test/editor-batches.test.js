@@ -131,32 +131,49 @@ test('changed stretches fold splices in any order into replacements that rebuild
   }
 });
 
-test('a rebuilt line list keeps the lines that stay and reports splices that rebuild the text', () => {
+test('a rebuild keeps the lines that stay and reports splices that rebuild the text', () => {
+  // Lines given as [item, level, text], as the display gives them.
+  const rebuild = (lines, given) => {
+    const rebuilding = lines.rebuild();
+    for (const [item, level, text] of given) rebuilding.fresh.push(rebuilding.line(item, level, text));
+    return rebuilding.finish();
+  };
   for (let seed = 1; seed <= 300; seed++) {
     const next = random(seed);
     const int = (n) => Math.floor(next() * n);
     const lines = new LineList();
-    const old = Array.from({ length: int(300) }, (_, k) => new LineNode({ k }, 1, `line ${k}`));
-    lines.replaceWith(old);
+    const given = Array.from({ length: int(300) }, (_, k) => [{ k }, 1, `line ${k}`]);
+    rebuild(lines, given);
+    const old = lines.all();
+    for (const node of old) node.answered = 'a record'; // as lines the native side has styled
     let text = lines.toText();
     lines.onSplice = (start, removed, inserted) => {
       const cut = removed.reduce((sum, node) => sum + node.length, 0);
       assert.equal(text.slice(start, start + cut), removed.map((node) => `${node.text}\n`).join(''), `seed ${seed}`);
       text = text.slice(0, start) + inserted.map((node) => `${node.text}\n`).join('') + text.slice(start + cut);
     };
-    // Most old lines stay in order; some go, some come new, now and then one moves.
+    // Most old lines stay in order; some go, some come new, some change, now and then one moves.
     const fresh = [];
-    for (const node of old) {
+    for (const [item, level, line] of given) {
       const roll = next();
       if (roll < 0.2) continue;
-      if (roll < 0.3) fresh.push(new LineNode({}, 2, `new ${fresh.length}`));
-      fresh.push(node);
+      if (roll < 0.3) fresh.push([{}, 2, `new ${fresh.length}`]);
+      fresh.push(roll < 0.35 ? [item, level, `${line} changed`] : roll < 0.4 ? [item, 3, line] : [item, level, line]);
     }
     if (fresh.length > 2 && next() < 0.3) fresh.push(...fresh.splice(int(fresh.length), 1));
-    const kept = lines.replaceWith(fresh);
+    const kept = rebuild(lines, fresh);
     assert.equal(text, lines.toText(), `seed ${seed}: the splices rebuild the text`);
-    assert.deepEqual(lines.all(), fresh, `seed ${seed}`);
-    assert.ok(kept.every((node) => old.includes(node) && fresh.includes(node)), `seed ${seed}`);
-    fresh.forEach((node, index) => assert.equal(lines.nodeAt(index), node));
+    assert.deepEqual(lines.all().map((node) => [node.item, node.level, node.text]), fresh, `seed ${seed}`);
+    // The old nodes still shown are the kept ones, each for what it said before.
+    const stayed = lines.all().filter((node) => old.includes(node));
+    assert.deepEqual(kept, stayed, `seed ${seed}`);
+    // Every line that says what it said keeps its node, but for one that moved.
+    const said = new Map(given.map(([item, level, line]) => [item, `${level} ${line}`]));
+    const unchanged = fresh.filter(([item, level, line]) => said.get(item) === `${level} ${line}`).length;
+    assert.ok(stayed.length >= unchanged - 1, `seed ${seed}: ${stayed.length} of ${unchanged} kept`);
+    lines.all().forEach((node, index) => {
+      assert.equal(lines.nodeAt(index), node);
+      assert.equal(lines.nodeOf(node.item), node);
+    });
   }
 });

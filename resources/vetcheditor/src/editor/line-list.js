@@ -21,7 +21,6 @@ export class LineNode {
     this.text = text;
     this.block = null;
     this.moving = false; // removed and inserted again by the splice under way
-    this.mark = 0; // replaceWith: the pass that listed the node in the new lines
     this.seq = 0; // a rebuild: the node's place among the old lines
     this.mapped = false; // LineList#nodes has it (shown, or kept for reuse)
     this.answered = undefined; // the style element its record was last answered with
@@ -46,8 +45,6 @@ class Block {
     }
   }
 }
-
-let passes = 0;
 
 const NONE = Object.freeze([]); // the inserted lines of a stretch that only removes
 
@@ -80,7 +77,7 @@ export class LineList {
     this.chars = 0;
     this.nodes = new Map(); // item → node (see nodeOf)
     this.onSplice = null;
-    this.onStretches = null; // when set, a replaceWith reports its splices here at once (see Stretch)
+    this.onStretches = null; // when set, a rebuild reports its splices here at once (see Stretch)
   }
 
   // The node of a shown item. (`nodes` may also keep the nodes of lines a rebuild took out,
@@ -287,33 +284,13 @@ export class LineList {
     return this.splice(0, this.count, nodes);
   }
 
-  // Makes `fresh` the lines. Lines that stay (the same node objects, in the same order) are
-  // kept; the others are removed or inserted around them, reported as one splice per stretch
-  // of change. Answers the kept nodes.
-  replaceWith(fresh) {
-    const kept = [];
-    // The stretches that change: old [from, to) replaced by fresh [from, to), four numbers
-    // each; beside each, the old nodes it removes and where they started in the old text.
-    const runs = [];
-    const removals = [];
-    const offsets = [];
-    if (this.count === 0 || fresh.length === 0) {
-      if (this.count + fresh.length > 0) {
-        runs.push(0, this.count, 0, fresh.length);
-        removals.push(this.all());
-        offsets.push(0);
-      }
-    } else this.#diff(fresh, kept, runs, removals, offsets);
-    return this.replaceRuns(fresh, kept, runs, removals, offsets);
-  }
-
   // A rebuild that gives the new lines one by one, in order (see Rebuild): the diff with the
   // lines is made as they come, and a line that stays is found where the last one was.
   rebuild() {
     return new Rebuild(this);
   }
 
-  // Makes `fresh` the lines, given where they differ (replaceWith's runs); answers `kept`.
+  // Makes `fresh` the lines, given where they differ (a Rebuild's runs); answers `kept`.
   replaceRuns(fresh, kept, runs, removals, offsets) {
     if (runs.length === 0) return kept;
     const charsBefore = this.chars;
@@ -355,66 +332,6 @@ export class LineList {
         this.nodes.set(node.item, node);
         node.mapped = true;
       }
-    }
-  }
-
-  // The stretches where `fresh` differs from the lines, in order (see replaceWith). Both
-  // lists are in outline order, so one walk over them (the lines read where they lie in
-  // their blocks, not copied) finds the kept nodes; a node that comes earlier in `fresh`
-  // than in the lines (never the case for lines of one outline, in order) is taken out and
-  // put in again.
-  #diff(fresh, kept, runs, removals, offsets) {
-    const mark = ++passes;
-    for (const node of fresh) node.mark = mark;
-    const gone = new Set(); // old nodes taken out here that come back further on
-    const blocks = this.blocks;
-    let b = 0;
-    let k = 0; // the old node o is blocks[b].nodes[k]
-    let o = blocks[0].nodes[0];
-    let chars = 0; // where o starts in the old text
-    let removed = null; // the old nodes of the open stretch; null when none is open
-    let i = 0;
-    let j = 0;
-    while (o !== undefined || j < fresh.length) {
-      const f = fresh[j];
-      if (o !== undefined && o === f) {
-        kept.push(o);
-        if (removed !== null) {
-          runs.push(i, j);
-          removed = null;
-        }
-      } else {
-        if (removed === null) {
-          runs.push(i, j);
-          removals.push(removed = []);
-          offsets.push(chars);
-        }
-        if (o === undefined || (f !== undefined && (f.block === null || (gone.size > 0 && gone.has(f))))) {
-          // f is new, or an old node taken out before: it goes in here.
-          j++;
-          continue;
-        }
-        // o is not among the new lines, or comes later there than f: it goes out here.
-        if (o.mark === mark) gone.add(o);
-        removed.push(o);
-        j--;
-      }
-      // The next old node.
-      i++;
-      j++;
-      chars += o.text.length + 1;
-      if (++k === blocks[b].nodes.length) {
-        b++;
-        k = 0;
-      }
-      o = b < blocks.length ? blocks[b].nodes[k] : undefined;
-    }
-    if (removed !== null) runs.push(i, j);
-    // [oldFrom, freshFrom, oldTo, freshTo] → [oldFrom, oldTo, freshFrom, freshTo]
-    for (let r = 0; r < runs.length; r += 4) {
-      const freshFrom = runs[r + 1];
-      runs[r + 1] = runs[r + 2];
-      runs[r + 2] = freshFrom;
     }
   }
 
@@ -514,7 +431,7 @@ export class LineList {
   }
 }
 
-// One stretch of a replaceWith, at its place in the new text: `length` characters (the lines
+// One stretch of a rebuild, at its place in the new text: `length` characters (the lines
 // `inserted`) where the old text had `baseLength` (the lines `removed`).
 class Stretch {
   constructor(start, removed, inserted, removedChars, insertedChars) {
@@ -533,16 +450,19 @@ class Stretch {
 }
 
 // The new lines of a rebuild, given in order with line(item, level, text); finish() makes
-// them the lines and answers the kept lines that have a native record. Both lists are in outline order, so the old line of an item that stays
-// shown is at the cursor, or ahead of it past lines that go: the old lines are read once,
-// and the items' nodes looked up only where the two differ. An old node behind the cursor
-// (never the case for lines of one outline, in order) is replaced by a new one.
+// them the lines and answers the kept lines that have a native record. The lines that stay
+// (the same item, level and text, in the same order) keep their nodes; the others are removed
+// or inserted around them, one splice per stretch of change. Both lists are in outline order,
+// so the old line of an item that stays shown is at the cursor, or ahead of it past lines
+// that go: the old lines are read once, and the items' nodes looked up only where the two
+// differ. An old node behind the cursor (never the case for lines of one outline, in order)
+// is replaced by a new one.
 class Rebuild {
   constructor(list) {
     this.list = list;
     this.fresh = []; // the new lines: the caller pushes each node line() answers
     this.kept = [];
-    this.runs = []; // as in replaceWith, [oldFrom, freshFrom, oldTo, freshTo] until finish
+    this.runs = []; // per stretch [oldFrom, oldTo, freshFrom, freshTo], kept as [oldFrom, freshFrom, oldTo, freshTo] until finish
     this.removals = [];
     this.offsets = [];
     this.removed = null; // the old nodes of the open stretch; null when none is open

@@ -62,12 +62,12 @@ export class NativeMirror {
   }
 
   // Disjoint stretches in ascending order, each already at its place in the displayed text
-  // (a rebuild's: see LineList#replaceWith). First in a batch, they are the changes as they
+  // (a rebuild's: see LineList#replaceRuns). First in a batch, they are the changes as they
   // stand, with no change list to fold them into: a filter that shows or hides lines all
   // over a large outline costs a record per stretch.
   recordStretches(stretches) {
     if (this.changes.isEmpty && this.direct === null && this.native === null) this.direct = stretches;
-    else for (const s of stretches) this.changes.splice(s.start, s.baseLength, s.length, s.removed, null, s.inserted);
+    else this.#fold(stretches);
     if (this.depth === 0) this.flush();
   }
 
@@ -76,7 +76,11 @@ export class NativeMirror {
     const direct = this.direct;
     if (direct === null) return;
     this.direct = null;
-    for (const s of direct) this.changes.splice(s.start, s.baseLength, s.length, s.removed, null, s.inserted);
+    this.#fold(direct);
+  }
+
+  #fold(stretches) {
+    for (const s of stretches) this.changes.splice(s.start, s.baseLength, s.length, s.removed, null, s.inserted);
   }
 
   // The native text already holds this edit: (location, length) of the displayed text
