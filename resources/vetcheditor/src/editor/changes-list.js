@@ -2,8 +2,8 @@
 //
 // A change says: `length` characters of the displayed text, starting `gap` characters after
 // the end of the change before it (or after the text start), stand where the native text has
-// `baseLength` characters; `base` is that native text as a rope of pieces (strings, slices
-// of removed lines, concatenations), put together only when it is read. Outside the changes
+// `baseLength` characters; `base` is that native text as a rope of pieces (strings, removed
+// lines, slices of them, concatenations), put together only when it is read. Outside the changes
 // the two texts are equal. Changes never touch: a splice that touches or overlaps some
 // merges with them, so each contiguous changed stretch is one change.
 //
@@ -28,6 +28,8 @@ export class ChangeList {
   }
 
   clear() {
+    this.#removed = null;
+    this.#lines = null;
     this.first = null;
     this.last = null;
     this.cursor = null; // a change, with its start in the displayed text
@@ -48,8 +50,9 @@ export class ChangeList {
   // Displayed characters [p, p + r) (the text of the nodes `removed`) were replaced by i
   // characters. `text`: the removed characters as a string, instead of nodes.
   splice(p, r, i, removed, text = null, inserted = null) {
-    const lines = text === null ? { nodes: removed, text: null } : null;
-    const removedPiece = (from, to) => (to <= from ? '' : lines ? { lines, from, to } : text.slice(from, to));
+    this.#removed = text ?? removed;
+    this.#removedLength = r;
+    this.#lines = null;
     // c: the first change that ends at or after p, starting at `start`.
     let c = this.cursor;
     let start = this.cursorStart;
@@ -71,7 +74,7 @@ export class ChangeList {
     const end = p + r;
     if (!c || start > end) {
       // Touches none: a change of its own, before c.
-      const fresh = new Change(p - previousEnd, i, r, removedPiece(0, r), inserted);
+      const fresh = new Change(p - previousEnd, i, r, this.#piece(0, r), inserted);
       if (c) {
         c.gap = start - end;
         this.#linkBefore(fresh, c);
@@ -82,7 +85,7 @@ export class ChangeList {
     }
     // Merge c and the changes after it that start at or before `end`.
     const merged = c;
-    let base = start > p ? removedPiece(0, start - p) : '';
+    let base = start > p ? this.#piece(0, start - p) : '';
     let baseLength = 0;
     let lengths = 0;
     let last = c;
@@ -94,12 +97,12 @@ export class ChangeList {
       const next = last.next;
       if (!next || lastStart + last.length + next.gap > end) break;
       const nextStart = lastStart + last.length + next.gap;
-      base = concat(base, removedPiece(lastStart + last.length - p, nextStart - p));
+      base = concat(base, this.#piece(lastStart + last.length - p, nextStart - p));
       last = next;
       lastStart = nextStart;
     }
     const lastEnd = lastStart + last.length;
-    if (end > lastEnd) base = concat(base, removedPiece(lastEnd - p, r));
+    if (end > lastEnd) base = concat(base, this.#piece(lastEnd - p, r));
     const from = Math.min(p, start);
     const to = Math.max(end, lastEnd);
     merged.gap = from - previousEnd;
@@ -114,6 +117,23 @@ export class ChangeList {
     else this.last = merged;
     this.cursor = merged;
     this.cursorStart = from;
+  }
+
+  // Characters [from, to) of what the splice under way removed: a slice of its text, or a
+  // piece of its removed lines (the lines themselves when it is all of them), their text
+  // joined only when read. (Fields, not a closure per splice: a command over 100k lines
+  // makes as many splices.)
+  #removed = null;
+  #removedLength = 0;
+  #lines = null;
+
+  #piece(from, to) {
+    if (to <= from) return '';
+    const removed = this.#removed;
+    if (typeof removed === 'string') return removed.slice(from, to);
+    if (from === 0 && to === this.#removedLength) return removed;
+    this.#lines ??= { nodes: removed, text: null };
+    return { lines: this.#lines, from, to };
   }
 
   #linkBefore(change, next) {
@@ -168,6 +188,7 @@ function flatten(piece) {
   while (stack.length > 0) {
     const p = stack.pop();
     if (typeof p === 'string') text += p;
+    else if (Array.isArray(p)) for (const node of p) text += node.text + '\n';
     else if (p.lines) text += linesText(p.lines).slice(p.from, p.to);
     else {
       stack.push(p.right);

@@ -55,7 +55,8 @@ function detach(nodes) {
   for (let k = 0; k < nodes.length; k++) nodes[k].block = null;
 }
 
-function charsOf(nodes) {
+// The characters of lines, each with its "\n".
+export function charsOf(nodes) {
   let chars = 0;
   for (let k = 0; k < nodes.length; k++) chars += nodes[k].text.length + 1;
   return chars;

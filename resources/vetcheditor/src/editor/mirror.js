@@ -19,6 +19,7 @@
 // item or level may differ (Tab, Shift-Tab, grouping): they are invalidated.
 
 import { ChangeList } from './changes-list.js';
+import { charsOf } from './line-list.js';
 
 export class NativeMirror {
   constructor(editor) {
@@ -53,11 +54,7 @@ export class NativeMirror {
 
   record(start, removed, inserted) {
     this.#spill();
-    let removedLength = 0;
-    for (const node of removed) removedLength += node.text.length + 1;
-    let insertedLength = 0;
-    for (const node of inserted) insertedLength += node.text.length + 1;
-    this.changes.splice(start, removedLength, insertedLength, removed, null, inserted);
+    this.changes.splice(start, charsOf(removed), charsOf(inserted), removed, null, inserted);
     if (this.depth === 0) this.flush();
   }
 
