@@ -135,11 +135,11 @@ void LayoutManager::applyEdit(const std::vector<EditedStretch>& stretches, qsize
             parts.push_back(part);
         }
     }
+    // (Only with marks over the text can so many parts get here: see above.)
     if (characters && parts.size() > ManyParts) {
-        if (!m_temporaryAttributes.isEmpty())
-            for (const Part& part : parts)
-                if (part.characters)
-                    m_temporaryAttributes.applyCharacterEdit(part.range, part.changeInLength);
+        for (const Part& part : parts)
+            if (part.characters)
+                m_temporaryAttributes.applyCharacterEdit(part.range, part.changeInLength);
         rebuildMap();
         return;
     }
