@@ -55,8 +55,12 @@
 #include <cstring>
 
 // Exported by JavaScriptCore but not declared in its GLib headers: a full, synchronous
-// collection (the one WebKit's own GLib tests use).
+// collection (the one WebKit's own GLib tests use), and the engine's allocator giving the
+// memory it holds free back to the system at once rather than at its next scavenge.
 void jscContextGarbageCollect(JSCContext* context, bool sanitizeStack);
+namespace WTF {
+void releaseFastMallocFreeMemory();
+}
 
 namespace {
 
@@ -258,11 +262,13 @@ ScriptValue VetchScriptContext::stringFromUtf8(QIODevice& device, QString* error
         return {};
     }
     // The pieces are garbage now and as large as the text: a large text's are collected at
-    // once, or they stay until some later collection and add to the peaks until then (the
-    // first query, the save after an edit).
+    // once and their memory given back, or they stay until some later collection and
+    // scavenge and add to the peaks until then (the first query, the save after an edit).
     pieces.clear();
-    if (decoded >= largeText)
+    if (decoded >= largeText) {
         collectGarbage();
+        WTF::releaseFastMallocFreeMemory();
+    }
     return text;
 }
 

@@ -202,6 +202,23 @@ TEST_F(ScriptTest, Utf8ReadInPiecesDecodesCharactersCutAtAPieceEnd)
     }
 }
 
+TEST_F(ScriptTest, ALargeTextIsWholeAfterItsPiecesAreCollectedAndTheirMemoryGivenBack)
+{
+    // Past 16 MB a text is read a megabyte at a time; its pieces are collected once joined and
+    // the allocator gives their memory back, under the joined text.
+    const QByteArray line = QByteArrayLiteral("- caf\xc3\xa9 \xf0\x9f\x98\x80 @due(2026-12-20)\n");
+    QByteArray bytes;
+    while (bytes.size() < (17 << 20))
+        bytes += line;
+    QBuffer device(&bytes);
+    device.open(QIODevice::ReadOnly);
+    QString error;
+    const ScriptValue text = context->stringFromUtf8(device, &error);
+    ASSERT_TRUE(text.isString()) << error.toStdString();
+    context->collectGarbage();
+    EXPECT_EQ(text.toString(), QString::fromUtf8(bytes));
+}
+
 TEST_F(ScriptTest, Utf8WrittenInPiecesNeverCutsASurrogatePair)
 {
     // Every piece length from 2 up meets the pairs of the emoji at every place.
