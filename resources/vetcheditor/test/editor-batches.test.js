@@ -177,3 +177,43 @@ test('a rebuild keeps the lines that stay and reports splices that rebuild the t
     });
   }
 });
+
+test('splices of any size, within a block or across thousands of lines, keep the lines, their offsets and the item map in step', () => {
+  for (let seed = 1; seed <= 40; seed++) {
+    const next = random(seed);
+    const int = (n) => Math.floor(next() * n);
+    const lines = new LineList();
+    let model = []; // the nodes, as a plain array
+    let text = '';
+    lines.onSplice = (start, removed, inserted) => {
+      const cut = removed.reduce((sum, node) => sum + node.length, 0);
+      text = text.slice(0, start) + inserted.map((node) => `${node.text}\n`).join('') + text.slice(start + cut);
+    };
+    let made = 0;
+    const fresh = (n) => Array.from({ length: n }, () => new LineNode({ k: made }, 1, `line ${made++}`));
+    for (let step = 0; step < 30; step++) {
+      const roll = next();
+      // Small splices inside a block, larger ones across blocks, and now and then most of the lines.
+      const index = int(model.length + 1);
+      const removeCount = roll < 0.5 ? int(3) : roll < 0.9 ? int(300) : model.length - index + int(2);
+      const inserted = fresh(roll < 0.5 ? int(3) : roll < 0.8 ? int(3000) : 0);
+      const removed = lines.splice(index, removeCount, inserted);
+      assert.deepEqual(removed, model.slice(index, index + removeCount), `seed ${seed} step ${step}`);
+      model = model.slice(0, index).concat(inserted, model.slice(index + removeCount));
+      assert.equal(lines.count, model.length);
+      assert.equal(text, model.map((node) => `${node.text}\n`).join(''), `seed ${seed} step ${step}: the splices rebuild the text`);
+      assert.equal(lines.chars, text.length);
+      for (const node of removed) assert.equal(lines.nodeOf(node.item), undefined, `seed ${seed} step ${step}`);
+      assert.equal(lines.nodes.size, model.length, 'the map keeps no line that went');
+      let offset = 0;
+      for (let i = 0; i < model.length; i += 1 + int(40)) {
+        const node = model[i];
+        assert.equal(lines.nodeAt(i), node);
+        assert.equal(lines.nodeOf(node.item), node);
+        assert.equal(lines.indexOf(node), i);
+        offset = text.indexOf(`${node.text}\n`, offset);
+        assert.equal(lines.offsetOf(node), offset, `seed ${seed} step ${step} line ${i}`);
+      }
+    }
+  }
+});

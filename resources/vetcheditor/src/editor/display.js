@@ -215,6 +215,42 @@ export class Display {
 
   // ---- Outline changes
 
+  // Takes out the shown branches of the removed items, one splice per stretch of lines that go
+  // (deleting everything is one splice, not one per top-level item). Branches nest or lie
+  // apart, so in line order a branch that starts inside the one before is part of it.
+  #removeBranches(changes) {
+    const lines = this.lines;
+    const starts = [];
+    const nodes = new Map(); // a line's index → its node
+    for (const change of changes) {
+      if (change.type !== 'remove') continue;
+      for (const item of change.items) {
+        const node = lines.nodeOf(item);
+        if (!node) continue;
+        const index = lines.indexOf(node);
+        if (nodes.has(index)) continue;
+        nodes.set(index, node);
+        starts.push(index);
+      }
+    }
+    if (starts.length === 0) return;
+    const sorted = Int32Array.from(starts).sort();
+    const stretches = [];
+    let end = -1;
+    for (const index of sorted) {
+      if (index < end) continue;
+      const branchEnd = this.branchEndIndex(nodes.get(index), index);
+      if (index === end) stretches[stretches.length - 1] = branchEnd;
+      else stretches.push(index, branchEnd);
+      end = branchEnd;
+    }
+    let gone = 0; // lines the stretches before took out
+    for (let k = 0; k < stretches.length; k += 2) {
+      lines.splice(stretches[k] - gone, stretches[k + 1] - stretches[k]);
+      gone += stretches[k + 1] - stretches[k];
+    }
+  }
+
   // Brings the lines in step with a change group (the outline already holds its result).
   // Removals go first, by the lines they had; insertions then place each inserted branch
   // after the shown branch of its nearest shown previous sibling; text changes last.
@@ -222,14 +258,9 @@ export class Display {
     this.version++;
     const lines = this.lines;
     const mirror = this.editor.mirror;
+    this.#removeBranches(changes);
     for (const change of changes) {
       if (change.type !== 'remove') continue;
-      for (const item of change.items) {
-        const node = lines.nodeOf(item);
-        if (!node) continue;
-        const index = lines.indexOf(node);
-        lines.splice(index, this.branchEndIndex(node, index) - index);
-      }
       const parent = change.parent;
       if (lines.nodeOf(parent) && (this.collapsed.has(parent) || this.hasFilteredChildren(parent))) {
         mirror.invalidate(parent);

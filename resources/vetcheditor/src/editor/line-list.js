@@ -263,12 +263,32 @@ export class LineList {
   }
 
   #forget(removed) {
+    if (removed.length > 1024 && 2 * removed.length > this.nodes.size) {
+      this.#forgetMost(removed);
+      return;
+    }
     for (const node of removed) {
       if (node.moving) continue;
       if (this.nodes.get(node.item) === node) this.nodes.delete(node.item);
       node.block = null;
       node.mapped = false;
     }
+  }
+
+  // Most of the map goes (a selection of everything deleted): it is made again from the nodes
+  // that stay, which costs less than deleting each. A node the map holds is marked mapped.
+  #forgetMost(removed) {
+    for (let k = 0; k < removed.length; k++) {
+      const node = removed[k];
+      if (node.moving) continue;
+      node.block = null;
+      node.mapped = false;
+    }
+    const nodes = new Map();
+    this.nodes.forEach((node, item) => {
+      if (node.mapped) nodes.set(item, node);
+    });
+    this.nodes = nodes;
   }
 
   #remember(inserted) {
@@ -366,7 +386,8 @@ export class LineList {
     return removed;
   }
 
-  // Gathers the blocks the splice touches, splices their nodes and cuts them into new blocks.
+  // Splices across the blocks the splice touches: the nodes kept before and after it and the
+  // inserted ones are cut into new blocks; the blocks in between only give their nodes.
   #spliceAcross(index, removeCount, inserted) {
     const blocks = this.blocks;
     let b = 0;
@@ -378,18 +399,29 @@ export class LineList {
       start = block.startIndex;
     }
     const end = index + removeCount;
+    const removed = [];
+    const result = [];
+    let pending = inserted; // null once placed
     let e = b;
-    let stop = start;
-    const gathered = [];
-    while (e < blocks.length && (e === b || stop < end)) {
-      for (const node of blocks[e].nodes) gathered.push(node);
-      stop += blocks[e].nodes.length;
+    let at = start; // the index of blocks[e]'s first line
+    while (e < blocks.length && (e === b || at < end)) {
+      const nodes = blocks[e].nodes;
+      for (let i = 0; i < nodes.length; i++) {
+        const line = at + i;
+        if (line < index) result.push(nodes[i]);
+        else if (line < end) removed.push(nodes[i]);
+        else break;
+      }
+      if (at + nodes.length > end) {
+        // No spread: inserted may hold more nodes than a call takes arguments.
+        for (let k = 0; k < pending.length; k++) result.push(pending[k]);
+        for (let i = Math.max(0, end - at); i < nodes.length; i++) result.push(nodes[i]);
+        pending = null;
+      }
+      at += nodes.length;
       e++;
     }
-    // No spread: inserted may hold more nodes than a call takes arguments.
-    const at = index - start;
-    const removed = gathered.slice(at, at + removeCount);
-    const result = gathered.slice(0, at).concat(inserted, gathered.slice(at + removeCount));
+    if (pending !== null) for (let k = 0; k < pending.length; k++) result.push(pending[k]);
     const fresh = [];
     for (let i = 0; i < result.length; i += BLOCK) fresh.push(new Block(result.slice(i, i + BLOCK)));
     if (fresh.length < 65536) blocks.splice(b, e - b, ...fresh);
