@@ -26,18 +26,35 @@ function isSpace(c) {
 const WORD = /[\p{L}\p{N}]/u;
 
 // A search for the first place ≥ x where test holds (n when none), for x that mostly grow:
-// the last answer serves every x up to it.
-function finder(n, test) {
+// the last answer serves every x up to it. `next(i)` answers the first place ≥ i where test
+// may hold (n when none), for searches that can skip.
+function finder(n, test, next = (i) => i) {
   let from = 0;
   let found = -1;
   return (x) => {
     if (x >= from && x <= found) return found;
-    let i = x;
-    while (i < n && !test(i)) i++;
+    let i = next(x);
+    while (i < n && !test(i)) i = next(i + 1);
     from = x;
     found = i;
     return i;
   };
+}
+
+// The first place ≥ x of the first character of `mark` in text (n when none).
+function nextOf(text, mark) {
+  const n = text.length;
+  return (x) => {
+    const at = text.indexOf(mark, x);
+    return at === -1 ? n : at;
+  };
+}
+
+// The line terminators' search; a line that has none (nearly every line) never looks again.
+function stopFinder(text) {
+  const n = text.length;
+  if (!/[\n\r\u2028\u2029]/.test(text)) return () => n;
+  return finder(n, (i) => LINE_TERMINATORS.has(text.charCodeAt(i)));
 }
 
 export function boldSpans(text) {
@@ -47,11 +64,11 @@ export function boldSpans(text) {
   const star = (i) => text.charCodeAt(i) === 42;
   // A closing "**" at e follows a character that is no space.
   const closes = (e) => e > 0 && star(e) && star(e + 1) && !isSpace(text.charCodeAt(e - 1));
-  const close = finder(n, closes);
-  const stop = finder(n, (i) => LINE_TERMINATORS.has(text.charCodeAt(i)));
-  let s = 0;
-  while (s + 4 < n + 1) {
-    if (!(star(s) && star(s + 1) && s + 2 < n && !isSpace(text.charCodeAt(s + 2)))) {
+  const close = finder(n, closes, nextOf(text, '**'));
+  const stop = stopFinder(text);
+  // Openings are looked for with indexOf: most lines hold few marks.
+  for (let s = text.indexOf('**'); s !== -1 && s + 4 <= n; s = text.indexOf('**', s)) {
+    if (isSpace(text.charCodeAt(s + 2))) {
       s++;
       continue;
     }
@@ -81,8 +98,8 @@ export function italicSpans(text) {
     const after = String.fromCodePoint(text.codePointAt(e + 1));
     return after !== '_' && !WORD.test(after);
   };
-  const close = finder(n, closes);
-  const stop = finder(n, (i) => LINE_TERMINATORS.has(text.charCodeAt(i)));
+  const close = finder(n, closes, nextOf(text, '_'));
+  const stop = stopFinder(text);
   let m = 0;
   while (m < n) {
     // The opening "_": at the line start, or after a character that is not a letter, a

@@ -76,16 +76,26 @@ export class Selection {
 
   // Items of the displayed lines the selection touches (the caret's line when empty).
   displayedItems() {
-    const { location, length } = this.range;
-    const lines = this.editor.lines;
-    const first = lines.lineAtOffset(location);
-    if (!first) return [];
-    const last = length > 0 ? lines.lineAtOffset(location + length - 1) ?? first : first;
     const items = [];
-    lines.forEach(first.index, last.index + 1, (node) => {
+    this.forEachDisplayedLine((node) => {
       items.push(node.item);
     });
     return items;
+  }
+
+  // Calls fn(node, start) for each displayed line the selection touches, in order, with the
+  // offset of its first character.
+  forEachDisplayedLine(fn) {
+    const { location, length } = this.range;
+    const lines = this.editor.lines;
+    const first = lines.lineAtOffset(location);
+    if (!first) return;
+    const last = length > 0 ? lines.lineAtOffset(location + length - 1) ?? first : first;
+    let start = first.start;
+    lines.forEach(first.index, last.index + 1, (node) => {
+      fn(node, start);
+      start += node.text.length + 1;
+    });
   }
 
   // The displayed selected items with the hidden descendants they stand for, in outline order.

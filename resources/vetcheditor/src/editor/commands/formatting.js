@@ -10,16 +10,13 @@ import { parseLine } from '../../format/line.js';
 // offsets. In a selection, lines it only touches at an end are left out.
 function selectedParts(editor) {
   const { location, length } = editor.selectionModel.range;
-  const lines = editor.lines;
   const parts = [];
-  for (const item of editor.selectionModel.displayedItems()) {
-    const node = lines.nodeOf(item);
-    const start = lines.offsetOf(node);
+  editor.selectionModel.forEachDisplayedLine((node, start) => {
     const from = Math.max(location, start) - start;
     const to = Math.min(location + length, start + node.text.length) - start;
-    if (length > 0 && from >= to) continue;
-    parts.push({ item, text: node.text, info: item.lineInfo, from, to });
-  }
+    if (length > 0 && from >= to) return;
+    parts.push({ item: node.item, text: node.text, info: node.item.lineInfo, from, to });
+  });
   return parts;
 }
 

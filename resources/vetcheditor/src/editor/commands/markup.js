@@ -60,9 +60,14 @@ export function mapOffset(edits, offset) {
   return offset + shift;
 }
 
+// At one offset an insertion goes before a deletion that starts there.
+function editOrder(a, b) {
+  return a.at - b.at || (a.remove ? 1 : 0) - (b.remove ? 1 : 0);
+}
+
 function sorted(edits) {
-  // At one offset an insertion goes before a deletion that starts there.
-  return edits.sort((a, b) => a.at - b.at || (a.remove ? 1 : 0) - (b.remove ? 1 : 0));
+  for (let i = 1; i < edits.length; i++) if (editOrder(edits[i - 1], edits[i]) > 0) return edits.sort(editOrder);
+  return edits;
 }
 
 function removal(span) {
@@ -114,11 +119,13 @@ function wrapping(text, info, { s, e }, kind, spans) {
       edits.push(...removal(m));
     }
   }
+  const other = kind === BOLD ? ITALIC : BOLD;
+  const otherSpans = markupSpans(text, other);
   // Italic goes around bold markup, bold inside italic markup: "_**a**_" reads as both.
-  if (kind === ITALIC && markupSpans(text, BOLD).some((m) => m.start === s - 2 && m.end === e + 2)) {
+  if (kind === ITALIC && otherSpans.some((m) => m.start === s - 2 && m.end === e + 2)) {
     s -= 2;
     e += 2;
-  } else if (kind === BOLD && markupSpans(text, ITALIC).some((m) => m.start === s && m.end === e)) {
+  } else if (kind === BOLD && otherSpans.some((m) => m.start === s && m.end === e)) {
     s += 1;
     e -= 1;
   }
@@ -128,12 +135,16 @@ function wrapping(text, info, { s, e }, kind, spans) {
   const start = mapOffset(edits, s) - mark.length;
   const end = mapOffset(edits, e) + mark.length;
   if (!markupSpans(result, kind).some((m) => m.start === start && m.end === end)) return null;
-  const other = kind === BOLD ? ITALIC : BOLD;
-  if (markupSpans(result, other).length < markupSpans(text, other).length) return null;
+  if (markupSpans(result, other).length < otherSpans.length) return null;
   const after = parseLine(result);
-  const tagsOf = (i) => i.tags.map((tag) => `${tag.name}(${tag.value})`).join(' ');
-  if (after.type !== info.type || tagsOf(after) !== tagsOf(info)) return null;
+  if (after.type !== info.type || !sameTags(after.tags, info.tags)) return null;
   return edits;
+}
+
+function sameTags(a, b) {
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) if (a[i].name !== b[i].name || a[i].value !== b[i].value) return false;
+  return true;
 }
 
 // Toggles markup of `kind` over lines [{ text, info, from, to }] (from..to: the selected
