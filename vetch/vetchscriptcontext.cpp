@@ -40,6 +40,7 @@
 // from scripts (which may re-enter the script), and timers, which fire from the Qt event loop.
 #include "vetch/vetchscriptcontext.h"
 
+#include "vetch/enginememory.h"
 #include "vetch/hostglobals.h"
 #include "vetch/jscglue.h"
 #include "vetch/scriptconverter.h"
@@ -55,12 +56,8 @@
 #include <cstring>
 
 // Exported by JavaScriptCore but not declared in its GLib headers: a full, synchronous
-// collection (the one WebKit's own GLib tests use), and the engine's allocator giving the
-// memory it holds free back to the system at once rather than at its next scavenge.
+// collection (the one WebKit's own GLib tests use).
 void jscContextGarbageCollect(JSCContext* context, bool sanitizeStack);
-namespace WTF {
-void releaseFastMallocFreeMemory();
-}
 
 namespace {
 
@@ -74,6 +71,11 @@ VetchScriptContext::VetchScriptContext(const std::optional<QString>& scriptPath)
 {
     Q_ASSERT_X(!QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread(),
                "VetchScriptContext", "script contexts live on the main thread");
+    static const bool tuned = [] {
+        enginememory::keepFreedMemoryFor(std::chrono::seconds(5));
+        return true;
+    }();
+    Q_UNUSED(tuned);
     g_object_set_data(G_OBJECT(m_context), hostKey, this);
 
     const ScriptValue global = globalObject();
@@ -267,7 +269,7 @@ ScriptValue VetchScriptContext::stringFromUtf8(QIODevice& device, QString* error
     pieces.clear();
     if (decoded >= largeText) {
         collectGarbage();
-        WTF::releaseFastMallocFreeMemory();
+        enginememory::releaseFreeMemory();
     }
     return text;
 }

@@ -7,6 +7,8 @@
 #include <QBuffer>
 #include <QTemporaryDir>
 #include <QFile>
+#include <cstdint>
+#include <dlfcn.h>
 
 namespace {
 
@@ -217,6 +219,15 @@ TEST_F(ScriptTest, ALargeTextIsWholeAfterItsPiecesAreCollectedAndTheirMemoryGive
     ASSERT_TRUE(text.isString()) << error.toStdString();
     context->collectGarbage();
     EXPECT_EQ(text.toString(), QString::fromUtf8(bytes));
+}
+
+TEST_F(ScriptTest, TheEnginesAllocatorKeepsFreedMemoryLongerThanAPauseBetweenKeystrokes)
+{
+    // With a context made, the scavenger's age limit (nanoseconds) is seconds, not its 0.3 s:
+    // an engine update that renames the setting shows here instead of as slower typing.
+    const auto* maxAge = static_cast<const std::uint64_t*>(dlsym(RTLD_DEFAULT, "pas_scavenger_max_epoch_delta"));
+    ASSERT_NE(maxAge, nullptr);
+    EXPECT_EQ(*maxAge, 5000000000u);
 }
 
 TEST_F(ScriptTest, Utf8WrittenInPiecesNeverCutsASurrogatePair)
