@@ -21,7 +21,6 @@ export class LineNode {
     this.text = text;
     this.block = null;
     this.moving = false; // removed and inserted again by the splice under way
-    this.seq = 0; // a rebuild: the node's place among the old lines
     this.mapped = false; // LineList#nodes has it (shown, or kept for reuse)
     this.answered = undefined; // the style element its record was last answered with
     this.answeredGap = undefined; // the trailing gap type last answered for it
@@ -311,8 +310,9 @@ export class LineList {
     return new Rebuild(this);
   }
 
-  // Makes `fresh` the lines, given where they differ (a Rebuild's runs); answers `kept`.
-  replaceRuns(fresh, kept, runs, removals, offsets) {
+  // Makes `fresh` the lines, given where they differ (a Rebuild's runs, with the characters
+  // of each stretch's old and new lines in `counts`); answers `kept`.
+  replaceRuns(fresh, kept, runs, removals, offsets, counts) {
     if (runs.length === 0) return kept;
     const charsBefore = this.chars;
     // Nodes taken out stay in `nodes` (without a block) for the next rebuild to reuse; the
@@ -332,8 +332,8 @@ export class LineList {
     for (let r = 0; r < runs.length; r += 4) {
       const removed = removals[r >> 2];
       const inserted = runs[r + 2] === runs[r + 3] ? NONE : fresh.slice(runs[r + 2], runs[r + 3]);
-      const removedChars = charsOf(removed);
-      const insertedChars = charsOf(inserted);
+      const removedChars = counts[r >> 1];
+      const insertedChars = counts[(r >> 1) + 1];
       const start = offsets[r >> 2] + delta;
       if (stretches !== null) stretches.push(new Stretch(start, removed, inserted, removedChars, insertedChars));
       else this.onSplice?.(start, removed, inserted, charsBefore + delta);
@@ -498,9 +498,9 @@ class Rebuild {
     this.runs = []; // per stretch [oldFrom, oldTo, freshFrom, freshTo], kept as [oldFrom, freshFrom, oldTo, freshTo] until finish
     this.removals = [];
     this.offsets = [];
+    this.counts = []; // per stretch: the characters of its old lines, of its new lines
     this.removed = null; // the old nodes of the open stretch; null when none is open
-    let seq = 0;
-    for (const block of list.blocks) for (const node of block.nodes) node.seq = seq++;
+    this.inserting = 0; // the characters of the open stretch's new lines
     this.blocks = list.blocks;
     this.b = 0;
     this.k = 0;
@@ -516,7 +516,7 @@ class Rebuild {
     if (o === undefined || o.item !== item) {
       n = this.list.nodes.get(item);
       if (n !== undefined && n.block !== null) {
-        if (o !== undefined && n.seq > o.seq) {
+        if (o !== undefined && this.#ahead(n)) {
           while (this.o !== n) this.#takeOut();
           o = n;
         } else n = undefined;
@@ -524,10 +524,7 @@ class Rebuild {
     }
     if (n !== undefined && n === o) {
       if (n.level === level && n.text === text) {
-        if (this.removed !== null) {
-          this.runs.push(this.i, this.fresh.length);
-          this.removed = null;
-        }
+        if (this.removed !== null) this.#close();
         // Only a line the native side has a record of can have a stale one.
         if (n.answered !== undefined || n.answeredGap !== undefined) this.kept.push(n);
         this.#advance();
@@ -537,20 +534,27 @@ class Rebuild {
       n = undefined;
     }
     this.#open();
+    this.inserting += text.length + 1;
     return n !== undefined && n.level === level && n.text === text ? n : new LineNode(item, level, text);
   }
 
   finish() {
     while (this.o !== undefined) this.#takeOut();
     const runs = this.runs;
-    if (this.removed !== null) runs.push(this.i, this.fresh.length);
+    if (this.removed !== null) this.#close();
     // [oldFrom, freshFrom, oldTo, freshTo] → [oldFrom, oldTo, freshFrom, freshTo]
     for (let r = 0; r < runs.length; r += 4) {
       const freshFrom = runs[r + 1];
       runs[r + 1] = runs[r + 2];
       runs[r + 2] = freshFrom;
     }
-    return this.list.replaceRuns(this.fresh, this.kept, runs, this.removals, this.offsets);
+    return this.list.replaceRuns(this.fresh, this.kept, runs, this.removals, this.offsets, this.counts);
+  }
+
+  // Whether an old node lies after the cursor (the blocks are the old lines', in order).
+  #ahead(node) {
+    const b = node.block.index;
+    return b !== this.b ? b > this.b : node.block.nodes.indexOf(node, this.k + 1) !== -1;
   }
 
   #open() {
@@ -558,6 +562,13 @@ class Rebuild {
     this.runs.push(this.i, this.fresh.length);
     this.removals.push(this.removed = []);
     this.offsets.push(this.chars);
+    this.inserting = 0;
+  }
+
+  #close() {
+    this.runs.push(this.i, this.fresh.length);
+    this.counts.push(this.chars - this.offsets[this.offsets.length - 1], this.inserting);
+    this.removed = null;
   }
 
   #takeOut() {
