@@ -18,17 +18,8 @@ qsizetype AttributeRuns::startOf(int i) const
 
 int AttributeRuns::runIndexAt(qsizetype index) const
 {
-    // The last run starting at or before `index`.
-    int low = 0;
-    int high = runCount();
-    while (low < high) {
-        const int mid = low + (high - low) / 2;
-        if (startOf(mid) <= index)
-            low = mid + 1;
-        else
-            high = mid;
-    }
-    return low - 1;
+    // The last run starting at or before `index`; reads and edits cluster at the gap.
+    return int(partitionFrom(runCount(), m_runs.gapPosition(), [&](qsizetype i) { return startOf(int(i)) <= index; })) - 1;
 }
 
 qsizetype AttributeRuns::runEnd(int i) const

@@ -137,3 +137,43 @@ private:
     qsizetype m_gapStart = 0;
     qsizetype m_gapEnd = 0;
 };
+
+// The first index in [0, count) where `before(i)` is false (count when none), for a `before`
+// that holds on a prefix: the elements of a sorted gap vector that come before some place.
+// Places sought in a batch lie at the gap, so the search starts at `from` (the gap position)
+// and widens by steps that double away from it before halving: a place near the gap costs a
+// few probes, one anywhere else about twice a plain binary search's.
+template <typename Before>
+qsizetype partitionFrom(qsizetype count, qsizetype from, Before before)
+{
+    from = std::clamp<qsizetype>(from, 0, count);
+    qsizetype low = 0; // before(i) for every i < low
+    qsizetype high = count; // !before(i) for every i >= high
+    if (from < count && before(from)) {
+        low = from + 1;
+        for (qsizetype step = 1; from + step < count; step *= 2) {
+            if (!before(from + step)) {
+                high = from + step;
+                break;
+            }
+            low = from + step + 1;
+        }
+    } else {
+        high = from;
+        for (qsizetype step = 1; from - step >= 0; step *= 2) {
+            if (before(from - step)) {
+                low = from - step + 1;
+                break;
+            }
+            high = from - step;
+        }
+    }
+    while (low < high) {
+        const qsizetype mid = low + (high - low) / 2;
+        if (before(mid))
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    return low;
+}

@@ -95,15 +95,7 @@ void TextStorage::notePendingStretch(int mask, TextRange range, qsizetype change
     };
     // The first stretch that ends at or after the edit's start; it and the ones after it that
     // start at or before the edit's end join the edit.
-    qsizetype low = 0;
-    qsizetype high = m_pending.size();
-    while (low < high) {
-        const qsizetype mid = low + (high - low) / 2;
-        if (position(mid, &PendingStretch::end) < range.location)
-            low = mid + 1;
-        else
-            high = mid;
-    }
+    const qsizetype low = partitionFrom(m_pending.size(), gap, [&](qsizetype i) { return position(i, &PendingStretch::end) < range.location; });
     movePendingGap(low);
     PendingStretch joined{range.location, range.end(), changeInLength, mask};
     qsizetype count = 0;
