@@ -8,7 +8,7 @@ import { Snapshot, itemText } from '../src/itempath/snapshot.js';
 import { axisList, axisSlice, slice } from '../src/itempath/axes.js';
 import { AXES } from '../src/itempath/parser.js';
 import { random as seededRandom } from './seeded-random.js';
-import { REGEX_BUDGET_MS } from '../src/itempath/predicate.js';
+import { REGEX_BUDGET_MS, containsFolded } from '../src/itempath/predicate.js';
 
 const fixture = (name) => readFileSync(new URL(`fixtures/${name}`, import.meta.url), 'utf8');
 const NOW = new Date(2026, 11, 16, 10, 30);
@@ -292,4 +292,21 @@ test('a search for a longer word answers as a fresh one, whatever changed betwee
     assert.deepEqual(texts(outline.evaluateItemPath(second, contextItem)), texts(fresh.evaluateItemPath(second, freshContext)),
       `${first} → ${second}`);
   }
+});
+
+test('"contains" without "s" answers as the folded text\'s includes, pattern characters, I with a dot and the Kelvin sign included', () => {
+  const letters = ['a', 'A', 'r', 'E', 'i', 'I', 'k', 'K', 's', '\u0130', '\u212a', '\u017f', '\u00df', '\u03a3', '\u00e9', '\u0307',
+    '\ud83d\ude00', '1', ' ', '.', '*', '(', ')', '[', ']', '\\', '^', '$', '|', '?', '+', '{', '}', '-'];
+  const ascii = letters.filter((c) => c.length === 1 && c.charCodeAt(0) < 128);
+  for (let seed = 1; seed <= 3000; seed++) {
+    const next = seededRandom(seed);
+    const pick = (list) => list[Math.floor(next() * list.length)];
+    let text = '';
+    for (let n = Math.floor(next() * 12); n > 0; n--) text += pick(letters);
+    let value = '';
+    for (let n = 1 + Math.floor(next() * 3); n > 0; n--) value += pick(ascii);
+    value = value.toLowerCase();
+    assert.equal(containsFolded(value)(text), text.toLowerCase().includes(value), `seed ${seed}: ${JSON.stringify(text)} contains ${JSON.stringify(value)}`);
+  }
+  assert.equal(containsFolded('\u00e9t\u00e9')('\u00c9T\u00c9 x'), true, 'a value beyond ASCII');
 });

@@ -35,13 +35,23 @@ function dateInfo(detail) {
 
 const splitList = (text) => text.split(',').map((s) => s.trim()).filter((s) => s.length > 0);
 
+// Whether a text holds `value` (case-folded) once folded itself. An ASCII value is looked for
+// with a case-blind pattern, which folds no copy of each text: there a character beyond ASCII
+// never matches an ASCII one, as under toLowerCase, but for the dotted capital I (U+0130) and
+// the Kelvin sign (U+212A), whose lower cases hold "i" and "k": a text with either is folded.
+export function containsFolded(value) {
+  if (value === '' || !/^[\x00-\x7f]*$/.test(value)) return (s) => s.toLowerCase().includes(value);
+  const pattern = new RegExp(value.replace(/[\\^$.*+?()[\]{}|]/g, '\\$&'), 'i');
+  return (s) => pattern.test(s) || ((s.includes('\u0130') || s.includes('\u212a')) && s.toLowerCase().includes(value));
+}
+
 // A test of one value against the query's value, for one relation and modifiers.
 function scalarTest(relation, modifiers, raw, env) {
   const sensitive = 's' in modifiers;
   const fold = sensitive ? (s) => s : (s) => s.toLowerCase();
   const value = fold(raw);
   switch (relation) {
-    case 'contains': return (s) => fold(s).includes(value);
+    case 'contains': return sensitive ? (s) => s.includes(value) : containsFolded(value);
     case 'beginswith': return (s) => fold(s).startsWith(value);
     case 'endswith': return (s) => fold(s).endsWith(value);
     case 'matches': {
