@@ -41,6 +41,7 @@
 #include "vetch/vetchscriptcontext.h"
 
 #include "vetch/enginememory.h"
+#include "vetch/enginestring.h"
 #include "vetch/hostglobals.h"
 #include "vetch/jscglue.h"
 #include "vetch/scriptconverter.h"
@@ -102,7 +103,6 @@ VetchScriptContext::~VetchScriptContext()
     m_plainCall = {};
     m_callerStack = {};
     m_utf8Slice = {};
-    m_copyUtf16 = {};
     g_object_set_data(G_OBJECT(m_context), hostKey, nullptr);
     g_object_unref(m_context);
 }
@@ -306,29 +306,14 @@ bool VetchScriptContext::writeUtf8(const ScriptValue& text, QIODevice& device, Q
 
 QString VetchScriptContext::toQString(const ScriptValue& text)
 {
-    // Short texts (nearly all) cost less through the engine's UTF-8.
+    // Short texts (nearly all) cost little through the engine's UTF-8; a long one is copied
+    // code unit for code unit from the engine's own characters.
     constexpr int longText = 1 << 14;
-    if (!text.isString())
-        return text.toString();
-    const int length = text.length();
-    if (length < longText)
-        return text.toString();
-    // In slices of the text, each a call: the copier is compiled for the work after its first
-    // calls instead of running the whole text interpreted.
-    if (m_copyUtf16.isEmpty())
-        m_copyUtf16 = evaluate(QStringLiteral("(text, units) => { const n = text.length; const step = 1 << 12;"
-                                              " const copy = (from, to) => { for (let i = from; i < to; i++) units[i] = text.charCodeAt(i); };"
-                                              " for (let from = 0; from < n; from += step) copy(from, Math.min(n, from + step)); }"),
-                               QStringLiteral("vetch:host"));
-    QString result(length, Qt::Uninitialized);
-    // The buffer is the QString's: nothing frees it from the engine's side, and the copier keeps
-    // no reference to it once it returns.
-    const ScriptValue buffer = ScriptValue::adopt(jsc_value_new_array_buffer(m_context, result.data(), gsize(length) * sizeof(char16_t), nullptr, nullptr));
-    const ScriptValue units = ScriptValue::adopt(jsc_value_new_typed_array_with_buffer(buffer.get(), JSC_TYPED_ARRAY_UINT16, 0, length));
-    const ScriptResult copied = m_copyUtf16.tryCall({text, units});
-    if (copied.error)
-        return text.toString();
-    return result;
+    if (text.isString() && text.length() >= longText) {
+        if (std::optional<QString> units = enginestring::codeUnits(m_context, text.get()))
+            return *std::move(units);
+    }
+    return text.toString();
 }
 
 ScriptValue VetchScriptContext::number(double value) { return ScriptValue::adopt(jsc_value_new_number(m_context, value)); }

@@ -63,8 +63,8 @@ public:
     // value is no string.
     bool writeUtf8(const ScriptValue& text, QIODevice& device, QString* error, int pieceLength = 1 << 20);
     // A script string as a QString (as ScriptValue::toString). A long one is copied code unit
-    // for code unit into the QString's own characters, through a typed array over them, with
-    // no UTF-8 between: the text of a whole document crosses in one copy.
+    // for code unit from the engine's own characters, with no UTF-8 between: the text of a
+    // whole document crosses in one copy.
     QString toQString(const ScriptValue& text);
     ScriptValue number(double value);
     ScriptValue boolean(bool value);
@@ -133,7 +133,6 @@ private:
     ScriptValue m_plainCall; // calls a function as f(...args) does: this is undefined
     ScriptValue m_callerStack; // the stack of the script that called native code
     ScriptValue m_utf8Slice; // writeUtf8's slicer, made on first use
-    ScriptValue m_copyUtf16; // toQString's copier, made on first use
 };
 
 // The application's one script context, set once at launch and kept until the process ends.

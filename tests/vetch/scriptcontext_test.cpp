@@ -271,6 +271,11 @@ TEST_F(ScriptTest, ALongTextCrossesToQStringCodeUnitForCodeUnit)
             expected += QStringLiteral("line %1 \u00e9").arg(i) + QString::fromUcs4(U"\U0001F600", 1) + QChar(0) + QLatin1Char('\n');
         EXPECT_EQ(context->toQString(text), expected);
     }
+    // Characters the engine keeps a byte wide, and a lone surrogate.
+    const QString latin = QStringLiteral("caf\u00e9 ").repeated(5000);
+    EXPECT_EQ(context->toQString(context->string(latin)), latin);
+    const ScriptValue lone = context->evaluate(QStringLiteral("'\\ud800x'.repeat(10000)"));
+    EXPECT_EQ(context->toQString(lone), (QChar(0xd800) + QLatin1Char('x')).repeated(10000));
     EXPECT_EQ(context->toQString(context->number(7)), QStringLiteral("7"));
 }
 

@@ -1,0 +1,41 @@
+#include "vetch/enginestring.h"
+
+#include <cstddef>
+
+// The engine's own string interface, exported by JavaScriptCore but not declared in its GLib
+// headers (as jscContextGarbageCollect): a string handle made from a value, its length and
+// code units, and its release. The handles are opaque here.
+struct EngineStringHandle;
+extern "C" {
+EngineStringHandle* JSValueToStringCopy(void* context, const void* value, const void** exception);
+std::size_t JSStringGetLength(EngineStringHandle* string);
+const char16_t* JSStringGetCharactersPtr(EngineStringHandle* string);
+void JSStringRelease(EngineStringHandle* string);
+}
+// The engine's values behind the GLib wrappers.
+void* jscContextGetJSContext(JSCContext* context);
+const void* jscValueGetJSValue(JSCValue* value);
+
+namespace enginestring {
+
+std::optional<QString> codeUnits(JSCContext* context, JSCValue* string)
+{
+    if (!context || !string || !jsc_value_is_string(string))
+        return std::nullopt;
+    const void* exception = nullptr;
+    EngineStringHandle* handle = JSValueToStringCopy(jscContextGetJSContext(context), jscValueGetJSValue(string), &exception);
+    if (!handle || exception) {
+        if (handle)
+            JSStringRelease(handle);
+        return std::nullopt;
+    }
+    const std::size_t length = JSStringGetLength(handle);
+    const char16_t* units = JSStringGetCharactersPtr(handle);
+    std::optional<QString> result;
+    if (units || length == 0)
+        result = QString(reinterpret_cast<const QChar*>(units), qsizetype(length));
+    JSStringRelease(handle);
+    return result;
+}
+
+} // namespace enginestring
