@@ -189,8 +189,12 @@ test('splices of any size, within a block or across thousands of lines, keep the
       const cut = removed.reduce((sum, node) => sum + node.length, 0);
       text = text.slice(0, start) + inserted.map((node) => `${node.text}\n`).join('') + text.slice(start + cut);
     };
+    // Items of two sets of rows (a document's and a paste's, as the list keeps the first by
+    // row number) and made ones.
+    const sets = [{ count: 200000 }, { count: 200000 }];
     let made = 0;
-    const fresh = (n) => Array.from({ length: n }, () => new LineNode({ k: made }, 1, `line ${made++}`));
+    const itemFor = (k) => (k % 3 === 2 ? { k } : { _rows: sets[k % 3], _row: 1 + k });
+    const fresh = (n) => Array.from({ length: n }, () => new LineNode(itemFor(made), 1, `line ${made++}`));
     for (let step = 0; step < 30; step++) {
       const roll = next();
       // Small splices inside a block, larger ones across blocks, and now and then most of the lines.

@@ -67,6 +67,61 @@ function blocksOf(nodes) {
   return blocks;
 }
 
+// Item → node, with the methods of a Map that the list uses. The items of one set of rows
+// (those of the first row item it gets: a document's lines as read) are kept by row number in
+// an array, the others in a Map: a document's hundreds of thousands of lines cost array
+// writes and reads, not hashing. The key is always the node's item.
+class NodeMap {
+  constructor() {
+    this.rows = null;
+    this.byRow = null;
+    this.rowCount = 0; // the entries of byRow
+    this.others = new Map();
+  }
+
+  get size() {
+    return this.rowCount + this.others.size;
+  }
+
+  get(item) {
+    return this.rows !== null && item._rows === this.rows ? this.byRow[item._row] : this.others.get(item);
+  }
+
+  set(item, node) {
+    const rows = item._rows;
+    if (rows !== undefined && rows !== null && rows !== this.rows && this.size === 0) {
+      this.rows = rows;
+      this.byRow = new Array(rows.count + 1).fill(undefined);
+    }
+    if (this.rows !== null && rows === this.rows) {
+      if (this.byRow[item._row] === undefined) this.rowCount++;
+      this.byRow[item._row] = node;
+    } else this.others.set(item, node);
+    return this;
+  }
+
+  delete(item) {
+    if (this.rows !== null && item._rows === this.rows) {
+      if (this.byRow[item._row] === undefined) return false;
+      this.byRow[item._row] = undefined;
+      this.rowCount--;
+      return true;
+    }
+    return this.others.delete(item);
+  }
+
+  forEach(fn) {
+    const byRow = this.byRow;
+    if (byRow !== null) {
+      for (let r = 0; r < byRow.length; r++) {
+        const node = byRow[r];
+        if (node !== undefined) fn(node, node.item);
+      }
+    }
+    this.others.forEach(fn);
+  }
+}
+
 export class LineList {
   #settled = 0; // blocks [0, settled) know their start
   #sweepAt = 1024; // the size of `nodes` past which kept nodes of items gone are dropped
@@ -75,7 +130,7 @@ export class LineList {
     this.blocks = [];
     this.count = 0;
     this.chars = 0;
-    this.nodes = new Map(); // item → node (see nodeOf)
+    this.nodes = new NodeMap(); // item → node (see nodeOf)
     this.onSplice = null;
     this.onStretches = null; // when set, a rebuild reports its splices here at once (see Stretch)
   }
@@ -283,7 +338,7 @@ export class LineList {
       node.block = null;
       node.mapped = false;
     }
-    const nodes = new Map();
+    const nodes = new NodeMap();
     this.nodes.forEach((node, item) => {
       if (node.mapped) nodes.set(item, node);
     });
