@@ -104,7 +104,11 @@ class NodeMap {
     if (this.rows !== null && item._rows === this.rows) {
       if (this.byRow[item._row] === undefined) return false;
       this.byRow[item._row] = undefined;
-      this.rowCount--;
+      // The last of them: the rows (a whole document's text) are not held for nothing.
+      if (--this.rowCount === 0) {
+        this.rows = null;
+        this.byRow = null;
+      }
       return true;
     }
     return this.others.delete(item);
