@@ -9,8 +9,7 @@
 namespace enginestring {
 
 // The string value's code units, copied once into a QString (lone surrogates and NULs kept);
-// nullopt when the engine cannot answer them (a value that is no string, an engine without
-// the entry points).
+// nullopt when the engine cannot answer them (a value that is no string).
 std::optional<QString> codeUnits(JSCContext* context, JSCValue* string);
 
 } // namespace enginestring
