@@ -209,6 +209,7 @@ test('splices of any size, within a block or across thousands of lines, keep the
       assert.equal(lines.chars, text.length);
       for (const node of removed) assert.equal(lines.nodeOf(node.item), undefined, `seed ${seed} step ${step}`);
       assert.equal(lines.nodes.size, model.length, 'the map keeps no line that went');
+      assert.equal(lines.nodeOf(null), undefined);
       let offset = 0;
       for (let i = 0; i < model.length; i += 1 + int(40)) {
         const node = model[i];

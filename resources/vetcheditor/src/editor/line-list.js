@@ -83,8 +83,9 @@ class NodeMap {
     return this.rowCount + this.others.size;
   }
 
+  // As a Map's, get and delete take any key (null answers undefined, false).
   get(item) {
-    return this.rows !== null && item._rows === this.rows ? this.byRow[item._row] : this.others.get(item);
+    return this.rows !== null && item?._rows === this.rows ? this.byRow[item._row] : this.others.get(item);
   }
 
   set(item, node) {
@@ -101,7 +102,7 @@ class NodeMap {
   }
 
   delete(item) {
-    if (this.rows !== null && item._rows === this.rows) {
+    if (this.rows !== null && item?._rows === this.rows) {
       if (this.byRow[item._row] === undefined) return false;
       this.byRow[item._row] = undefined;
       // The last of them: the rows (a whole document's text) are not held for nothing.
