@@ -221,16 +221,11 @@ export class Display {
   #removeBranches(changes) {
     const lines = this.lines;
     const starts = [];
-    const nodes = new Map(); // a line's index → its node
     for (const change of changes) {
       if (change.type !== 'remove') continue;
       for (const item of change.items) {
         const node = lines.nodeOf(item);
-        if (!node) continue;
-        const index = lines.indexOf(node);
-        if (nodes.has(index)) continue;
-        nodes.set(index, node);
-        starts.push(index);
+        if (node) starts.push(lines.indexOf(node));
       }
     }
     if (starts.length === 0) return;
@@ -238,8 +233,8 @@ export class Display {
     const stretches = [];
     let end = -1;
     for (const index of sorted) {
-      if (index < end) continue;
-      const branchEnd = this.branchEndIndex(nodes.get(index), index);
+      if (index < end) continue; // inside the branch before (or the same line again)
+      const branchEnd = this.branchEndIndex(lines.nodeAt(index), index);
       if (index === end) stretches[stretches.length - 1] = branchEnd;
       else stretches.push(index, branchEnd);
       end = branchEnd;
