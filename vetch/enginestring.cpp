@@ -11,6 +11,11 @@ EngineStringHandle* JSValueToStringCopy(void* context, const void* value, const 
 std::size_t JSStringGetLength(EngineStringHandle* string);
 const char16_t* JSStringGetCharactersPtr(EngineStringHandle* string);
 void JSStringRelease(EngineStringHandle* string);
+EngineStringHandle* JSStringCreateWithCharactersNoCopy(const char16_t* units, std::size_t length);
+EngineStringHandle* JSStringCreateWithUTF8CString(const char* text);
+const void* JSValueMakeString(void* context, EngineStringHandle* string);
+void JSObjectSetProperty(void* context, const void* object, EngineStringHandle* name, const void* value,
+                         unsigned attributes, const void** exception);
 }
 // The engine's values behind the GLib wrappers.
 void* jscContextGetJSContext(JSCContext* context);
@@ -36,6 +41,18 @@ std::optional<QString> codeUnits(JSCContext* context, JSCValue* string)
         result = QString(reinterpret_cast<const QChar*>(units), qsizetype(length));
     JSStringRelease(handle);
     return result;
+}
+
+JSCValue* holderOfCodeUnits(JSCContext* context, const char16_t* units, std::size_t length)
+{
+    void* engine = jscContextGetJSContext(context);
+    EngineStringHandle* string = JSStringCreateWithCharactersNoCopy(units, length);
+    EngineStringHandle* name = JSStringCreateWithUTF8CString("text");
+    JSCValue* holder = jsc_value_new_object(context, nullptr, nullptr);
+    JSObjectSetProperty(engine, jscValueGetJSValue(holder), name, JSValueMakeString(engine, string), 0, nullptr);
+    JSStringRelease(name);
+    JSStringRelease(string);
+    return holder;
 }
 
 } // namespace enginestring

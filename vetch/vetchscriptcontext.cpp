@@ -44,6 +44,7 @@
 #include "vetch/enginestring.h"
 #include "vetch/hostglobals.h"
 #include "vetch/jscglue.h"
+#include "vetch/pagebuffer.h"
 #include "vetch/scriptconverter.h"
 #include "vetch/utf8text.h"
 
@@ -51,6 +52,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
+#include <QStringDecoder>
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
@@ -103,6 +105,7 @@ VetchScriptContext::~VetchScriptContext()
     m_plainCall = {};
     m_callerStack = {};
     m_utf8Slice = {};
+    m_ownCopy = {};
     g_object_set_data(G_OBJECT(m_context), hostKey, nullptr);
     g_object_unref(m_context);
 }
@@ -208,19 +211,63 @@ qsizetype wholeCharacters(QByteArrayView bytes)
     return size;
 }
 
-// From this size on a text is read in pieces, collected as soon as they are joined.
-constexpr qint64 largeText = 16 << 20;
+// Below this size a text is decoded by the engine in one call. From it on, it is decoded here
+// into pages of its own, which the engine copies once: its own decode makes two copies of two
+// bytes a character, each a page fault every 2k characters on fresh memory.
+constexpr qint64 largeText = 1 << 20;
+
+// (holder) => a flat copy of holder.text, made in the engine's own memory: a rope of two
+// halves made flat by reading it. holder.text is dropped first, so that once this returns no
+// live value reads the units it was made over.
+const char* const ownCopyCode =
+    "(holder) => { const text = holder.text; holder.text = undefined; const half = text.length >> 1;"
+    " const copy = text.slice(0, half) + text.slice(half); copy.charCodeAt(0); return copy; }";
 
 } // namespace
 
 ScriptValue VetchScriptContext::stringFromUtf8(QIODevice& device, QString* error, qsizetype pieceSize)
 {
-    if (pieceSize <= 0) { // a text known to be small is decoded in one call, a larger one a megabyte at a time
-        const qint64 left = device.isSequential() ? -1 : device.size() - device.pos();
-        pieceSize = left >= 0 && left < largeText ? qsizetype(left) + 1 : 1 << 20;
+    const qint64 left = device.isSequential() ? -1 : device.size() - device.pos();
+    if (pieceSize <= 0 && left >= 0 && left < largeText) {
+        QByteArray bytes(left + 1, Qt::Uninitialized); // the one byte more finds the end, or a file that grew
+        qsizetype held = 0;
+        for (;;) {
+            if (held == bytes.size())
+                bytes.resize(bytes.size() * 2);
+            const qint64 got = device.read(bytes.data() + held, bytes.size() - held);
+            if (got < 0) {
+                *error = QStringLiteral("could not be read: %1").arg(device.errorString());
+                return {};
+            }
+            if (got == 0)
+                break;
+            held += qsizetype(got);
+        }
+        bytes.truncate(held);
+        if (bytes.isEmpty())
+            return string(QString());
+        ScriptValue text = stringFromUtf8(QByteArrayView(bytes));
+        if (text.isEmpty()) {
+            const qsizetype offset = invalidUtf8Offset(bytes);
+            *error = offset >= 0 ? QStringLiteral("the text is not UTF-8 (at byte %1)").arg(offset)
+                                 : QStringLiteral("the script engine could not hold the text");
+        }
+        return text;
     }
+    if (pieceSize <= 0)
+        pieceSize = 1 << 20;
+    const auto cannotHold = [error](qint64 bytes) {
+        *error = QStringLiteral("the script engine could not hold the text (%1 bytes)").arg(bytes);
+        return ScriptValue();
+    };
+    // Read a piece at a time, each cut after its last whole character and checked, and decoded
+    // into the pages; a leading byte-order mark stays.
+    PageBuffer units;
+    if (left > 0 && !units.reserve(std::size_t(left) + 8))
+        return cannotHold(left);
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    std::size_t written = 0;
     QByteArray buffer(std::max<qsizetype>(pieceSize, 4), Qt::Uninitialized);
-    QList<ScriptValue> pieces;
     qint64 decoded = 0; // bytes before the buffer's first
     qsizetype held = 0;
     for (bool end = false; !end;) {
@@ -239,39 +286,29 @@ ScriptValue VetchScriptContext::stringFromUtf8(QIODevice& device, QString* error
         const QByteArrayView bytes(buffer.constData(), held);
         const qsizetype take = end ? held : wholeCharacters(bytes);
         if (take > 0) {
-            ScriptValue piece = stringFromUtf8(bytes.first(take));
-            if (piece.isEmpty()) {
-                const qsizetype offset = invalidUtf8Offset(bytes.first(take));
-                *error = offset >= 0 ? QStringLiteral("the text is not UTF-8 (at byte %1)").arg(decoded + offset)
-                                     : QStringLiteral("the script engine could not hold the text");
+            const QByteArrayView piece = bytes.first(take);
+            if (const qsizetype offset = invalidUtf8Offset(piece); offset >= 0) {
+                *error = QStringLiteral("the text is not UTF-8 (at byte %1)").arg(decoded + offset);
                 return {};
             }
-            pieces.append(std::move(piece));
+            if (!units.reserve(written + std::size_t(decoder.requiredSpace(take))))
+                return cannotHold(decoded + take);
+            auto* start = reinterpret_cast<QChar*>(units.data());
+            written = std::size_t(decoder.appendToBuffer(start + written, piece) - start);
         }
         std::memmove(buffer.data(), buffer.constData() + take, size_t(held - take));
         held -= take;
         decoded += take;
     }
-    if (pieces.size() == 1)
-        return pieces.first();
-    if (pieces.isEmpty())
+    if (written == 0)
         return string(QString());
-    // One flat string made at once (the reader searches it at once); the pieces are garbage after.
-    const ScriptValue join = evaluate(QStringLiteral("(pieces) => pieces.join('')"));
-    ScriptValue text = join.call({array(pieces)});
-    if (!text.isString()) {
-        *error = QStringLiteral("the script engine could not hold the text (%1 bytes)").arg(decoded);
-        return {};
-    }
-    // The pieces are garbage now and as large as the text: a large text's are collected at
-    // once and their memory given back, or they stay until some later collection and
-    // scavenge and add to the peaks until then (the first query, the save after an edit).
-    pieces.clear();
-    if (decoded >= largeText) {
-        collectGarbage();
-        enginememory::releaseFreeMemory();
-    }
-    return text;
+    if (m_ownCopy.isEmpty())
+        m_ownCopy = evaluate(QString::fromLatin1(ownCopyCode), QStringLiteral("vetch:host"));
+    const ScriptValue holder = ScriptValue::adopt(enginestring::holderOfCodeUnits(m_context, units.data(), written));
+    ScriptResult copy = m_ownCopy.tryCall({holder});
+    if (!copy.ok() || !copy.value.isString() || std::size_t(copy.value.length()) != written)
+        return cannotHold(decoded);
+    return std::move(copy.value);
 }
 
 bool VetchScriptContext::writeUtf8(const ScriptValue& text, QIODevice& device, QString* error, int pieceLength)

@@ -50,12 +50,12 @@ public:
     // leading byte-order mark stays, as U+FEFF. Empty (no value) when the bytes are not UTF-8
     // (invalidUtf8Offset in vetch/utf8text.h names the first bad one).
     ScriptValue stringFromUtf8(QByteArrayView utf8);
-    // The same for a device's bytes, read to its end a piece at a time: each piece is decoded
-    // as soon as it is read and the pieces joined once, so neither the whole file's bytes nor
-    // the engine's oversized decode buffer of the whole text is held. pieceSize 0: the whole
-    // of a device known to hold less than 16 MB (one call is quicker), else a megabyte. Empty
-    // when the bytes cannot be read or are not UTF-8; *error then says why (naming the first
-    // bad byte).
+    // The same for a device's bytes, read to its end. A text of a megabyte or more is read a
+    // piece at a time (pieceSize bytes; 0: a megabyte), each piece checked and decoded into
+    // pages of its own as soon as it is read, then copied once into the engine: neither the
+    // file's bytes nor the engine's decode buffers are held whole. A smaller one is decoded by
+    // the engine in one call, unless pieceSize is given. Empty when the bytes cannot be read or
+    // are not UTF-8; *error then says why (naming the first bad byte).
     ScriptValue stringFromUtf8(QIODevice& device, QString* error, qsizetype pieceSize = 0);
     // Writes a script string to a device as UTF-8, a megabyte of characters at a time (never
     // between the two halves of a surrogate pair), so that a large document's text is never
@@ -133,6 +133,7 @@ private:
     ScriptValue m_plainCall; // calls a function as f(...args) does: this is undefined
     ScriptValue m_callerStack; // the stack of the script that called native code
     ScriptValue m_utf8Slice; // writeUtf8's slicer, made on first use
+    ScriptValue m_ownCopy; // stringFromUtf8's copier of a large text, made on first use
 };
 
 // The application's one script context, set once at launch and kept until the process ends.

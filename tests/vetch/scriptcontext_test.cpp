@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QFile>
 #include <cstdint>
+#include <cstring>
 #include <dlfcn.h>
 
 namespace {
@@ -204,21 +205,46 @@ TEST_F(ScriptTest, Utf8ReadInPiecesDecodesCharactersCutAtAPieceEnd)
     }
 }
 
-TEST_F(ScriptTest, ALargeTextIsWholeAfterItsPiecesAreCollectedAndTheirMemoryGivenBack)
+TEST_F(ScriptTest, ALargeTextIsTheEnginesOwnAfterThePagesItWasDecodedIntoAreGone)
 {
-    // Past 16 MB a text is read a megabyte at a time; its pieces are collected once joined and
-    // the allocator gives their memory back, under the joined text.
+    // From a megabyte on a text is decoded into pages that are unmapped once the engine has
+    // its copy: a string still reading them would crash here. Read whole, and in pieces that
+    // cut characters, from a device that tells its size and from one that does not.
     const QByteArray line = QByteArrayLiteral("- caf\xc3\xa9 \xf0\x9f\x98\x80 @due(2026-12-20)\n");
-    QByteArray bytes;
-    while (bytes.size() < (17 << 20))
+    QByteArray bytes = QByteArrayLiteral("\xef\xbb\xbf");
+    while (bytes.size() < (3 << 20))
         bytes += line;
-    QBuffer device(&bytes);
-    device.open(QIODevice::ReadOnly);
+    const QString expected = QChar(0xfeff) + QString::fromUtf8(bytes.mid(3));
+    for (const qsizetype piece : {qsizetype(0), qsizetype(100003)}) {
+        SCOPED_TRACE(piece);
+        QBuffer device(&bytes);
+        device.open(QIODevice::ReadOnly);
+        QString error;
+        const ScriptValue text = context->stringFromUtf8(device, &error, piece);
+        ASSERT_TRUE(text.isString()) << error.toStdString();
+        context->collectGarbage();
+        EXPECT_EQ(text.toString(), expected);
+        EXPECT_EQ(context->evaluate(QStringLiteral("(t) => t.split('\\n').length")).call({text}).toInt(), bytes.count('\n') + 1);
+    }
+    // A stream's size is not known before its end: the pages grow as it is read.
+    struct Stream : QIODevice {
+        QByteArray bytes;
+        qsizetype at = 0;
+        bool isSequential() const override { return true; }
+        qint64 readData(char* data, qint64 most) override
+        {
+            const qint64 n = std::min<qint64>(most, bytes.size() - at);
+            std::memcpy(data, bytes.constData() + at, size_t(n));
+            at += qsizetype(n);
+            return n;
+        }
+        qint64 writeData(const char*, qint64) override { return -1; }
+    } stream;
+    stream.bytes = bytes;
+    stream.open(QIODevice::ReadOnly);
     QString error;
-    const ScriptValue text = context->stringFromUtf8(device, &error);
-    ASSERT_TRUE(text.isString()) << error.toStdString();
-    context->collectGarbage();
-    EXPECT_EQ(text.toString(), QString::fromUtf8(bytes));
+    const ScriptValue piped = context->stringFromUtf8(stream, &error);
+    EXPECT_EQ(piped.toString(), expected);
 }
 
 TEST_F(ScriptTest, TheEnginesAllocatorKeepsFreedMemoryLongerThanAPauseBetweenKeystrokes)
