@@ -19,9 +19,9 @@
 // it /proc gives the start to 10 ms), then the resident memory. bench/wholeprocess/run.py runs
 // the modes side by side.
 //
-// The file travels as the document layer carries it: its bytes are read a piece at a time and
-// each piece handed to the engine as it is, which decodes it (a file that is not UTF-8 is
-// refused, naming the offset), a leading byte-order mark included; the serialized text comes back
+// The file travels as the document layer carries it (VetchScriptContext::stringFromUtf8): its
+// bytes are read a piece at a time, checked and decoded (a file that is not UTF-8 is refused,
+// naming the offset), a leading byte-order mark included; the serialized text comes back
 // from the engine as UTF-8 a slice at a time and is written as it is. No QString copy of the
 // document is made.
 #include "benchcontext.h"
@@ -133,9 +133,8 @@ void writeFile(const QString& path, const char* data, qsizetype size)
         fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
 }
 
-// The file's text as one script string, as the document layer reads it: its bytes read and
-// decoded by the engine a piece at a time (bytes that are not UTF-8 are refused), the pieces
-// joined once; a leading byte-order mark stays.
+// The file's text as one script string, as the document layer reads it (bytes that are not
+// UTF-8 are refused); a leading byte-order mark stays.
 ScriptValue readScriptText(VetchScriptContext& context, const QString& path)
 {
     QFile file(path);

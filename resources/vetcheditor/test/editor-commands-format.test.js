@@ -3,6 +3,10 @@ import assert from 'node:assert/strict';
 import { editorFromMarked } from './editor-harness.js';
 import { runCases, find } from './editor-command-cases.js';
 import { lineRuns } from '../src/editor/runs.js';
+import { toggleMarkup, applyEdits } from '../src/editor/commands/markup.js';
+import { boldSpans } from '../src/editor/emphasis.js';
+import { parseLine } from '../src/format/line.js';
+import { random } from './seeded-random.js';
 
 const BOLD = 'outline-editor:toggle-bold';
 const ITALIC = 'outline-editor:toggle-italic';
@@ -97,4 +101,24 @@ test('item types: the line syntax changes and the caret keeps its place in the b
     // Only the selected lines, not the children folded under them.
     ['a|\n\tb', fold('a'), TASK, '- a|', '- a\n\tb'],
   ]);
+});
+
+test('bold put around any stretch of a line without marks or tags reads as one bold span, of the same type', () => {
+  // Such lines take bold markup unchecked: what they become is checked here instead.
+  const pieces = ['a', 'B', '1', ' ', ' ', '-', '- ', ':', '.', '(', ')', '\t', 'é', '😀', '\u00a0', '\u0301'];
+  for (let seed = 1; seed <= 5000; seed++) {
+    const next = random(seed);
+    let text = '';
+    for (let n = Math.floor(next() * 14); n > 0; n--) text += pieces[Math.floor(next() * pieces.length)];
+    const info = parseLine(text);
+    const from = Math.floor(next() * (text.length + 1));
+    const to = next() < 0.3 ? from : from + Math.floor(next() * (text.length + 1 - from));
+    const [edits] = toggleMarkup([{ text, info, from, to }], 'bold');
+    if (!edits || edits[0].at === edits[1].at) continue; // an empty pair at a caret, to type into
+    const result = applyEdits(text, edits);
+    const where = `seed ${seed}: ${JSON.stringify(text)} ${from}-${to} → ${JSON.stringify(result)}`;
+    assert.deepEqual(boldSpans(result).map(({ start, end }) => [start, end]), [[edits[0].at, edits[1].at + 4]], where);
+    assert.equal(parseLine(result).type, info.type, where);
+    assert.equal(parseLine(result).tags.length, 0, where);
+  }
 });

@@ -13,6 +13,8 @@ export const ITALIC = 'italic';
 
 const MARKS = { [BOLD]: '**', [ITALIC]: '_' };
 const WORD = /[\p{L}\p{N}\p{M}]/u;
+// What can make a line read otherwise once bold marks go in: marks, tags, line terminators.
+const UNPLAIN = /[*_@\n\r\u2028\u2029]/;
 
 // The markup spans of one kind: { start, end, open, close } (end after the closing mark).
 export function markupSpans(text, kind) {
@@ -106,6 +108,10 @@ function containing(spans, { s, e }) {
 function wrapping(text, info, { s, e }, kind, spans) {
   const mark = MARKS[kind];
   if (s === e) return [{ at: s, insert: mark, after: true }, { at: s, insert: mark }];
+  // In a line without any of those, "**" around a stretch of the body that starts and ends
+  // with no space is one bold span, and the type (set by "- " and a last ":", outside the
+  // body) stays: nothing to check. Most lines of a selection over many are such lines.
+  if (kind === BOLD && !UNPLAIN.test(text)) return [{ at: s, insert: mark, after: true }, { at: e, insert: mark }];
   if (kind === ITALIC) {
     // "_" only marks up whole words.
     while (s > 0 && WORD.test(text[s - 1])) s--;
