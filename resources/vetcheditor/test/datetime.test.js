@@ -1,6 +1,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { DateTime } from '../src/dates/datetime.js';
+import { dayOfText } from '../src/dates/phrase.js';
+import { startOfDay } from '../src/dates/calendar.js';
 
 // Wednesday 16 December 2026, 10:30 local time.
 const NOW = new Date(2026, 11, 16, 10, 30);
@@ -153,5 +155,33 @@ test('items read date attributes with this parser', async () => {
   for (const date of [at(2026, 12, 20, 17, 5), at(9999, 12, 31), new Date(10000, 0, 1)]) {
     item.setAttribute('data-due', date);
     assert.deepEqual(item.getAttribute('data-due', 'Date'), date, item.text);
+  }
+});
+
+// Queries keep a day text's reading as the start of its day: it must be the date the phrase
+// reading gives, and that date's own start of day, in zones whose daylight saving time skips
+// midnight too.
+test('a day text reads as the start of its day in every time zone', () => {
+  const zone = process.env.TZ;
+  try {
+    for (const tz of ['UTC', 'Europe/Berlin', 'America/Sao_Paulo', 'America/Santiago', 'Pacific/Chatham', 'Asia/Tehran']) {
+      process.env.TZ = tz;
+      const texts = ['0000-01-01', '0099-12-31', '2018-2-3', '2018-02-30', '2018-13-01', '2024-02-29', '2023-02-29', '9999-12-31'];
+      for (let day = 0; day < 366 * 2; day++) texts.push(DateTime.format(new Date(2018, 0, 1 + day), 1));
+      for (const text of texts) {
+        const day = dayOfText(text);
+        const detail = DateTime.parseDetail(text, NOW);
+        if (day === undefined) {
+          assert.equal(detail, null, `${tz}: ${text}`);
+          continue;
+        }
+        assert.equal(detail.hasTime, false, `${tz}: ${text}`);
+        assert.equal(day.getTime(), detail.date.getTime(), `${tz}: ${text}`);
+        assert.equal(day.getTime(), startOfDay(detail.date).getTime(), `${tz}: ${text}`);
+      }
+    }
+  } finally {
+    process.env.TZ = zone;
+    if (zone === undefined) delete process.env.TZ;
   }
 });

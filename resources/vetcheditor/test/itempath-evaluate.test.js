@@ -310,3 +310,20 @@ test('"contains" without "s" answers as the folded text\'s includes, pattern cha
   }
   assert.equal(containsFolded('\u00e9t\u00e9')('\u00c9T\u00c9 x'), true, 'a value beyond ASCII');
 });
+
+test('days read by one query serve the next only in the same time zone', () => {
+  // Readings of day texts are kept between queries: a query after the zone changed must not
+  // compare its days with midnights of the zone before.
+  const outline = Vetch.makeOutline(undefined, '- a @due(2026-12-20)\n- b @due(2026-12-21)\n');
+  const zone = process.env.TZ;
+  try {
+    for (const tz of ['Pacific/Kiritimati', 'America/Adak', 'Pacific/Kiritimati']) {
+      process.env.TZ = tz;
+      assert.deepEqual(texts(outline.evaluateItemPath('//@due =[d] 2026-12-20')), ['a'], tz);
+      assert.deepEqual(texts(outline.evaluateItemPath('//@due >[d] 2026-12-20')), ['b'], tz);
+    }
+  } finally {
+    process.env.TZ = zone;
+    if (zone === undefined) delete process.env.TZ;
+  }
+});

@@ -242,13 +242,18 @@ const FILLERS = new Set(['at', 'on', 'the']);
 // machinery (a query on dates reads each distinct one).
 const DAY_TEXT = /^(\d{4})-(\d{1,2})-(\d{1,2})$/;
 
+// The start of the day a day text names (its local midnight, or its first moment where
+// daylight saving time skipped midnight), the same at any time; undefined for another text
+// or a day that does not exist.
+export function dayOfText(text) {
+  const m = DAY_TEXT.exec(text);
+  return m === null ? undefined : makeDay(Number(m[1]), Number(m[2]) - 1, Number(m[3]));
+}
+
 // { date, hasTime } or null.
 export function parsePhrase(text, now) {
-  const m = DAY_TEXT.exec(text);
-  if (m) {
-    const day = makeDay(Number(m[1]), Number(m[2]) - 1, Number(m[3]));
-    if (day) return { date: day, hasTime: false };
-  }
+  const dayText = dayOfText(text);
+  if (dayText) return { date: dayText, hasTime: false };
   const words = text.toLowerCase().replace(/,/g, ' ').split(/\s+/).filter((word) => word.length > 0);
   const ctx = { now, today: startOfDay(now) };
   let day;

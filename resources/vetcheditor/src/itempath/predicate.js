@@ -4,6 +4,7 @@
 
 import { DateTime } from '../dates/datetime.js';
 import { startOfDay } from '../dates/calendar.js';
+import { dayOfText } from '../dates/phrase.js';
 import { isNumberText } from './parser.js';
 import { compilePattern } from './pattern.js';
 
@@ -230,8 +231,43 @@ export const REGEX_BUDGET_MS = 1000;
 
 export class QueryTooSlowError extends Error {}
 
+// Day texts ("2026-12-20", as the outline writes dates) name the same day whatever the time of
+// the query: their readings are kept from one query to the next while the time zone stays the
+// same. A large outline holds hundreds of distinct ones, each read through several local-time
+// conversions, which a repeated query would otherwise pay again.
+const KEPT_DAYS = 10000;
+let keptDays = { zone: null, infos: new Map() };
+
+// The time zone as local dates show it: the offsets and zone names of both halves of the year
+// (a hundredth of what asking the zone's name costs, which every query on dates would pay).
+function zoneSignature() {
+  const year = new Date().getFullYear();
+  return `${new Date(year, 0, 1)}|${new Date(year, 6, 1)}`;
+}
+
+// The kept readings for the time zone now.
+function daysOfZone() {
+  const zone = zoneSignature();
+  if (keptDays.zone !== zone || keptDays.infos.size >= KEPT_DAYS) keptDays = { zone, infos: new Map() };
+  return keptDays.infos;
+}
+
+// A text's date as comparisons read it; a day text's is kept in `days`.
+function readDate(text, now, days) {
+  let info = days.get(text);
+  if (info !== undefined) return info;
+  const day = dayOfText(text);
+  if (day === undefined) return dateInfo(DateTime.parseDetail(text, now)) ?? null;
+  // A day's start is its own start of day.
+  const time = day.getTime();
+  info = { time, day: time, hasTime: false };
+  days.set(text, info);
+  return info;
+}
+
 export function makeEnvironment(snapshot, now, clock = Date.now, budget = REGEX_BUDGET_MS) {
   const dates = new Map();
+  let days;
   const deadline = clock() + budget;
   return {
     snapshot,
@@ -242,7 +278,8 @@ export function makeEnvironment(snapshot, now, clock = Date.now, budget = REGEX_
     date(text) {
       let info = dates.get(text);
       if (info === undefined) {
-        info = dateInfo(DateTime.parseDetail(text, now)) ?? null;
+        if (days === undefined) days = daysOfZone();
+        info = readDate(text, now, days);
         dates.set(text, info);
       }
       return info;
