@@ -9,9 +9,10 @@
 //   style records     getItemIDsInRange + getComputedStyleMetadataForItemIDs for 60 lines
 //   cliffs            operations that must grow no faster than the work they do, at 10k and
 //                     100k: select all then Backspace, Return or a typed character; select
-//                     all then toggle done, bold or indent; the restorable state with 40% of
-//                     the items top-level projects, folded; a keystroke in a line of that
-//                     many characters full of unclosed marks; a chain of items that deep
+//                     all then toggle done, bold (on lines with tags, and without) or indent;
+//                     the restorable state with 40% of the items top-level projects, folded;
+//                     a keystroke in a line of that many characters full of unclosed marks;
+//                     a chain of items that deep
 //
 // The native side is a stand-in: the line stand-in keeps the text (typing, folding, and the
 // check of the filter's text); the counting one times the rest and counts the replacements
@@ -302,6 +303,13 @@ function projects(count) {
   return `${lines.slice(0, count).join('\n')}\n`;
 }
 
+// Tasks and projects without tags or marks.
+function untagged(count) {
+  const lines = [];
+  for (let i = 0; i < count; i++) lines.push(i % 10 === 0 ? `Project ${i}:` : `\t- task number ${i} with some words`);
+  return `${lines.join('\n')}\n`;
+}
+
 function foldAll(editor, outline) {
   editor.mirror.batch(() => {
     for (let item = outline.root._first; item; item = item._next) if (item._first) editor.display.collapse(item);
@@ -349,6 +357,7 @@ function cliffs(sheet, sizes) {
     ['select all, typed character', (n) => once(generateOutline(n, 11), selectAll, nativeReplaceAll('x'))],
     ['select all, toggle done', (n) => once(generateOutline(n, 11), selectAll, command('outline-editor:toggle-done'))],
     ['select all, toggle bold', (n) => once(generateOutline(n, 11), selectAll, command('outline-editor:toggle-bold'))],
+    ['select all, toggle bold, no tags', (n) => once(untagged(n), selectAll, command('outline-editor:toggle-bold'))],
     ['select all, indent', (n) => once(generateOutline(n, 11), selectAll, command('outline-editor:move-lines-right'))],
     ['restorable state, read', (n) => once(projects(n), foldAll, (editor) => editor.serializedRestorableState)],
     ['restorable state, write', (n) => once(projects(n), (editor, outline) => {
