@@ -3,6 +3,11 @@
 #include <cstdint>
 #include <dlfcn.h>
 
+// Exported by JavaScriptCore but not declared in its GLib headers.
+namespace WTF {
+void releaseFastMallocFreeMemory();
+}
+
 namespace enginememory {
 
 void keepFreedMemoryFor(std::chrono::milliseconds time)
@@ -12,6 +17,11 @@ void keepFreedMemoryFor(std::chrono::milliseconds time)
     auto* maxAge = static_cast<std::uint64_t*>(dlsym(RTLD_DEFAULT, "pas_scavenger_max_epoch_delta"));
     if (maxAge && time.count() > 0)
         *maxAge = std::uint64_t(std::chrono::nanoseconds(time).count());
+}
+
+void releaseFreeMemory()
+{
+    WTF::releaseFastMallocFreeMemory();
 }
 
 } // namespace enginememory

@@ -1,4 +1,4 @@
-// Internal to vetch/: how long the script engine's allocator keeps freed memory.
+// Internal to vetch/: how the script engine's allocator gives freed memory back to the system.
 #pragma once
 
 #include <chrono>
@@ -10,5 +10,8 @@ namespace enginememory {
 // keystroke's work would fault in again the pages the one before freed. Set once per process,
 // before the first script context; where the engine lacks the setting, nothing changes.
 void keepFreedMemoryFor(std::chrono::milliseconds time);
+
+// Returns the allocator's free memory to the system now, not at its next scavenge.
+void releaseFreeMemory();
 
 } // namespace enginememory

@@ -1,6 +1,8 @@
 #include "vetch/utf8text.h"
 
 #include <QUtf8StringView>
+#include <cstdint>
+#include <cstring>
 
 qsizetype invalidUtf8Offset(QByteArrayView bytes)
 {
@@ -25,4 +27,21 @@ qsizetype invalidUtf8Offset(QByteArrayView bytes)
         i += length;
     }
     return -1;
+}
+
+bool isAscii(QByteArrayView bytes)
+{
+    // Eight bytes at a time: a set top bit in any of them is a byte that is not ASCII.
+    const char* p = bytes.data();
+    const qsizetype size = bytes.size();
+    std::uint64_t any = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        any |= word;
+    }
+    for (; i < size; ++i)
+        any |= uchar(p[i]);
+    return (any & 0x8080808080808080ull) == 0;
 }

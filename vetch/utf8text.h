@@ -6,3 +6,6 @@
 // The offset of the first byte that starts no well-formed UTF-8 sequence (overlong forms,
 // surrogates and code points above U+10FFFF included), or -1 when all of it is UTF-8.
 qsizetype invalidUtf8Offset(QByteArrayView bytes);
+
+// Whether every byte is ASCII (below 0x80).
+bool isAscii(QByteArrayView bytes);

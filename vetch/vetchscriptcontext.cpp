@@ -213,15 +213,22 @@ qsizetype wholeCharacters(QByteArrayView bytes)
 
 // Below this size a text is decoded by the engine in one call. From it on, it is decoded here
 // into pages of its own, which the engine copies once: its own decode makes two copies of two
-// bytes a character, each a page fault every 2k characters on fresh memory.
+// bytes a character, each a page fault every 2k characters on fresh memory. ASCII is the
+// exception: the engine keeps it a byte a character, at one copy.
 constexpr qint64 largeText = 1 << 20;
+// After pieces of a text this large are joined, the engine collects them and gives back their
+// memory at once: otherwise they add to the next peaks (the first query, an edited save).
+constexpr qint64 collectedText = 16 << 20;
 
-// (holder) => a flat copy of holder.text, made in the engine's own memory: a rope of two
-// halves made flat by reading it. holder.text is dropped first, so that once this returns no
-// live value reads the units it was made over.
+// (holder, pieces) => one flat string of the pieces and then holder.text, made in the engine's
+// own memory: joined, or with no pieces a rope of the text's two halves made flat by reading
+// it. holder.text is dropped first, so that once this returns no live value reads the units it
+// was made over.
 const char* const ownCopyCode =
-    "(holder) => { const text = holder.text; holder.text = undefined; const half = text.length >> 1;"
-    " const copy = text.slice(0, half) + text.slice(half); copy.charCodeAt(0); return copy; }";
+    "(holder, pieces) => { const text = holder.text; holder.text = undefined; let copy;"
+    " if (pieces.length > 0) { pieces.push(text); copy = pieces.join(''); pieces.length = 0; }"
+    " else { const half = text.length >> 1; copy = text.slice(0, half) + text.slice(half); }"
+    " copy.charCodeAt(0); return copy; }";
 
 } // namespace
 
@@ -260,11 +267,12 @@ ScriptValue VetchScriptContext::stringFromUtf8(QIODevice& device, QString* error
         *error = QStringLiteral("the script engine could not hold the text (%1 bytes)").arg(bytes);
         return ScriptValue();
     };
-    // Read a piece at a time, each cut after its last whole character and checked, and decoded
-    // into the pages; a leading byte-order mark stays.
+    // Read a piece at a time, each cut after its last whole character and checked. While all
+    // of it is ASCII, the pieces are the engine's own strings; from the first other byte on,
+    // the rest is decoded into the pages. A leading byte-order mark stays.
+    QList<ScriptValue> asciiPieces;
+    bool ascii = true;
     PageBuffer units;
-    if (left > 0 && !units.reserve(std::size_t(left) + 8))
-        return cannotHold(left);
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
     std::size_t written = 0;
     QByteArray buffer(std::max<qsizetype>(pieceSize, 4), Qt::Uninitialized);
@@ -291,24 +299,47 @@ ScriptValue VetchScriptContext::stringFromUtf8(QIODevice& device, QString* error
                 *error = QStringLiteral("the text is not UTF-8 (at byte %1)").arg(decoded + offset);
                 return {};
             }
-            if (!units.reserve(written + std::size_t(decoder.requiredSpace(take))))
-                return cannotHold(decoded + take);
-            auto* start = reinterpret_cast<QChar*>(units.data());
-            written = std::size_t(decoder.appendToBuffer(start + written, piece) - start);
+            if (ascii && isAscii(piece)) {
+                ScriptValue text = stringFromUtf8(piece);
+                if (text.isEmpty())
+                    return cannotHold(decoded + take);
+                asciiPieces.append(std::move(text));
+            } else {
+                if (ascii && left > decoded && !units.reserve(std::size_t(left - decoded) + 8))
+                    return cannotHold(left);
+                ascii = false;
+                if (!units.reserve(written + std::size_t(decoder.requiredSpace(take))))
+                    return cannotHold(decoded + take);
+                auto* start = reinterpret_cast<QChar*>(units.data());
+                written = std::size_t(decoder.appendToBuffer(start + written, piece) - start);
+            }
         }
         std::memmove(buffer.data(), buffer.constData() + take, size_t(held - take));
         held -= take;
         decoded += take;
     }
-    if (written == 0)
-        return string(QString());
-    if (m_ownCopy.isEmpty())
-        m_ownCopy = evaluate(QString::fromLatin1(ownCopyCode), QStringLiteral("vetch:host"));
-    const ScriptValue holder = ScriptValue::adopt(enginestring::holderOfCodeUnits(m_context, units.data(), written));
-    ScriptResult copy = m_ownCopy.tryCall({holder});
-    if (!copy.ok() || !copy.value.isString() || std::size_t(copy.value.length()) != written)
+    ScriptValue text;
+    if (written == 0 && asciiPieces.size() <= 1) {
+        text = asciiPieces.isEmpty() ? string(QString()) : asciiPieces.takeFirst();
+    } else if (written == 0) {
+        const ScriptValue join = evaluate(QStringLiteral("(pieces) => pieces.join('')"), QStringLiteral("vetch:host"));
+        text = join.call({array(asciiPieces)});
+    } else {
+        if (m_ownCopy.isEmpty())
+            m_ownCopy = evaluate(QString::fromLatin1(ownCopyCode), QStringLiteral("vetch:host"));
+        const ScriptValue holder = ScriptValue::adopt(enginestring::holderOfCodeUnits(m_context, units.data(), written));
+        ScriptResult copy = m_ownCopy.tryCall({holder, array(asciiPieces)});
+        if (copy.ok())
+            text = std::move(copy.value);
+    }
+    if (!text.isString())
         return cannotHold(decoded);
-    return std::move(copy.value);
+    if (asciiPieces.size() > 1 && decoded >= collectedText) {
+        asciiPieces.clear();
+        collectGarbage();
+        enginememory::releaseFreeMemory();
+    }
+    return text;
 }
 
 bool VetchScriptContext::writeUtf8(const ScriptValue& text, QIODevice& device, QString* error, int pieceLength)

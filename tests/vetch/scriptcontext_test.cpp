@@ -210,21 +210,31 @@ TEST_F(ScriptTest, ALargeTextIsTheEnginesOwnAfterThePagesItWasDecodedIntoAreGone
     // From a megabyte on a text is decoded into pages that are unmapped once the engine has
     // its copy: a string still reading them would crash here. Read whole, and in pieces that
     // cut characters, from a device that tells its size and from one that does not.
+    // Texts of ASCII alone, and ASCII for more than a megabyte before the first other
+    // character, take the engine's own strings for their ASCII part.
     const QByteArray line = QByteArrayLiteral("- caf\xc3\xa9 \xf0\x9f\x98\x80 @due(2026-12-20)\n");
+    const QByteArray plain = QByteArrayLiteral("- plain ASCII @due(2026-12-20)\n");
     QByteArray bytes = QByteArrayLiteral("\xef\xbb\xbf");
-    while (bytes.size() < (3 << 20))
+    QByteArray ascii;
+    while (bytes.size() < (3 << 20)) {
         bytes += line;
-    const QString expected = QChar(0xfeff) + QString::fromUtf8(bytes.mid(3));
-    for (const qsizetype piece : {qsizetype(0), qsizetype(100003)}) {
-        SCOPED_TRACE(piece);
-        QBuffer device(&bytes);
-        device.open(QIODevice::ReadOnly);
-        QString error;
-        const ScriptValue text = context->stringFromUtf8(device, &error, piece);
-        ASSERT_TRUE(text.isString()) << error.toStdString();
-        context->collectGarbage();
-        EXPECT_EQ(text.toString(), expected);
-        EXPECT_EQ(context->evaluate(QStringLiteral("(t) => t.split('\\n').length")).call({text}).toInt(), bytes.count('\n') + 1);
+        ascii += plain;
+    }
+    const QByteArray mixed = ascii + bytes.mid(3);
+    for (const QByteArray& whole : {bytes, ascii, mixed}) {
+        const QString expected = whole.startsWith("\xef\xbb\xbf") ? QChar(0xfeff) + QString::fromUtf8(whole.mid(3)) : QString::fromUtf8(whole);
+        for (const qsizetype piece : {qsizetype(0), qsizetype(100003)}) {
+            SCOPED_TRACE(std::to_string(whole.size()) + " bytes in pieces of " + std::to_string(piece));
+            QByteArray copy = whole;
+            QBuffer device(&copy);
+            device.open(QIODevice::ReadOnly);
+            QString error;
+            const ScriptValue text = context->stringFromUtf8(device, &error, piece);
+            ASSERT_TRUE(text.isString()) << error.toStdString();
+            context->collectGarbage();
+            EXPECT_EQ(text.toString(), expected);
+            EXPECT_EQ(context->evaluate(QStringLiteral("(t) => t.split('\\n').length")).call({text}).toInt(), whole.count('\n') + 1);
+        }
     }
     // A stream's size is not known before its end: the pages grow as it is read.
     struct Stream : QIODevice {
@@ -240,11 +250,12 @@ TEST_F(ScriptTest, ALargeTextIsTheEnginesOwnAfterThePagesItWasDecodedIntoAreGone
         }
         qint64 writeData(const char*, qint64) override { return -1; }
     } stream;
-    stream.bytes = bytes;
+    stream.bytes = mixed;
     stream.open(QIODevice::ReadOnly);
     QString error;
     const ScriptValue piped = context->stringFromUtf8(stream, &error);
-    EXPECT_EQ(piped.toString(), expected);
+    ASSERT_TRUE(piped.isString()) << error.toStdString();
+    EXPECT_EQ(piped.toString(), QString::fromUtf8(mixed));
 }
 
 TEST_F(ScriptTest, TheEnginesAllocatorKeepsFreedMemoryLongerThanAPauseBetweenKeystrokes)
