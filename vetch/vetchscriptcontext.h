@@ -51,11 +51,12 @@ public:
     // (invalidUtf8Offset in vetch/utf8text.h names the first bad one).
     ScriptValue stringFromUtf8(QByteArrayView utf8);
     // The same for a device's bytes, read to its end. A text of a megabyte or more is read a
-    // piece at a time (pieceSize bytes; 0: a megabyte), each piece checked and decoded into
-    // pages of its own as soon as it is read, then copied once into the engine: neither the
-    // file's bytes nor the engine's decode buffers are held whole. A smaller one is decoded by
-    // the engine in one call, unless pieceSize is given. Empty when the bytes cannot be read or
-    // are not UTF-8; *error then says why (naming the first bad byte).
+    // piece at a time (pieceSize bytes; 0: a megabyte), each piece checked as soon as it is
+    // read: while the text is ASCII its pieces are the engine's own strings (a byte a
+    // character), the rest is decoded into pages of its own and copied once into the engine.
+    // Neither the file's bytes nor the engine's decode buffers are held whole. A smaller text
+    // is decoded by the engine in one call, unless pieceSize is given. Empty when the bytes
+    // cannot be read or are not UTF-8; *error then says why (naming the first bad byte).
     ScriptValue stringFromUtf8(QIODevice& device, QString* error, qsizetype pieceSize = 0);
     // Writes a script string to a device as UTF-8, a megabyte of characters at a time (never
     // between the two halves of a surrogate pair), so that a large document's text is never
