@@ -55,8 +55,10 @@
 #include <QStringDecoder>
 #include <QThread>
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 // Exported by JavaScriptCore but not declared in its GLib headers: a full, synchronous
 // collection (the one WebKit's own GLib tests use).
@@ -324,6 +326,8 @@ ScriptValue VetchScriptContext::stringFromUtf8(QIODevice& device, QString* error
     } else if (written == 0) {
         const ScriptValue join = evaluate(QStringLiteral("(pieces) => pieces.join('')"), QStringLiteral("vetch:host"));
         text = join.call({array(asciiPieces)});
+    } else if (written > std::size_t(std::numeric_limits<std::int32_t>::max())) {
+        return cannotHold(decoded); // longer than any script string
     } else {
         if (m_ownCopy.isEmpty())
             m_ownCopy = evaluate(QString::fromLatin1(ownCopyCode), QStringLiteral("vetch:host"));
