@@ -1,6 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Outline } from '../src/outline/index.js';
+import { ItemSet } from '../src/outline/item-set.js';
 import { evaluateItemPath } from '../src/itempath/itempath.js';
 import { parseLine } from '../src/format/line.js';
 import { random } from './seeded-random.js';
@@ -134,4 +135,25 @@ test('a tag column keeps every value of a tag with tens of thousands of them, es
     if (column.get(k + 1) !== expected) assert.fail(`${line}: ${column.get(k + 1)}`);
   });
   assert.deepEqual(outline.evaluateItemPath('//@n = v65998').map((item) => item.getAttribute('data-n')), ['v65998']);
+});
+
+test('an item set holds exactly its items, of the document rows, other rows and none', () => {
+  // Large sets mark the document's rows a byte each: items of other rows or made ones must
+  // not be taken for them, nor rows left out for held ones.
+  const lines = (n, word) => Array.from({ length: n }, (_, i) => `${'\t'.repeat(i % 3 === 0 ? 0 : 1)}- ${word} ${i}`).join('\n');
+  const outline = new Outline();
+  outline.replaceContentsWithSerialization(lines(10000, 'a'));
+  const other = new Outline();
+  other.replaceContentsWithSerialization(lines(10000, 'b'));
+  const made = Array.from({ length: 50 }, (_, i) => outline.createItem(`made ${i}`));
+  const rowItems = outline.items;
+  const otherItems = other.items;
+  for (const count of [10, 5000]) {
+    const held = [...rowItems.filter((_, i) => i % 3 !== 1).slice(0, count), ...otherItems.slice(0, 7), ...made.slice(0, 20)];
+    const set = new ItemSet(held);
+    const inSet = new Set(held);
+    for (const item of [...rowItems, ...otherItems, ...made]) assert.equal(set.has(item), inSet.has(item), `${count}: ${item.text}`);
+    assert.equal(set.has(null), false);
+    assert.equal(set.has(outline.root), false);
+  }
 });

@@ -18,6 +18,7 @@
 
 import { textRange } from './mirror.js';
 import { topMost, walkDescendants } from './selection.js';
+import { ItemSet } from '../outline/item-set.js';
 
 export function planTextEdit(editor, location, length, text, native) {
   const lines = editor.lines;
@@ -117,7 +118,7 @@ export function hasShownChild(editor, item) {
 // itself follows onto `target`, shown or not (folded away, or hidden by the filter): a join
 // may only remove the lines whose text it deleted.
 function mergeAway(editor, removed, target) {
-  const removedSet = new Set(removed);
+  const removedSet = new ItemSet(removed);
   if (!target._first) {
     // All of them become the leaf's children, in outline order: the children of a merged-away
     // child take its place among its parent's.
@@ -138,9 +139,9 @@ function mergeAway(editor, removed, target) {
     // merged-away child move on with its parent's.
     for (let i = removed.length - 1; i >= 0; i--) {
       const item = removed[i];
-      const lifted = [];
-      for (let child = item._first; child; child = child._next) if (!removedSet.has(child)) lifted.push(child);
-      if (lifted.length > 0) item._parent.insertChildren(lifted, item);
+      let lifted = null;
+      for (let child = item._first; child; child = child._next) if (!removedSet.has(child)) (lifted ??= []).push(child);
+      if (lifted !== null) item._parent.insertChildren(lifted, item);
     }
   }
   for (const item of topMost(removed)) item.removeFromParent();
