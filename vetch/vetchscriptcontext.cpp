@@ -237,42 +237,19 @@ const char* const ownCopyCode =
 ScriptValue VetchScriptContext::stringFromUtf8(QIODevice& device, QString* error, qsizetype pieceSize)
 {
     const qint64 left = device.isSequential() ? -1 : device.size() - device.pos();
-    if (pieceSize <= 0 && left >= 0 && left < largeText) {
-        QByteArray bytes(left + 1, Qt::Uninitialized); // the one byte more finds the end, or a file that grew
-        qsizetype held = 0;
-        for (;;) {
-            if (held == bytes.size())
-                bytes.resize(bytes.size() * 2);
-            const qint64 got = device.read(bytes.data() + held, bytes.size() - held);
-            if (got < 0) {
-                *error = QStringLiteral("could not be read: %1").arg(device.errorString());
-                return {};
-            }
-            if (got == 0)
-                break;
-            held += qsizetype(got);
-        }
-        bytes.truncate(held);
-        if (bytes.isEmpty())
-            return string(QString());
-        ScriptValue text = stringFromUtf8(QByteArrayView(bytes));
-        if (text.isEmpty()) {
-            const qsizetype offset = invalidUtf8Offset(bytes);
-            *error = offset >= 0 ? QStringLiteral("the text is not UTF-8 (at byte %1)").arg(offset)
-                                 : QStringLiteral("the script engine could not hold the text");
-        }
-        return text;
-    }
+    // A small text is read whole, in one piece the engine decodes (the byte more finds the end).
+    const bool whole = pieceSize <= 0 && left >= 0 && left < largeText;
     if (pieceSize <= 0)
-        pieceSize = 1 << 20;
+        pieceSize = whole ? qsizetype(left) + 1 : 1 << 20;
     const auto cannotHold = [error](qint64 bytes) {
         *error = QStringLiteral("the script engine could not hold the text (%1 bytes)").arg(bytes);
         return ScriptValue();
     };
     // Read a piece at a time, each cut after its last whole character and checked. While all
-    // of it is ASCII, the pieces are the engine's own strings; from the first other byte on,
-    // the rest is decoded into the pages. A leading byte-order mark stays.
-    QList<ScriptValue> asciiPieces;
+    // of it is ASCII (or it is a small text read whole), the pieces are decoded by the engine
+    // into its own strings; from the first other byte on, the rest is decoded into the pages.
+    // A leading byte-order mark stays.
+    QList<ScriptValue> enginePieces;
     bool ascii = true;
     PageBuffer units;
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
@@ -301,11 +278,11 @@ ScriptValue VetchScriptContext::stringFromUtf8(QIODevice& device, QString* error
                 *error = QStringLiteral("the text is not UTF-8 (at byte %1)").arg(decoded + offset);
                 return {};
             }
-            if (ascii && isAscii(piece)) {
+            if (ascii && (isAscii(piece) || (whole && end && decoded == 0))) {
                 ScriptValue text = stringFromUtf8(piece);
                 if (text.isEmpty())
                     return cannotHold(decoded + take);
-                asciiPieces.append(std::move(text));
+                enginePieces.append(std::move(text));
             } else {
                 if (ascii && left > decoded && !units.reserve(std::size_t(left - decoded) + 8))
                     return cannotHold(left);
@@ -321,25 +298,25 @@ ScriptValue VetchScriptContext::stringFromUtf8(QIODevice& device, QString* error
         decoded += take;
     }
     ScriptValue text;
-    if (written == 0 && asciiPieces.size() <= 1) {
-        text = asciiPieces.isEmpty() ? string(QString()) : asciiPieces.takeFirst();
+    if (written == 0 && enginePieces.size() <= 1) {
+        text = enginePieces.isEmpty() ? string(QString()) : enginePieces.takeFirst();
     } else if (written == 0) {
         const ScriptValue join = evaluate(QStringLiteral("(pieces) => pieces.join('')"), QStringLiteral("vetch:host"));
-        text = join.call({array(asciiPieces)});
+        text = join.call({array(enginePieces)});
     } else if (written > std::size_t(std::numeric_limits<std::int32_t>::max())) {
         return cannotHold(decoded); // longer than any script string
     } else {
         if (m_ownCopy.isEmpty())
             m_ownCopy = evaluate(QString::fromLatin1(ownCopyCode), QStringLiteral("vetch:host"));
         const ScriptValue holder = ScriptValue::adopt(enginestring::holderOfCodeUnits(m_context, units.data(), written));
-        ScriptResult copy = m_ownCopy.tryCall({holder, array(asciiPieces)});
+        ScriptResult copy = m_ownCopy.tryCall({holder, array(enginePieces)});
         if (copy.ok())
             text = std::move(copy.value);
     }
     if (!text.isString())
         return cannotHold(decoded);
-    if (asciiPieces.size() > 1 && decoded >= collectedText) {
-        asciiPieces.clear();
+    if (enginePieces.size() > 1 && decoded >= collectedText) {
+        enginePieces.clear();
         collectGarbage();
         enginememory::releaseFreeMemory();
     }
