@@ -117,14 +117,18 @@ void OutlineEditorTextStorage::invalidateItemsInRange(TextRange range)
 {
     if (m_idsToStorageItems.isEmpty())
         return;
-    // By attribute runs, not paragraph by paragraph: the lines never filled since their last
+    // By the stored runs, not paragraph by paragraph: the lines never filled since their last
     // reset share one run, so a range of many lines costs the few that hold a record.
     const TextRange paragraphs = paragraphRange(range);
-    backingStorage().enumerateAttribute(TextAttribute::StorageItemID, paragraphs, [this](const QVariant& id, TextRange, bool& stop) {
-        if (id.typeId() == QMetaType::QString)
-            m_idsToStorageItems.remove(id.toString());
-        stop = m_idsToStorageItems.isEmpty();
-    });
+    const TextStorage& backing = backingStorage();
+    for (qsizetype at = paragraphs.location; at < paragraphs.end() && !m_idsToStorageItems.isEmpty();) {
+        TextRange run;
+        const TextAttributes attributes = backing.attributesAt(at, &run);
+        if (const auto id = attributes.constFind(TextAttribute::StorageItemID);
+            id != attributes.constEnd() && id->typeId() == QMetaType::QString)
+            m_idsToStorageItems.remove(id->toString());
+        at = std::max(run.end(), at + 1);
+    }
 }
 
 void OutlineEditorTextStorage::resetParagraphs(TextRange paragraphRange)
@@ -145,8 +149,16 @@ void OutlineEditorTextStorage::resetParagraphs(TextRange paragraphRange)
     const TextAttributes base = m_outlineEditorComputedStyle ? m_outlineEditorComputedStyle->inheritedAttributedStringValues()
                                                              : TextAttributes();
     beginEditing();
-    for (const TextRange range : resets)
+    for (const TextRange range : resets) {
+        // Paragraphs inside one run of the base style (lines never filled) are reset already.
+        if (range.isEmpty())
+            continue;
+        TextRange run;
+        if (m_outlineEditorComputedStyle && backingStorage().attributesAt(range.location, &run) == base
+            && run.end() >= range.end())
+            continue;
         setAttributes(base, range);
+    }
     endEditing();
 }
 
@@ -159,13 +171,94 @@ void OutlineEditorTextStorage::invalidateRange(TextRange range)
     resetParagraphs(paragraphs);
 }
 
+void OutlineEditorTextStorage::replaceCharactersFromScript(const std::vector<ScriptReplacement>& replacements, QStringView texts)
+{
+    // Each in the coordinates the ones before it left; in text order they are disjoint, and
+    // their places in the text as it was are found by taking off what the ones before added.
+    std::vector<TextRange> before;
+    before.reserve(replacements.size());
+    qsizetype added = 0;
+    qsizetype previousEnd = 0;
+    bool inOrder = replacements.size() >= m_batchedFrom && isUpdatingFromJS();
+    for (size_t k = 0; inOrder && k < replacements.size(); ++k) {
+        const ScriptReplacement& r = replacements[k];
+        inOrder = r.range.location >= previousEnd;
+        before.push_back(TextRange(r.range.location - added, r.range.length));
+        previousEnd = r.range.location + r.length;
+        added += r.length - r.range.length;
+    }
+    beginEditing();
+    if (inOrder) {
+        // The records of the paragraphs they touch go first, in one pass over the styled runs.
+        invalidateItemsTouching(before, false);
+        for (const ScriptReplacement& r : replacements) {
+            const QString text = QString::fromRawData(texts.data() + r.start, r.length);
+            backingStorage().replaceCharacters(r.range, text);
+            edited(EditedCharacters, r.range, r.length - r.range.length);
+        }
+    } else {
+        for (const ScriptReplacement& r : replacements)
+            replaceCharacters(r.range, QString::fromRawData(texts.data() + r.start, r.length));
+    }
+    endEditing();
+}
+
+void OutlineEditorTextStorage::invalidateItemsTouching(const std::vector<TextRange>& ranges, bool reset)
+{
+    if (ranges.empty() || (!reset && m_idsToStorageItems.isEmpty()))
+        return;
+    const TextAttributes plain = m_outlineEditorComputedStyle ? m_outlineEditorComputedStyle->inheritedAttributedStringValues()
+                                                              : TextAttributes();
+    // What paragraphRange() covers for a range: the paragraphs of its characters, or of its
+    // location when it has none (at the text's end, taken as its last character: at most one
+    // line more). So a range touches the paragraphs [from, to) when its first character is
+    // before `to` and its last at or after `from`.
+    const qsizetype last = std::max<qsizetype>(length() - 1, 0);
+    const auto firstOf = [last](TextRange r) { return std::min(r.location, last); };
+    const auto lastOf = [last](TextRange r) { return std::min(std::max(r.location, r.end() - 1), last); };
+    const TextStorage& backing = backingStorage();
+    const TextRange window = paragraphRange(TextRange::fromBounds(firstOf(ranges.front()), lastOf(ranges.back()) + 1).clamped(length()));
+    TextRange lastReset(-1, 0);
+    for (qsizetype at = window.location; at < window.end();) {
+        TextRange run;
+        const TextAttributes attributes = backing.attributesAt(at, &run);
+        const qsizetype next = std::max(run.end(), at + 1);
+        // Runs of the plain style hold no record and need no reset: lines never filled.
+        if (attributes == plain || (!reset && !attributes.contains(TextAttribute::StorageItemID))) {
+            at = next;
+            continue;
+        }
+        const TextRange paragraphs = paragraphRange(TextRange::fromBounds(at, std::min(next, window.end())));
+        auto k = std::partition_point(ranges.begin(), ranges.end(), [&](TextRange r) { return lastOf(r) < paragraphs.location; });
+        qsizetype resumeAt = next;
+        for (; k != ranges.end() && firstOf(*k) < paragraphs.end(); ++k) {
+            if (!reset) {
+                if (const auto id = attributes.constFind(TextAttribute::StorageItemID); id->typeId() == QMetaType::QString)
+                    m_idsToStorageItems.remove(id->toString());
+                break;
+            }
+            // The paragraphs of this range, as one stretch of the batch would reset them.
+            const TextRange touched = paragraphRange(*k);
+            if (touched == lastReset)
+                continue;
+            invalidateItemsInRange(touched);
+            resetParagraphs(touched);
+            lastReset = touched;
+            resumeAt = std::max(resumeAt, touched.end());
+        }
+        at = resumeAt;
+        if (!reset && m_idsToStorageItems.isEmpty())
+            return;
+    }
+}
+
 void OutlineEditorTextStorage::didProcessEditing(int editedMask, TextRange editedRange, qsizetype changeInLength)
 {
     if (!(editedMask & EditedCharacters))
         return;
     // The paragraphs of each stretch whose characters changed, not all those between them: a
     // batch that changed lines here and there keeps the styles of the lines it did not touch.
-    beginEditing();
+    std::vector<TextRange> ranges;
     for (const EditedStretch& stretch : stretchesOf(editedMask, editedRange, changeInLength)) {
         if (!(stretch.mask & EditedCharacters))
             continue;
@@ -173,9 +266,19 @@ void OutlineEditorTextStorage::didProcessEditing(int editedMask, TextRange edite
         // An edit ending at a line break reaches the paragraph after it too.
         if (range.end() < length())
             range.length += 1;
-        const TextRange paragraphs = paragraphRange(range);
-        invalidateItemsInRange(paragraphs);
-        resetParagraphs(paragraphs);
+        ranges.push_back(range);
+    }
+    beginEditing();
+    if (ranges.size() >= m_batchedFrom) {
+        // Many stretches (a filter shown or cleared): only those whose paragraphs hold styled
+        // runs need anything, and one pass over the runs finds them.
+        invalidateItemsTouching(ranges, true);
+    } else {
+        for (const TextRange range : ranges) {
+            const TextRange paragraphs = paragraphRange(range);
+            invalidateItemsInRange(paragraphs);
+            resetParagraphs(paragraphs);
+        }
     }
     endEditing();
 }

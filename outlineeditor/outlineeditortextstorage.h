@@ -27,6 +27,7 @@
 #include <QStringList>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class OutlineEditor;
 
@@ -60,6 +61,21 @@ public:
 
     // --- editing primitives (the backing store changes, then the edit is reported)
     void replaceCharacters(TextRange range, const QString& text) override;
+    // A batch of the script editor's replacements, in one editing bracket: each replaces
+    // `range` (in the coordinates the ones before it left) with `length` characters of `texts`
+    // from `start`. Ranges are clamped by the caller. In text order (as the script sends them),
+    // the cached records of the paragraphs they touch are dropped in one pass.
+    struct ScriptReplacement {
+        TextRange range;
+        qsizetype start = 0;
+        qsizetype length = 0;
+    };
+    void replaceCharactersFromScript(const std::vector<ScriptReplacement>& replacements, QStringView texts);
+    // From this many replacements of a batch, or stretches of a processed edit, on, the records
+    // and styles they touch are found in one pass over the styled runs instead of one look per
+    // replacement and per stretch. Both ways drop and reset the same paragraphs (tests compare).
+    size_t batchedFrom() const { return m_batchedFrom; }
+    void setBatchedFrom(size_t count) { m_batchedFrom = std::max<size_t>(count, 1); }
     void setAttributes(const TextAttributes& attributes, TextRange range) override;
     void addAttributes(const TextAttributes& attributes, TextRange range) override;
     void beginEditing() override;
@@ -99,6 +115,10 @@ public:
 private:
     void didProcessEditing(int editedMask, TextRange editedRange, qsizetype changeInLength);
     void resetParagraphs(TextRange paragraphRange);
+    // For ranges in text order, disjoint: drops the cached records of the paragraphs each
+    // touches (as invalidateItemsInRange(paragraphRange(range)) would) and, with `reset`, resets
+    // those paragraphs too, reading only the runs that are not of the plain style.
+    void invalidateItemsTouching(const std::vector<TextRange>& ranges, bool reset);
     // A paragraph whose fill failed: the base style and an empty "StorageItemID", in the backing
     // store only (outlineeditortextstoragefill.cpp).
     void markFilledWithoutRecord(TextRange paragraph);
@@ -108,6 +128,7 @@ private:
     unsigned m_isEditingCount = 0;
     unsigned m_isUpdatingNativeCount = 0;
     unsigned m_scriptUpdateDepth = 0;
+    size_t m_batchedFrom = 16;
     QHash<QString, OutlineEditorTextStorageItem> m_idsToStorageItems;
     std::optional<ComputedStyle> m_outlineEditorComputedStyle;
     QMetaObject::Connection m_processingObservation;

@@ -226,17 +226,21 @@ void OutlineEditorWeakProxy::replaceCharactersInRanges(const std::vector<double>
     if (!editor)
         return;
     OutlineEditorTextStorage* storage = editor->textStorage();
-    // Counts were checked by the caller; the storage is one bracket for the whole batch.
-    storage->beginEditing();
+    // Counts were checked by the caller. Each range is clamped to the length the ones before it
+    // leave; the texts are views of the joined text, which the storage copies as it keeps them.
+    std::vector<OutlineEditorTextStorage::ScriptReplacement> replacements;
+    replacements.reserve(triples.size() / 3);
     qsizetype taken = 0;
+    qsizetype length = storage->length();
     for (size_t k = 0; k + 2 < triples.size(); k += 3) {
-        const TextRange range(qsizetype(triples[k]), qsizetype(triples[k + 1]));
+        const TextRange range = ScriptGeometry::clampedRange(TextRange(qsizetype(triples[k]), qsizetype(triples[k + 1])), length,
+                                                             "replaceCharactersInRangesWithStrings");
         const qsizetype size = qsizetype(triples[k + 2]);
-        storage->replaceCharacters(ScriptGeometry::clampedRange(range, storage->length(), "replaceCharactersInRangesWithStrings"),
-                                   texts.mid(taken, size));
+        replacements.push_back({range, taken, size});
         taken += size;
+        length += size - range.length;
     }
-    storage->endEditing();
+    storage->replaceCharactersFromScript(replacements, texts);
 }
 
 void OutlineEditorWeakProxy::invalidateRange(TextRange range)

@@ -52,7 +52,13 @@ std::shared_ptr<OutlineEditor> openEditor(const QString& text)
         qFatal("bench: %s", qPrintable(creation.error->toString()));
     std::shared_ptr<OutlineEditor> editor = creation.editor;
     editor->setStyleSheet(benchStyleSheet());
-    editor->textStorage()->setOutlineEditorComputedStyle(editor->computedStyle());
+    // As the window's text system applies the editor's style: the base style set on the storage
+    // and given to the whole text, which every line keeps until it is filled.
+    OutlineEditorTextStorage* storage = editor->textStorage();
+    storage->setOutlineEditorComputedStyle(editor->computedStyle());
+    storage->beginEditing();
+    storage->setAttributes(editor->computedStyle()->inheritedAttributedStringValues(), TextRange(0, storage->length()));
+    storage->endEditing();
     return editor;
 }
 

@@ -85,6 +85,20 @@ void AttributeRuns::mergeAround(int i)
 
 void AttributeRuns::replace(TextRange range, qsizetype newLength, const TextAttributes& attributes)
 {
+    // Inside one run that keeps part of itself, with nothing new or the run's own attributes
+    // (lines taken out of or put back into a stretch of unstyled lines): the run only grows
+    // or shrinks. With the gap after it, the runs after it keep their distances from the end.
+    if (range.location < m_length && !m_runs.isEmpty()) {
+        const int i = runIndexAt(range.location);
+        const qsizetype start = startOf(i);
+        const qsizetype end = runEnd(i);
+        if (range.end() <= end && (range.length < end - start || newLength > 0)
+            && (newLength == 0 || m_runs[i].attributes == attributes)) {
+            moveGapTo(i + 1);
+            m_length += newLength - range.length;
+            return;
+        }
+    }
     const int first = splitAt(range.location);
     const int last = splitAt(range.end());
     // With the gap at `first`, the runs after the edit keep their distance from the end, so

@@ -10,6 +10,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <limits>
 
 namespace {
 
@@ -151,6 +152,51 @@ TEST_F(AttributesTest, ABatchResetsTheParagraphsOfEachEditNotThoseBetween)
     fillAll();
     for (const TextRange p : after)
         EXPECT_EQ(storedID(p.location).toString(), scriptID(p));
+}
+
+TEST_F(AttributesTest, AFiltersBatchDropsAndResetsWhatOneReplacementAtATimeWould)
+{
+    // Projects of tasks tagged @a, @b or neither: each filter below shows and hides lines in
+    // dozens of stretches, and clearing it puts lines back after filled ones, whose attributes
+    // the new lines take until they are reset.
+    QString text;
+    for (int i = 0; i < 120; ++i)
+        text += i % 10 == 0 ? QStringLiteral("Project %1:\n").arg(i)
+            : QStringLiteral("\t- task %1%2\n").arg(i).arg(i % 3 == 0 ? " @a" : i % 3 == 1 ? " @b" : "");
+    // Per step: each paragraph's text with its stored record (its own item's, or none) and
+    // whether each character keeps the base style; then, in outline order, whether each
+    // item's record is cached.
+    const auto run = [&](size_t batchedFrom) {
+        open(text);
+        storage()->setBatchedFrom(batchedFrom);
+        storage()->setFillWindow(1);
+        const ComputedStyle base = *editor->computedStyle();
+        QStringList steps;
+        for (const QString& filter : {QStringLiteral("@a"), QStringLiteral("@a or @b"), QStringLiteral("@b"), QString()}) {
+            const QList<TextRange> shown = paragraphs();
+            for (qsizetype k = 0; k < shown.size(); k += 3) // every third line filled, the others not
+                storage()->attributesAt(shown.at(k).location);
+            editor->setItemPathFilter(filter);
+            QString step = filter + QLatin1Char('\n');
+            for (const TextRange p : paragraphs()) {
+                const QVariant id = storedID(p.location);
+                EXPECT_TRUE(!id.isValid() || id.toString() == scriptID(p)) << "a line holds another item's record";
+                step += storage()->substring(p) + (id.isValid() ? QStringLiteral("[own]") : QStringLiteral("[none]"));
+                for (qsizetype i = p.location; i < p.end(); ++i)
+                    step += storage()->backingStorage().attributesAt(i) == base.inheritedAttributedStringValues() ? u'.' : u'*';
+                step += QLatin1Char('\n');
+            }
+            for (const QString& id : script(QStringLiteral("(editor) => editor.outline.root.descendants.map((item) => item.id)")).toStringList())
+                step += storage()->hasCachedStorageItem(id) ? u'c' : u'-';
+            steps.append(step);
+        }
+        return steps;
+    };
+    const QStringList batched = run(1);
+    const QStringList oneByOne = run(std::numeric_limits<size_t>::max());
+    ASSERT_EQ(batched.size(), oneByOne.size());
+    for (qsizetype k = 0; k < batched.size(); ++k)
+        EXPECT_EQ(batched.at(k).toStdString(), oneByOne.at(k).toStdString());
 }
 
 TEST_F(AttributesTest, TheBulletSitsOnTheFirstCharacterOfEachTaskLine)

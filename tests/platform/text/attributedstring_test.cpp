@@ -219,10 +219,17 @@ TEST(AttributedString, RandomEditsKeepRunsConsistentWithAPlainOracle)
             const QVariant expected = colors[size_t(i)] < 0 ? QVariant() : QVariant(QColor(palette[colors[size_t(i)]]));
             ASSERT_EQ(v, expected) << seed << " step " << step << " index " << i;
         }
-        for (qsizetype i = 1; i < text.size(); ++i) {
+        // A run is the longest stretch of one colour: equal neighbours have merged.
+        for (qsizetype i = 0; i < text.size(); ++i) {
             TextRange r;
             s.attributesAt(i, &r);
-            ASSERT_TRUE(r.contains(i));
+            qsizetype from = i;
+            qsizetype to = i + 1;
+            while (from > 0 && colors[size_t(from - 1)] == colors[size_t(i)])
+                --from;
+            while (to < text.size() && colors[size_t(to)] == colors[size_t(i)])
+                ++to;
+            ASSERT_EQ(r, TextRange::fromBounds(from, to)) << seed << " step " << step << " index " << i;
         }
     }
 }
