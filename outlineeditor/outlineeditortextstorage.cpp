@@ -171,7 +171,8 @@ void OutlineEditorTextStorage::invalidateRange(TextRange range)
     resetParagraphs(paragraphs);
 }
 
-void OutlineEditorTextStorage::replaceCharactersFromScript(const std::vector<ScriptReplacement>& replacements, QStringView texts)
+void OutlineEditorTextStorage::replaceCharactersFromScript(const std::vector<ScriptReplacement>& replacements,
+                                                           const std::function<QStringView(size_t)>& textOf)
 {
     // Each in the coordinates the ones before it left; in text order they are disjoint, and
     // their places in the text as it was are found by taking off what the ones before added.
@@ -191,14 +192,16 @@ void OutlineEditorTextStorage::replaceCharactersFromScript(const std::vector<Scr
     if (inOrder) {
         // The records of the paragraphs they touch go first, in one pass over the styled runs.
         invalidateItemsTouching(before, false);
-        for (const ScriptReplacement& r : replacements) {
-            const QString text = QString::fromRawData(texts.data() + r.start, r.length);
-            backingStorage().replaceCharacters(r.range, text);
-            edited(EditedCharacters, r.range, r.length - r.range.length);
+        for (size_t k = 0; k < replacements.size(); ++k) {
+            const QStringView text = textOf(k);
+            backingStorage().replaceCharacters(replacements[k].range, QString::fromRawData(text.data(), text.size()));
+            edited(EditedCharacters, replacements[k].range, text.size() - replacements[k].range.length);
         }
     } else {
-        for (const ScriptReplacement& r : replacements)
-            replaceCharacters(r.range, QString::fromRawData(texts.data() + r.start, r.length));
+        for (size_t k = 0; k < replacements.size(); ++k) {
+            const QStringView text = textOf(k);
+            replaceCharacters(replacements[k].range, QString::fromRawData(text.data(), text.size()));
+        }
     }
     endEditing();
 }

@@ -25,6 +25,7 @@
 
 #include <QHash>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -62,15 +63,16 @@ public:
     // --- editing primitives (the backing store changes, then the edit is reported)
     void replaceCharacters(TextRange range, const QString& text) override;
     // A batch of the script editor's replacements, in one editing bracket: each replaces
-    // `range` (in the coordinates the ones before it left) with `length` characters of `texts`
-    // from `start`. Ranges are clamped by the caller. In text order (as the script sends them),
-    // the cached records of the paragraphs they touch are dropped in one pass.
+    // `range` (in the coordinates the ones before it left) with `length` characters, which
+    // textOf(k) answers for replacement k when it is made: asked once each, in order, its view
+    // read before the next ask. Ranges are clamped by the caller. In text order (as the script
+    // sends them), the cached records of the paragraphs they touch are dropped in one pass.
     struct ScriptReplacement {
         TextRange range;
-        qsizetype start = 0;
         qsizetype length = 0;
     };
-    void replaceCharactersFromScript(const std::vector<ScriptReplacement>& replacements, QStringView texts);
+    void replaceCharactersFromScript(const std::vector<ScriptReplacement>& replacements,
+                                     const std::function<QStringView(size_t)>& textOf);
     // From this many replacements of a batch, or stretches of a processed edit, on, the records
     // and styles they touch are found in one pass over the styled runs instead of one look per
     // replacement and per stretch. Both ways drop and reset the same paragraphs (tests compare).

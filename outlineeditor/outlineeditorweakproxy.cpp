@@ -220,27 +220,63 @@ void OutlineEditorWeakProxy::replaceCharactersInRange(TextRange range, const QSt
         editor->textStorage()->replaceCharacters(range, text);
 }
 
-void OutlineEditorWeakProxy::replaceCharactersInRanges(const std::vector<double>& triples, const QString& texts)
+void OutlineEditorWeakProxy::replaceCharactersInRanges(const std::vector<double>& triples, const QList<ScriptValue>& texts,
+                                                       VetchScriptContext& context)
 {
     const std::shared_ptr<OutlineEditor> editor = outlineEditor();
     if (!editor)
         return;
     OutlineEditorTextStorage* storage = editor->textStorage();
-    // Counts were checked by the caller. Each range is clamped to the length the ones before it
-    // leave; the texts are views of the joined text, which the storage copies as it keeps them.
+    // Counts and texts were checked by the caller. Each range is clamped to the length the ones
+    // before it leave.
     std::vector<OutlineEditorTextStorage::ScriptReplacement> replacements;
     replacements.reserve(triples.size() / 3);
-    qsizetype taken = 0;
     qsizetype length = storage->length();
     for (size_t k = 0; k + 2 < triples.size(); k += 3) {
         const TextRange range = ScriptGeometry::clampedRange(TextRange(qsizetype(triples[k]), qsizetype(triples[k + 1])), length,
                                                              "replaceCharactersInRangesWithStrings");
         const qsizetype size = qsizetype(triples[k + 2]);
-        replacements.push_back({range, taken, size});
-        taken += size;
+        replacements.push_back({range, size});
         length += size - range.length;
     }
-    storage->replaceCharactersFromScript(replacements, texts);
+    // The texts are read in the script's strings where the engine keeps them, one string at a
+    // time: each is let go before the next is read, so the next reuses its memory. A text cut
+    // between two strings (the script cuts between texts) is joined here.
+    qsizetype piece = -1;
+    ScriptCodeUnits units;
+    qsizetype at = 0; // in the piece
+    QString joined;
+    const auto read = [&]() -> bool {
+        units = ScriptCodeUnits();
+        if (++piece >= texts.size())
+            return false;
+        std::optional<ScriptCodeUnits> next = context.codeUnitsOf(texts.at(piece));
+        if (!next)
+            return false;
+        units = std::move(*next);
+        at = 0;
+        return true;
+    };
+    const auto textOf = [&](size_t k) -> QStringView {
+        const qsizetype size = replacements[k].length;
+        while (at == units.view().size() && size > 0)
+            if (!read())
+                return {};
+        if (units.view().size() - at >= size) {
+            at += size;
+            return units.view().sliced(at - size, size);
+        }
+        joined.clear();
+        while (joined.size() < size) {
+            const qsizetype part = std::min(size - joined.size(), units.view().size() - at);
+            joined += units.view().sliced(at, part);
+            at += part;
+            if (joined.size() < size && !read())
+                break;
+        }
+        return joined;
+    };
+    storage->replaceCharactersFromScript(replacements, textOf);
 }
 
 void OutlineEditorWeakProxy::invalidateRange(TextRange range)

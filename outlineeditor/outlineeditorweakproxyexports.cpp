@@ -119,10 +119,18 @@ const ExportTable& OutlineEditorWeakProxy::exportTable() const
                                        }),
             ExportTable::method<Proxy>(
                 QStringLiteral("replaceCharactersInRanges:withStrings:"), [](Proxy& self, const Args& args, VetchScriptContext& context) {
-                    // (Float64Array of location, length, text length triples; their texts joined)
+                    // (Float64Array of location, length, text length triples; their texts joined,
+                    // as one string or an array of strings read one after another)
                     const char* what = "replaceCharactersInRangesWithStrings";
                     std::vector<double> triples = ScriptGeometry::numbersArgument(args.value(0), what);
-                    const QString texts = textArgument(args.value(1), what, &context);
+                    const QList<ScriptValue> texts = args.value(1).isArray() ? args.value(1).toArray() : QList<ScriptValue>{args.value(1)};
+                    qsizetype textLength = 0;
+                    for (const ScriptValue& piece : texts) {
+                        if (!piece.isString())
+                            throw ScriptException{ScriptException::TypeError,
+                                                  QStringLiteral("%1 takes a text or an array of texts").arg(QLatin1String(what))};
+                        textLength += piece.length();
+                    }
                     if (triples.size() % 3 != 0)
                         throw ScriptException{ScriptException::RangeError,
                                               QStringLiteral("%1: %2 numbers are no (location, length, text length) triples")
@@ -133,13 +141,13 @@ const ExportTable& OutlineEditorWeakProxy::exportTable() const
                         number = double(ScriptGeometry::countArgument(number, what));
                     for (size_t k = 2; k < triples.size(); k += 3)
                         total += qsizetype(triples[k]);
-                    if (total != texts.size())
+                    if (total != textLength)
                         throw ScriptException{ScriptException::RangeError,
                                               QStringLiteral("%1: the text lengths add up to %2, the text has %3")
                                                   .arg(QLatin1String(what))
                                                   .arg(total)
-                                                  .arg(texts.size())};
-                    self.replaceCharactersInRanges(triples, texts);
+                                                  .arg(textLength)};
+                    self.replaceCharactersInRanges(triples, texts, context);
                     return none();
                 }),
             ExportTable::method<Proxy>(QStringLiteral("invalidateRange:"), [](Proxy& self, const Args& args, VetchScriptContext&) {

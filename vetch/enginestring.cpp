@@ -1,6 +1,7 @@
 #include "vetch/enginestring.h"
 
 #include <cstddef>
+#include <utility>
 
 // The engine's own string interface, exported by JavaScriptCore but not declared in its GLib
 // headers (as jscContextGarbageCollect): a string handle made from a value, its length and
@@ -21,9 +22,38 @@ void JSObjectSetProperty(void* context, const void* object, EngineStringHandle* 
 void* jscContextGetJSContext(JSCContext* context);
 const void* jscValueGetJSValue(JSCValue* value);
 
+ScriptCodeUnits::ScriptCodeUnits(void* handle, const char16_t* units, std::size_t length)
+    : m_handle(handle), m_units(units), m_length(length)
+{
+}
+
+ScriptCodeUnits::ScriptCodeUnits(ScriptCodeUnits&& other) noexcept
+    : m_handle(std::exchange(other.m_handle, nullptr))
+    , m_units(std::exchange(other.m_units, nullptr))
+    , m_length(std::exchange(other.m_length, 0))
+{
+}
+
+ScriptCodeUnits& ScriptCodeUnits::operator=(ScriptCodeUnits&& other) noexcept
+{
+    if (this != &other) {
+        ScriptCodeUnits gone(std::move(*this));
+        m_handle = std::exchange(other.m_handle, nullptr);
+        m_units = std::exchange(other.m_units, nullptr);
+        m_length = std::exchange(other.m_length, 0);
+    }
+    return *this;
+}
+
+ScriptCodeUnits::~ScriptCodeUnits()
+{
+    if (m_handle)
+        JSStringRelease(static_cast<EngineStringHandle*>(m_handle));
+}
+
 namespace enginestring {
 
-std::optional<QString> codeUnits(JSCContext* context, JSCValue* string)
+std::optional<ScriptCodeUnits> codeUnitsInPlace(JSCContext* context, JSCValue* string)
 {
     if (!context || !string || !jsc_value_is_string(string))
         return std::nullopt;
@@ -36,11 +66,17 @@ std::optional<QString> codeUnits(JSCContext* context, JSCValue* string)
     }
     const std::size_t length = JSStringGetLength(handle);
     const char16_t* units = JSStringGetCharactersPtr(handle);
-    std::optional<QString> result;
-    if (units || length == 0)
-        result = QString(reinterpret_cast<const QChar*>(units), qsizetype(length));
-    JSStringRelease(handle);
-    return result;
+    if (!units && length > 0) {
+        JSStringRelease(handle);
+        return std::nullopt;
+    }
+    return ScriptCodeUnits(handle, units, length);
+}
+
+std::optional<QString> codeUnits(JSCContext* context, JSCValue* string)
+{
+    const std::optional<ScriptCodeUnits> units = codeUnitsInPlace(context, string);
+    return units ? std::optional<QString>(units->view().toString()) : std::nullopt;
 }
 
 JSCValue* holderOfCodeUnits(JSCContext* context, const char16_t* units, std::size_t length)

@@ -2,6 +2,8 @@
 // written into it.
 #pragma once
 
+#include "vetch/scriptcodeunits.h"
+
 #include <jsc/jsc.h>
 
 #include <QString>
@@ -13,6 +15,8 @@ namespace enginestring {
 // The string value's code units, copied once into a QString (lone surrogates and NULs kept);
 // nullopt when the engine cannot answer them (a value that is no string).
 std::optional<QString> codeUnits(JSCContext* context, JSCValue* string);
+// The same code units read in place, held by the engine while the answer lives.
+std::optional<ScriptCodeUnits> codeUnitsInPlace(JSCContext* context, JSCValue* string);
 
 // A new object whose property "text" is a script string over the code units
 // [units, units + length), which the engine holds without copying them: the units must stay

@@ -365,6 +365,11 @@ QString VetchScriptContext::toQString(const ScriptValue& text)
     return text.toString();
 }
 
+std::optional<ScriptCodeUnits> VetchScriptContext::codeUnitsOf(const ScriptValue& text)
+{
+    return text.isString() ? enginestring::codeUnitsInPlace(m_context, text.get()) : std::nullopt;
+}
+
 ScriptValue VetchScriptContext::number(double value) { return ScriptValue::adopt(jsc_value_new_number(m_context, value)); }
 ScriptValue VetchScriptContext::boolean(bool value) { return ScriptValue::adopt(jsc_value_new_boolean(m_context, value)); }
 

@@ -3,6 +3,7 @@
 // vetchscriptcontext.cpp.
 #pragma once
 
+#include "vetch/scriptcodeunits.h"
 #include "vetch/scripterror.h"
 #include "vetch/scriptvalue.h"
 
@@ -67,6 +68,9 @@ public:
     // for code unit from the engine's own characters, with no UTF-8 between: the text of a
     // whole document crosses in one copy.
     QString toQString(const ScriptValue& text);
+    // A script string's code units read where the engine keeps them (see ScriptCodeUnits);
+    // nullopt for a value that is no string.
+    std::optional<ScriptCodeUnits> codeUnitsOf(const ScriptValue& text);
     ScriptValue number(double value);
     ScriptValue boolean(bool value);
     ScriptValue array(const QList<ScriptValue>& elements);

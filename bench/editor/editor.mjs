@@ -32,9 +32,10 @@ import fs from 'node:fs';
 // The native text as an array of lines (each with its "\n"), so that keeping a 5 MB text
 // up to date costs no garbage that would land in the timed calls.
 
-// A batch of replacements (location, length, text-length triples and the texts joined) applied
-// one by one, as the native storage does.
-function replaceEach(target, triples, text) {
+// A batch of replacements (location, length, text-length triples and the texts joined, in one
+// string or several) applied one by one, as the native storage does.
+function replaceEach(target, triples, texts) {
+  const text = Array.isArray(texts) ? texts.join('') : texts;
   let taken = 0;
   for (let k = 0; k < triples.length; k += 3) {
     target.replaceCharactersInRangeWithString({ location: triples[k], length: triples[k + 1] }, text.slice(taken, taken + triples[k + 2]));

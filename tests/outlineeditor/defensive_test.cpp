@@ -198,6 +198,8 @@ TEST_F(DefensiveTest, BadArgumentsFromTheScriptThrowWhatTheScriptCanCatch)
         {"p.replaceCharactersInRangesWithStrings(new Float64Array([0, 0, 1, 2, 0, 1]), 'x')", "RangeError"},
         {"p.replaceCharactersInRangesWithStrings(new Float64Array([0, 0, 1, NaN, 0, 1]), 'xy')", "RangeError"},
         {"p.replaceCharactersInRangesWithStrings(new Float64Array([0, 0, 1, 2, -1, 1]), 'xy')", "RangeError"},
+        {"p.replaceCharactersInRangesWithStrings(new Float64Array([0, 0, 1]), ['x', 2])", "TypeError"},
+        {"p.replaceCharactersInRangesWithStrings(new Float64Array([0, 0, 1, 2, 0, 1]), ['x', 'yz'])", "RangeError"},
         {"p.invalidateRange({location: 0, length: -3})", "RangeError"},
         {"p.invalidateRange()", "TypeError"},
         {"p.selectedRange = {location: NaN, length: 0}", "RangeError"},

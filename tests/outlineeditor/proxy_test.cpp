@@ -80,6 +80,11 @@ TEST_F(ProxyTest, ABatchOfReplacementsAppliesEachInTheTextTheOnesBeforeLeft)
     onProxy(QStringLiteral("FakeOutlineEditor.instances.at(-1).push(() =>"
                            "  p.replaceCharactersInRangesWithStrings(new Float64Array([1, 1, 2, 5, 2, 0, 7, 0, 1]), 'XY!'));"));
     EXPECT_EQ(storageText(), QStringLiteral("aXYc\nf\n!"));
+    // The texts in several strings, read one after another: one text cut between two of them,
+    // an empty one among them ("Y" removed).
+    onProxy(QStringLiteral("FakeOutlineEditor.instances.at(-1).push(() =>"
+                           "  p.replaceCharactersInRangesWithStrings(new Float64Array([0, 1, 3, 4, 1, 0, 8, 1, 2]), ['P', 'QR', '', '<>']));"));
+    EXPECT_EQ(storageText(), QStringLiteral("PQRXc\nf\n<>"));
 }
 
 } // namespace

@@ -51,6 +51,37 @@ test('a filter change reaches the native side as the lines that appear or disapp
   assert.equal(host.displayed(), `${FILTERED.replace(/\t/g, '')}\n`);
 });
 
+test('the texts of a large batch cross in strings of about 16k characters, each cut between texts', () => {
+  const lines = [];
+  for (let i = 0; i < 3000; i++) lines.push(`- line ${i} of a list long enough to pass a piece${i % 2 === 0 ? ' @x' : ''}`);
+  const host = makeEditor(lines.join('\n'));
+  host.editor.itemPathFilter = '@x';
+  const calls = [];
+  const batch = host.proxy.replaceCharactersInRangesWithStrings;
+  host.proxy.replaceCharactersInRangesWithStrings = function (triples, texts) {
+    calls.push({ triples, texts });
+    return batch.call(this, triples, texts);
+  };
+  try {
+    host.editor.itemPathFilter = '';
+  } finally {
+    host.proxy.replaceCharactersInRangesWithStrings = batch;
+  }
+  host.check();
+  assert.equal(calls.length, 1);
+  const { triples, texts } = calls[0];
+  assert.ok(Array.isArray(texts) && texts.length > 2, 'one string for the whole batch');
+  // Each piece ends where a text ends, and holds about 16k characters (the last one less).
+  const ends = new Set();
+  for (let k = 2, end = 0; k < triples.length; k += 3) ends.add((end += triples[k]));
+  let end = 0;
+  texts.forEach((piece, i) => {
+    end += piece.length;
+    assert.ok(ends.has(end), `piece ${i} cuts a text`);
+    if (i < texts.length - 1) assert.ok(piece.length >= 16384 && piece.length < 16384 + 100, `piece ${i}: ${piece.length}`);
+  });
+});
+
 test('a filter change followed by more changes in the same batch reaches the native side once, in order', () => {
   const host = makeEditor(FILTERED);
   const { editor, outline } = host;

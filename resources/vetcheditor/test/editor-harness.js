@@ -150,10 +150,13 @@ export class FakeProxy {
     if (this.forwarding) this.corrections.push({ ...range, text });
   }
 
-  // The batch member: (location, length, text length) triples and their texts joined, each
-  // replacement applied as the single member applies it.
-  replaceCharactersInRangesWithStrings(triples, text) {
+  // The batch member: (location, length, text length) triples and their texts joined (one
+  // string, or strings to be read one after another), each replacement applied as the single
+  // member applies it.
+  replaceCharactersInRangesWithStrings(triples, texts) {
     assert.ok(triples instanceof Float64Array && triples.length % 3 === 0, 'replacements not as triples');
+    if (Array.isArray(texts)) assert.ok(texts.every((piece) => typeof piece === 'string'), 'texts not strings');
+    const text = Array.isArray(texts) ? texts.join('') : texts;
     let total = 0;
     for (let k = 2; k < triples.length; k += 3) total += triples[k];
     assert.equal(total, text.length, 'text lengths do not add up to the text');

@@ -283,11 +283,18 @@ function nativeSpan(native, edits) {
   return [map(native.location), map(native.location + native.length)];
 }
 
+// The texts of a batch go joined in strings of about this many characters: the native side
+// reads each where the engine keeps it, and strings of this size reuse memory freed before,
+// where one string of a whole document's changed lines would be fresh memory twice over
+// (made flat, then read), megabytes faulted in page by page.
+const TEXT_PIECE = 16384;
+
 // All replacements in one crossing: (location, length, text length) triples as numbers
-// and their texts joined, so that the native side converts two arguments, not two per
-// replacement.
+// and their texts joined (in a few strings, cut between texts), so that the native side
+// converts two arguments, not two per replacement.
 function sendReplacements(proxy, edits) {
   const triples = new Float64Array(3 * edits.length);
+  const pieces = [];
   let text = '';
   let k = 0;
   for (const edit of edits) {
@@ -295,8 +302,16 @@ function sendReplacements(proxy, edits) {
     triples[k++] = edit.length;
     triples[k++] = edit.text.length;
     text += edit.text;
+    if (text.length >= TEXT_PIECE) {
+      pieces.push(text);
+      text = '';
+    }
   }
-  proxy.replaceCharactersInRangesWithStrings(triples, text);
+  if (pieces.length === 0) proxy.replaceCharactersInRangesWithStrings(triples, text);
+  else {
+    if (text !== '') pieces.push(text);
+    proxy.replaceCharactersInRangesWithStrings(triples, pieces);
+  }
 }
 
 function joined(nodes) {
