@@ -41,6 +41,11 @@ test('an item line element carries the item attributes and the editor state, und
   assert.equal(project.parent, EDITOR_ELEMENT);
   assert.equal(task.parent, project);
   assert.equal(task.inheritanceParent, EDITOR_ELEMENT);
+  // However deep the items nest, they inherit from the nearest element that is no item.
+  let deep = task;
+  for (let i = 0; i < 5; i++) deep = itemStyleElement({ 'data-type': 'note' }, { parent: deep });
+  assert.equal(deep.inheritanceParent, EDITOR_ELEMENT);
+  assert.equal(new StyleElement('item', null, { name: 'item', parent: 'sidebar' }).inheritanceParent, StyleElement.named('sidebar'));
   assert.deepEqual(Object.fromEntries(task.attributes), {
     'data-type': 'task', 'data-due': '2024-05-01', 'data-priority': '2', depth: '2', collapsed: '', context: '', overdue: '',
   });

@@ -93,13 +93,14 @@ export class StyleRecords {
       chain.push(top);
     }
     let element = top && top !== root && top._parent ? this.entries.get(top).element : EDITOR_ELEMENT;
-    for (let k = chain.length - 1; k >= 0; k--) element = this.#check(chain[k], element, day, version);
+    const now = chain.length > 0 ? new Date() : null; // one moment for the whole chain's due marks
+    for (let k = chain.length - 1; k >= 0; k--) element = this.#check(chain[k], element, day, version, now);
     return element;
   }
 
   // The element of an item whose parent's element is `parent`: its entry's when that was
   // built from the same things.
-  #check(item, parent, day, version) {
+  #check(item, parent, day, version, now) {
     const display = this.editor.display;
     const node = this.editor.lines.nodeOf(item);
     const level = node ? node.level : null;
@@ -113,7 +114,7 @@ export class StyleRecords {
       entry.version = version;
       return entry.element;
     }
-    const element = this.#shared(item, attributes, { parent, depth: level, collapsed, context, parseDate, now: new Date() });
+    const element = this.#shared(item, attributes, { parent, depth: level, collapsed, context, parseDate, now });
     this.entries.set(item, { parent, attributes, level, collapsed, context, day, version, element, hovered: null, hoverBits: 0 });
     return element;
   }

@@ -33,18 +33,15 @@ export class StyleElement {
     const cls = map.get('class');
     this.classes = new Set(cls ? cls.split(/\s+/).filter(Boolean) : []);
     this.parent = parent === null || parent === undefined ? null : StyleElement.from(parent);
+    // The element this one inherits computed values from (see above): found once, from the
+    // parent's, so that a line nested ever so deep costs no walk up its ancestors.
+    const p = this.parent;
+    this.inheritanceParent = this.name === 'item' && p !== null && p.name === 'item' ? p.inheritanceParent : p;
     Object.freeze(this);
   }
 
   attribute(name) {
     return this.attributes.get(name);
-  }
-
-  // The element this one inherits computed values from (see above).
-  get inheritanceParent() {
-    let p = this.parent;
-    if (this.name === 'item') while (p && p.name === 'item') p = p.parent;
-    return p;
   }
 
   // Any value the host or a script may pass: a StyleElement, a description
