@@ -47,6 +47,15 @@ class Block {
 
 const NONE = Object.freeze([]); // the inserted lines of a stretch that only removes
 
+// A rebuild's stretch, as numbers: its new lines [FRESH_FROM, FRESH_TO) (in `fresh`), where
+// its old lines start in the old text (OFFSET), and the characters of its old and new lines.
+const STRETCH = 5;
+const FRESH_FROM = 0;
+const FRESH_TO = 1;
+const OFFSET = 2;
+const OLD_CHARS = 3;
+const FRESH_CHARS = 4;
+
 // (Small functions for the loops over every line of a rebuild, which the engine compiles
 // well apart.)
 
@@ -370,15 +379,15 @@ export class LineList {
     return new Rebuild(this);
   }
 
-  // Makes `fresh` the lines, given where they differ (a Rebuild's runs, with the characters
-  // of each stretch's old and new lines in `counts`); answers `kept`.
-  replaceRuns(fresh, kept, runs, removals, offsets, counts) {
-    if (runs.length === 0) return kept;
+  // Makes `fresh` the lines, given where they differ (a Rebuild's `count` stretches, each
+  // STRETCH numbers of `stretches`, with its old lines in `removals`); answers `kept`.
+  replaceRuns(fresh, kept, stretches, count, removals) {
+    if (count === 0) return kept;
     const charsBefore = this.chars;
     // Nodes taken out stay in `nodes` (without a block) for the next rebuild to reuse; the
     // blocks made below give those of `fresh` theirs again.
     for (let r = 0; r < removals.length; r++) detach(removals[r]);
-    for (let r = 0; r < runs.length; r += 4) this.#map(fresh, runs[r + 2], runs[r + 3]);
+    for (let s = 0; s < count * STRETCH; s += STRETCH) this.#map(fresh, stretches[s + FRESH_FROM], stretches[s + FRESH_TO]);
     if (this.nodes.size > this.#sweepAt && this.nodes.size > 2 * fresh.length) this.#sweep();
     this.blocks = blocksOf(fresh);
     this.#renumber(0);
@@ -387,19 +396,22 @@ export class LineList {
     this.count = fresh.length;
     // One splice per stretch, each at its offset once the ones before it are made; or all
     // the stretches at once to onStretches.
-    const stretches = this.onStretches ? [] : null;
+    const out = this.onStretches ? [] : null;
     let delta = 0; // what the stretches before have added
-    for (let r = 0; r < runs.length; r += 4) {
-      const removed = removals[r >> 2];
-      const inserted = runs[r + 2] === runs[r + 3] ? NONE : fresh.slice(runs[r + 2], runs[r + 3]);
-      const removedChars = counts[r >> 1];
-      const insertedChars = counts[(r >> 1) + 1];
-      const start = offsets[r >> 2] + delta;
-      if (stretches !== null) stretches.push(new Stretch(start, removed, inserted, removedChars, insertedChars));
+    for (let k = 0; k < count; k++) {
+      const s = k * STRETCH;
+      const removed = removals[k];
+      const freshFrom = stretches[s + FRESH_FROM];
+      const freshTo = stretches[s + FRESH_TO];
+      const inserted = freshFrom === freshTo ? NONE : fresh.slice(freshFrom, freshTo);
+      const removedChars = stretches[s + OLD_CHARS];
+      const insertedChars = stretches[s + FRESH_CHARS];
+      const start = stretches[s + OFFSET] + delta;
+      if (out !== null) out.push(new Stretch(start, removed, inserted, removedChars, insertedChars));
       else this.onSplice?.(start, removed, inserted, charsBefore + delta);
       delta += insertedChars - removedChars;
     }
-    if (stretches !== null) this.onStretches(stretches);
+    if (out !== null) this.onStretches(out);
     return kept;
   }
 
@@ -555,17 +567,17 @@ class Rebuild {
     this.list = list;
     this.fresh = []; // the new lines: the caller pushes each node line() answers
     this.kept = [];
-    this.runs = []; // per stretch [oldFrom, oldTo, freshFrom, freshTo], kept as [oldFrom, freshFrom, oldTo, freshTo] until finish
-    this.removals = [];
-    this.offsets = [];
-    this.counts = []; // per stretch: the characters of its old lines, of its new lines
+    // Per stretch, STRETCH numbers (see the indexes below): in a typed array that doubles when
+    // full, as a rebuild of a large outline makes tens of thousands of stretches.
+    this.stretches = new Int32Array(64 * STRETCH);
+    this.count = 0; // the stretches closed; the open one (if any) is the next
+    this.removals = []; // per stretch, its old nodes
     this.removed = null; // the old nodes of the open stretch; null when none is open
     this.inserting = 0; // the characters of the open stretch's new lines
     this.blocks = list.blocks;
     this.b = 0;
     this.k = 0;
     this.o = this.blocks.length > 0 ? this.blocks[0].nodes[0] : undefined; // the old node at the cursor
-    this.i = 0; // its index among the old lines
     this.chars = 0; // where it starts in the old text
   }
 
@@ -600,15 +612,8 @@ class Rebuild {
 
   finish() {
     while (this.o !== undefined) this.#takeOut();
-    const runs = this.runs;
     if (this.removed !== null) this.#close();
-    // [oldFrom, freshFrom, oldTo, freshTo] → [oldFrom, oldTo, freshFrom, freshTo]
-    for (let r = 0; r < runs.length; r += 4) {
-      const freshFrom = runs[r + 1];
-      runs[r + 1] = runs[r + 2];
-      runs[r + 2] = freshFrom;
-    }
-    return this.list.replaceRuns(this.fresh, this.kept, runs, this.removals, this.offsets, this.counts);
+    return this.list.replaceRuns(this.fresh, this.kept, this.stretches, this.count, this.removals);
   }
 
   // Whether an old node lies after the cursor (the blocks are the old lines', in order).
@@ -619,15 +624,26 @@ class Rebuild {
 
   #open() {
     if (this.removed !== null) return;
-    this.runs.push(this.i, this.fresh.length);
+    let stretches = this.stretches;
+    const s = this.count * STRETCH;
+    if (s === stretches.length) {
+      stretches = new Int32Array(2 * s);
+      stretches.set(this.stretches);
+      this.stretches = stretches;
+    }
+    stretches[s + FRESH_FROM] = this.fresh.length;
+    stretches[s + OFFSET] = this.chars;
     this.removals.push(this.removed = []);
-    this.offsets.push(this.chars);
     this.inserting = 0;
   }
 
   #close() {
-    this.runs.push(this.i, this.fresh.length);
-    this.counts.push(this.chars - this.offsets[this.offsets.length - 1], this.inserting);
+    const stretches = this.stretches;
+    const s = this.count * STRETCH;
+    stretches[s + FRESH_TO] = this.fresh.length;
+    stretches[s + OLD_CHARS] = this.chars - stretches[s + OFFSET];
+    stretches[s + FRESH_CHARS] = this.inserting;
+    this.count++;
     this.removed = null;
   }
 
@@ -638,7 +654,6 @@ class Rebuild {
   }
 
   #advance() {
-    this.i++;
     this.chars += this.o.text.length + 1;
     const blocks = this.blocks;
     if (++this.k === blocks[this.b].nodes.length) {
