@@ -122,6 +122,37 @@ test('a command over many lines sends a replacement per changed stretch; lines t
   assert.equal(host.outline.root.children.length, 1500);
 });
 
+test('a long change of lines of the same length is sent when a line differs, and not when none does', () => {
+  // Lines of one length, so that reordering them changes a long stretch but not its length.
+  const lines = [];
+  for (let i = 0; i < 400; i++) lines.push(`- line ${String(i).padStart(4, '0')} of the same length`);
+  const host = makeEditor(lines.join('\n'));
+  const { outline } = host;
+  const reordered = replacements(host, () => {
+    outline.groupChanges(() => {
+      for (const item of outline.root.children.slice(0, 300)) {
+        item.removeFromParent();
+        outline.root.insertChildren([item], outline.root.firstChild);
+      }
+    });
+  });
+  assert.ok(reordered.length > 0 && reordered.every((r) => r.text !== ''), 'the reordered lines are sent');
+  assert.equal(host.displayed().split('\n')[0], '- line 0299 of the same length');
+  // The same lines put back where they were, and two lines swapping texts of one length.
+  const back = replacements(host, () => {
+    outline.groupChanges(() => {
+      for (const item of outline.root.children.slice(0, 300)) {
+        item.removeFromParent();
+        outline.root.insertChildren([item], outline.root.firstChild);
+      }
+      const [a, b] = [outline.root.children[10], outline.root.children[390]];
+      [a.text, b.text] = [b.text, a.text];
+    });
+  });
+  assert.ok(back.length > 0);
+  assert.equal(host.displayed().split('\n')[10], '- line 0390 of the same length');
+});
+
 test('changed stretches fold splices in any order into replacements that rebuild the text', () => {
   for (let seed = 1; seed <= 400; seed++) {
     const next = random(seed);

@@ -256,6 +256,7 @@ function editOf(lines, change) {
     if (length === 0 && baseLength === 0) return null;
     return { location: start, length: baseLength, text: change.inserted ? joined(change.inserted) : textRange(lines, start, start + length) };
   }
+  if (length === baseLength && length >= SAME_LINES_FROM && sameLines(lines, change)) return null;
   const old = change.base();
   const shown = change.inserted ? joined(change.inserted) : textRange(lines, start, start + length);
   if (old === shown) return null;
@@ -265,6 +266,50 @@ function editOf(lines, change) {
   let tail = 0;
   while (tail < max - head && old.charCodeAt(old.length - 1 - tail) === shown.charCodeAt(shown.length - 1 - tail)) tail++;
   return { location: start + head, length: old.length - head - tail, text: shown.slice(head, shown.length - tail) };
+}
+
+// From this many characters on, a change is first compared line by line (sameLines).
+const SAME_LINES_FROM = 4096;
+
+// Whether a change's native text is whole removed lines whose texts are those of the lines
+// shown there, in order: a change that only moved lines or changed their levels (indenting
+// everything makes one change of the whole text) is found equal without joining either text.
+// False when it holds anything else (a slice of a line, a native edit), or differs.
+function sameLines(lines, change) {
+  const first = lines.lineAtOffset(change.start);
+  if (!first || first.start !== change.start) return false;
+  // The removed nodes in order: the leaves of the change's rope, each an array of nodes.
+  const arrays = [];
+  const stack = [change.piece ?? change.removed];
+  while (stack.length > 0) {
+    const p = stack.pop();
+    if (Array.isArray(p)) arrays.push(p);
+    else if (p === '') continue;
+    else if (p !== null && typeof p === 'object' && 'left' in p) stack.push(p.right, p.left);
+    else return false;
+  }
+  let a = 0;
+  let k = 0;
+  let chars = 0;
+  let same = true;
+  lines.forEach(first.index, lines.count, (node) => {
+    while (a < arrays.length && k === arrays[a].length) {
+      a++;
+      k = 0;
+    }
+    if (a === arrays.length || arrays[a][k].text !== node.text) {
+      same = false;
+      return false;
+    }
+    k++;
+    chars += node.text.length + 1;
+    return chars < change.length;
+  });
+  while (a < arrays.length && k === arrays[a].length) {
+    a++;
+    k = 0;
+  }
+  return same && chars === change.length && a === arrays.length;
 }
 
 // Where the native edit's text lies once the replacements are made: shifted by those
