@@ -316,6 +316,26 @@ TEST_F(ScriptTest, ALongTextCrossesToQStringCodeUnitForCodeUnit)
     EXPECT_EQ(context->toQString(context->number(7)), QStringLiteral("7"));
 }
 
+TEST_F(ScriptTest, CodeUnitsReadInPlaceOutliveTheScriptsLastReference)
+{
+    // A rope of a byte-wide part and a two-byte part, and a lone surrogate, held only by the
+    // script until it lets go; the units read in place stay readable after a collection.
+    const ScriptValue make = context->evaluate(QStringLiteral(
+        "() => { globalThis.held = 'caf\\u00e9 '.repeat(3000) + '\\ud800\\u{1F600}'.repeat(2000); return held; }"));
+    const QString expected = QStringLiteral("caf\u00e9 ").repeated(3000)
+        + (QChar(0xd800) + QString::fromUcs4(U"\U0001F600", 1)).repeated(2000);
+    std::optional<ScriptCodeUnits> units = context->codeUnitsOf(make.call({}));
+    ASSERT_TRUE(units.has_value());
+    context->evaluate(QStringLiteral("globalThis.held = undefined"));
+    context->collectGarbage();
+    EXPECT_EQ(units->view(), expected);
+    ScriptCodeUnits moved = std::move(*units);
+    units.reset();
+    EXPECT_EQ(moved.view(), expected);
+    EXPECT_FALSE(context->codeUnitsOf(context->number(7)).has_value());
+    EXPECT_TRUE(context->codeUnitsOf(context->string(QString()))->view().isEmpty());
+}
+
 TEST_F(ScriptTest, Utf8ReadInPiecesNamesTheFirstBadByteOfTheWhole)
 {
     const struct {
