@@ -154,11 +154,12 @@ TEST_F(AttributesTest, ABatchResetsTheParagraphsOfEachEditNotThoseBetween)
         EXPECT_EQ(storedID(p.location).toString(), scriptID(p));
 }
 
-TEST_F(AttributesTest, AFiltersBatchDropsAndResetsWhatOneReplacementAtATimeWould)
+TEST_F(AttributesTest, ABatchOfManyStretchesDropsAndResetsWhatOneReplacementAtATimeWould)
 {
     // Projects of tasks tagged @a, @b or neither: each filter below shows and hides lines in
     // dozens of stretches, and clearing it puts lines back after filled ones, whose attributes
-    // the new lines take until they are reset.
+    // the new lines take until they are reset; then commands change every line's text, or
+    // only its level.
     QString text;
     for (int i = 0; i < 120; ++i)
         text += i % 10 == 0 ? QStringLiteral("Project %1:\n").arg(i)
@@ -172,12 +173,18 @@ TEST_F(AttributesTest, AFiltersBatchDropsAndResetsWhatOneReplacementAtATimeWould
         storage()->setFillWindow(1);
         const ComputedStyle base = *editor->computedStyle();
         QStringList steps;
-        for (const QString& filter : {QStringLiteral("@a"), QStringLiteral("@a or @b"), QStringLiteral("@b"), QString()}) {
+        const QStringList changes{QStringLiteral("@a"), QStringLiteral("@a or @b"), QStringLiteral("@b"), QString(),
+                                  QStringLiteral("outline-editor:toggle-done"), QStringLiteral("outline-editor:move-lines-right")};
+        for (const QString& change : changes) {
             const QList<TextRange> shown = paragraphs();
             for (qsizetype k = 0; k < shown.size(); k += 3) // every third line filled, the others not
                 storage()->attributesAt(shown.at(k).location);
-            editor->setItemPathFilter(filter);
-            QString step = filter + QLatin1Char('\n');
+            if (change.startsWith(QLatin1String("outline-editor:")))
+                script(QStringLiteral("(editor, name) => { editor.setSelectedRange(0, editor.lines.chars); editor.performCommand(name, {}); }"),
+                       {context->string(change)});
+            else
+                editor->setItemPathFilter(change);
+            QString step = change + QLatin1Char('\n');
             for (const TextRange p : paragraphs()) {
                 const QVariant id = storedID(p.location);
                 EXPECT_TRUE(!id.isValid() || id.toString() == scriptID(p)) << "a line holds another item's record";
@@ -188,6 +195,8 @@ TEST_F(AttributesTest, AFiltersBatchDropsAndResetsWhatOneReplacementAtATimeWould
             }
             for (const QString& id : script(QStringLiteral("(editor) => editor.outline.root.descendants.map((item) => item.id)")).toStringList())
                 step += storage()->hasCachedStorageItem(id) ? u'c' : u'-';
+            if (change.endsWith(QLatin1String("toggle-done")))
+                EXPECT_TRUE(step.contains(QLatin1String("@done"))) << "the command changed no line";
             steps.append(step);
         }
         return steps;
