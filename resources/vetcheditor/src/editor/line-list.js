@@ -47,14 +47,17 @@ class Block {
 
 const NONE = Object.freeze([]); // the inserted lines of a stretch that only removes
 
-// A rebuild's stretch, as numbers: its new lines [FRESH_FROM, FRESH_TO) (in `fresh`), where
-// its old lines start in the old text (OFFSET), and the characters of its old and new lines.
-const STRETCH = 5;
+// A rebuild's stretch, as numbers: its new lines [FRESH_FROM, FRESH_TO) (in `fresh`), its old
+// ones [OLD_FROM, OLD_TO) (in the rebuild's `removed`), where those start in the old text
+// (OFFSET), and the characters of its old and of its new lines.
+const STRETCH = 7;
 const FRESH_FROM = 0;
 const FRESH_TO = 1;
-const OFFSET = 2;
-const OLD_CHARS = 3;
-const FRESH_CHARS = 4;
+const OLD_FROM = 2;
+const OLD_TO = 3;
+const OFFSET = 4;
+const OLD_CHARS = 5;
+const FRESH_CHARS = 6;
 
 // (Small functions for the loops over every line of a rebuild, which the engine compiles
 // well apart.)
@@ -380,13 +383,13 @@ export class LineList {
   }
 
   // Makes `fresh` the lines, given where they differ (a Rebuild's `count` stretches, each
-  // STRETCH numbers of `stretches`, with its old lines in `removals`); answers `kept`.
-  replaceRuns(fresh, kept, stretches, count, removals) {
+  // STRETCH numbers of `stretches`, their old lines in `removed`); answers `kept`.
+  replaceRuns(fresh, kept, stretches, count, removed) {
     if (count === 0) return kept;
     const charsBefore = this.chars;
     // Nodes taken out stay in `nodes` (without a block) for the next rebuild to reuse; the
     // blocks made below give those of `fresh` theirs again.
-    for (let r = 0; r < removals.length; r++) detach(removals[r]);
+    detach(removed);
     for (let s = 0; s < count * STRETCH; s += STRETCH) this.#map(fresh, stretches[s + FRESH_FROM], stretches[s + FRESH_TO]);
     if (this.nodes.size > this.#sweepAt && this.nodes.size > 2 * fresh.length) this.#sweep();
     this.blocks = blocksOf(fresh);
@@ -400,15 +403,16 @@ export class LineList {
     let delta = 0; // what the stretches before have added
     for (let k = 0; k < count; k++) {
       const s = k * STRETCH;
-      const removed = removals[k];
       const freshFrom = stretches[s + FRESH_FROM];
       const freshTo = stretches[s + FRESH_TO];
       const inserted = freshFrom === freshTo ? NONE : fresh.slice(freshFrom, freshTo);
       const removedChars = stretches[s + OLD_CHARS];
       const insertedChars = stretches[s + FRESH_CHARS];
       const start = stretches[s + OFFSET] + delta;
-      if (out !== null) out.push(new Stretch(start, removed, inserted, removedChars, insertedChars));
-      else this.onSplice?.(start, removed, inserted, charsBefore + delta);
+      const oldFrom = stretches[s + OLD_FROM];
+      const oldTo = stretches[s + OLD_TO];
+      if (out !== null) out.push(new Stretch(start, removed, oldFrom, oldTo, inserted, removedChars, insertedChars));
+      else this.onSplice?.(start, removed.slice(oldFrom, oldTo), inserted, charsBefore + delta);
       delta += insertedChars - removedChars;
     }
     if (out !== null) this.onStretches(out);
@@ -537,19 +541,28 @@ export class LineList {
 }
 
 // One stretch of a rebuild, at its place in the new text: `length` characters (the lines
-// `inserted`) where the old text had `baseLength` (the lines `removed`).
+// `inserted`) where the old text had `baseLength` (the lines `removed`: those of all the
+// rebuild's stretches are one list, each stretch's a range of it, made a list of its own only
+// when asked for).
 class Stretch {
-  constructor(start, removed, inserted, removedChars, insertedChars) {
+  constructor(start, all, from, to, inserted, removedChars, insertedChars) {
     this.start = start;
     this.length = insertedChars;
     this.baseLength = removedChars;
-    this.removed = removed;
+    this.all = all;
+    this.from = from;
+    this.to = to;
     this.inserted = inserted;
   }
 
+  get removed() {
+    return this.all.slice(this.from, this.to);
+  }
+
   base() {
+    const all = this.all;
     let text = '';
-    for (const node of this.removed) text += node.text + '\n';
+    for (let k = this.from; k < this.to; k++) text += all[k].text + '\n';
     return text;
   }
 }
@@ -571,8 +584,8 @@ class Rebuild {
     // full, as a rebuild of a large outline makes tens of thousands of stretches.
     this.stretches = new Int32Array(64 * STRETCH);
     this.count = 0; // the stretches closed; the open one (if any) is the next
-    this.removals = []; // per stretch, its old nodes
-    this.removed = null; // the old nodes of the open stretch; null when none is open
+    this.removed = []; // the old nodes of every stretch, in order
+    this.open = false; // whether a stretch is open (the next)
     this.inserting = 0; // the characters of the open stretch's new lines
     this.blocks = list.blocks;
     this.b = 0;
@@ -596,7 +609,7 @@ class Rebuild {
     }
     if (n !== undefined && n === o) {
       if (n.level === level && n.text === text) {
-        if (this.removed !== null) this.#close();
+        if (this.open) this.#close();
         // Only a line the native side has a record of can have a stale one.
         if (n.answered !== undefined || n.answeredGap !== undefined) this.kept.push(n);
         this.#advance();
@@ -612,8 +625,8 @@ class Rebuild {
 
   finish() {
     while (this.o !== undefined) this.#takeOut();
-    if (this.removed !== null) this.#close();
-    return this.list.replaceRuns(this.fresh, this.kept, this.stretches, this.count, this.removals);
+    if (this.open) this.#close();
+    return this.list.replaceRuns(this.fresh, this.kept, this.stretches, this.count, this.removed);
   }
 
   // Whether an old node lies after the cursor (the blocks are the old lines', in order).
@@ -623,7 +636,8 @@ class Rebuild {
   }
 
   #open() {
-    if (this.removed !== null) return;
+    if (this.open) return;
+    this.open = true;
     let stretches = this.stretches;
     const s = this.count * STRETCH;
     if (s === stretches.length) {
@@ -632,8 +646,8 @@ class Rebuild {
       this.stretches = stretches;
     }
     stretches[s + FRESH_FROM] = this.fresh.length;
+    stretches[s + OLD_FROM] = this.removed.length;
     stretches[s + OFFSET] = this.chars;
-    this.removals.push(this.removed = []);
     this.inserting = 0;
   }
 
@@ -641,10 +655,11 @@ class Rebuild {
     const stretches = this.stretches;
     const s = this.count * STRETCH;
     stretches[s + FRESH_TO] = this.fresh.length;
+    stretches[s + OLD_TO] = this.removed.length;
     stretches[s + OLD_CHARS] = this.chars - stretches[s + OFFSET];
     stretches[s + FRESH_CHARS] = this.inserting;
     this.count++;
-    this.removed = null;
+    this.open = false;
   }
 
   #takeOut() {
