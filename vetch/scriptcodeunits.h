@@ -23,7 +23,6 @@ public:
     QStringView view() const { return QStringView(m_units, qsizetype(m_length)); }
 
 private:
-
     void* m_handle = nullptr; // the engine's string handle, released with this
     const char16_t* m_units = nullptr;
     std::size_t m_length = 0;
