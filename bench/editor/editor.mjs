@@ -33,13 +33,26 @@ import fs from 'node:fs';
 // up to date costs no garbage that would land in the timed calls.
 
 // A batch of replacements (location, length, text-length triples and the texts joined, in one
-// string or several) applied one by one, as the native storage does.
+// string or several) applied one by one, as the native storage does: each text read from the
+// string that holds it, joined only when it is cut between two.
 function replaceEach(target, triples, texts) {
-  const text = Array.isArray(texts) ? texts.join('') : texts;
-  let taken = 0;
+  const pieces = Array.isArray(texts) ? texts : [texts];
+  let p = 0;
+  let at = 0;
   for (let k = 0; k < triples.length; k += 3) {
-    target.replaceCharactersInRangeWithString({ location: triples[k], length: triples[k + 1] }, text.slice(taken, taken + triples[k + 2]));
-    taken += triples[k + 2];
+    let size = triples[k + 2];
+    let text = '';
+    while (size > 0) {
+      while (at === pieces[p].length) {
+        p++;
+        at = 0;
+      }
+      const part = pieces[p].slice(at, at + size);
+      text += part;
+      at += part.length;
+      size -= part.length;
+    }
+    target.replaceCharactersInRangeWithString({ location: triples[k], length: triples[k + 1] }, text);
   }
 }
 
