@@ -20,9 +20,9 @@ std::optional<ScriptCodeUnits> codeUnitsInPlace(JSCContext* context, JSCValue* s
 
 // A new object whose property "text" is a script string over the code units
 // [units, units + length), which the engine holds without copying them: the units must stay
-// until no live value reads them. A script copies the string into the engine's own memory
-// and drops the property (one copy, where the engine's string calls make two more), after
-// which the units may go. A new reference.
+// until no live value reads them. Either they stay for the rest of the process, or a script
+// copies the string into the engine's own memory and drops the property (one copy, where the
+// engine's string calls make two more), after which the units may go. A new reference.
 JSCValue* holderOfCodeUnits(JSCContext* context, const char16_t* units, std::size_t length);
 
 } // namespace enginestring

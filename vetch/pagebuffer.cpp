@@ -1,5 +1,7 @@
 #include "vetch/pagebuffer.h"
 
+#include <algorithm>
+
 #include <sys/mman.h>
 
 namespace {
@@ -32,4 +34,14 @@ bool PageBuffer::reserve(std::size_t units)
     m_data = static_cast<char16_t*>(memory);
     m_bytes = bytes;
     return true;
+}
+
+void PageBuffer::keepForever(std::size_t units)
+{
+    const std::size_t page = 2 << 20;
+    const std::size_t kept = std::min(m_bytes, (units * sizeof(char16_t) + page - 1) / page * page);
+    if (kept < m_bytes)
+        munmap(reinterpret_cast<char*>(m_data) + kept, m_bytes - kept);
+    m_data = nullptr;
+    m_bytes = 0;
 }

@@ -17,6 +17,9 @@ public:
     bool reserve(std::size_t units);
     char16_t* data() const { return m_data; }
     std::size_t capacity() const { return m_bytes / sizeof(char16_t); }
+    // Gives up the first `units` code units for the rest of the process: they are never
+    // unmapped, and the whole pages past them are given back now. The buffer is then empty.
+    void keepForever(std::size_t units);
 
 private:
     char16_t* m_data = nullptr;

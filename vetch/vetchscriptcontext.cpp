@@ -218,6 +218,16 @@ qsizetype wholeCharacters(QByteArrayView bytes)
 // bytes a character, each a page fault every 2k characters on fresh memory. ASCII is the
 // exception: the engine keeps it a byte a character, at one copy.
 constexpr qint64 largeText = 1 << 20;
+// The first large text of the process that is decoded into pages (with no ASCII pieces to join
+// it to) stays in them: the engine reads it where it was decoded, and the pages are never given
+// back. That spares the copy, which at 100k items is most of the time of reading the document
+// (thousands of page faults on fresh memory), and which at its peak doubles the memory a large
+// document takes. The pages cannot be given back once the engine has the string: any string
+// made from it (a slice, or a property name, which every context on the thread shares) may read
+// them until the process ends. So only one text is kept, the one a person opens first; every
+// later one is copied, and its pages go at once.
+bool textKept = false;
+
 // After pieces of a text this large are joined, the engine collects them and gives back their
 // memory at once: otherwise they add to the next peaks (the first query, an edited save).
 constexpr qint64 collectedText = 16 << 20;
@@ -305,6 +315,13 @@ ScriptValue VetchScriptContext::stringFromUtf8(QIODevice& device, QString* error
         text = join.call({array(enginePieces)});
     } else if (written > std::size_t(std::numeric_limits<std::int32_t>::max())) {
         return cannotHold(decoded); // longer than any script string
+    } else if (enginePieces.isEmpty() && !textKept && decoded >= largeText) {
+        const ScriptValue holder = ScriptValue::adopt(enginestring::holderOfCodeUnits(m_context, units.data(), written));
+        text = holder.property(QStringLiteral("text"));
+        if (text.isString()) {
+            units.keepForever(written);
+            textKept = true;
+        }
     } else {
         if (m_ownCopy.isEmpty())
             m_ownCopy = evaluate(QString::fromLatin1(ownCopyCode), QStringLiteral("vetch:host"));
@@ -322,6 +339,8 @@ ScriptValue VetchScriptContext::stringFromUtf8(QIODevice& device, QString* error
     }
     return text;
 }
+
+bool VetchScriptContext::hasKeptText() { return textKept; }
 
 bool VetchScriptContext::writeUtf8(const ScriptValue& text, QIODevice& device, QString* error, int pieceLength)
 {

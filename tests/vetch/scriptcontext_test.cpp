@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <dlfcn.h>
+#include <memory>
 
 namespace {
 
@@ -205,12 +206,13 @@ TEST_F(ScriptTest, Utf8ReadInPiecesDecodesCharactersCutAtAPieceEnd)
     }
 }
 
-TEST_F(ScriptTest, ALargeTextIsTheEnginesOwnAfterThePagesItWasDecodedIntoAreGone)
+TEST_F(ScriptTest, ALargeTextOutlivesThePagesItWasDecodedIntoOrKeepsThemForGood)
 {
-    // From a megabyte on a text is decoded into pages that are unmapped once the engine has
-    // its copy: a string still reading them would crash here. Read whole, and in pieces that
-    // cut characters, from a device that tells its size and from one that does not.
-    // Texts of ASCII alone, and ASCII for more than a megabyte before the first other
+    // From a megabyte on a text is decoded into pages. The first such text of the process
+    // stays in them for good; every later one is copied into the engine, and its pages are
+    // unmapped at once: a string still reading them would crash here. Read whole, and in
+    // pieces that cut characters, from a device that tells its size and from one that does
+    // not. Texts of ASCII alone, and ASCII for more than a megabyte before the first other
     // character, take the engine's own strings for their ASCII part.
     const QByteArray line = QByteArrayLiteral("- caf\xc3\xa9 \xf0\x9f\x98\x80 @due(2026-12-20)\n");
     const QByteArray plain = QByteArrayLiteral("- plain ASCII @due(2026-12-20)\n");
@@ -221,6 +223,28 @@ TEST_F(ScriptTest, ALargeTextIsTheEnginesOwnAfterThePagesItWasDecodedIntoAreGone
         ascii += plain;
     }
     const QByteArray mixed = ascii + bytes.mid(3);
+    // The kept text outlives the context that read it. A slice of it made a property name
+    // there is the same name in another context, which reads it after the first has gone.
+    if (!VetchScriptContext::hasKeptText()) {
+        auto reader = std::make_unique<VetchScriptContext>(std::nullopt);
+        QByteArray copy = bytes;
+        QBuffer device(&copy);
+        device.open(QIODevice::ReadOnly);
+        QString error;
+        ScriptValue text = reader->stringFromUtf8(device, &error);
+        ASSERT_TRUE(text.isString()) << error.toStdString();
+        EXPECT_TRUE(VetchScriptContext::hasKeptText());
+        const QString name = reader->evaluate(QStringLiteral("(t) => { const name = t.slice(1001, 1101);"
+                                                             " globalThis.named = { [name]: 1 }; return name; }"))
+                                 .call({text})
+                                 .toString();
+        text = {};
+        context->evaluate(QStringLiteral("(name) => { globalThis.alsoNamed = { [name]: 2 }; }")).call({context->string(name)});
+        reader.reset();
+        context->collectGarbage();
+        EXPECT_EQ(context->evaluate(QStringLiteral("Object.keys(alsoNamed)[0]")).toString(), name);
+        EXPECT_EQ(name, QString::fromUtf8(bytes.mid(3)).mid(1000, 100));
+    }
     for (const QByteArray& whole : {bytes, ascii, mixed}) {
         const QString expected = whole.startsWith("\xef\xbb\xbf") ? QChar(0xfeff) + QString::fromUtf8(whole.mid(3)) : QString::fromUtf8(whole);
         for (const qsizetype piece : {qsizetype(0), qsizetype(100003)}) {
