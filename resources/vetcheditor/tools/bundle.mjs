@@ -69,6 +69,10 @@ export const BUNDLE_OPTIONS = {
   globalName: 'vetcheditor',
   target: TARGET,
   logLevel: 'warning',
+  // White space goes: the engine reads the whole bundle at every start, and its indentation
+  // and line breaks were a sixth of the time that takes. A report names the function, and the
+  // source map beside the bundle turns its line and column back into the source's.
+  minifyWhitespace: true,
   plugins: [lazyPackages(LAZY_PACKAGES)],
 };
 
@@ -78,5 +82,5 @@ if (process.argv[1] && fileURLToPath(import.meta.url) === process.argv[1]) {
     console.error('usage: node tools/bundle.mjs OUTFILE');
     process.exit(2);
   }
-  await esbuild.build({ ...BUNDLE_OPTIONS, outfile });
+  await esbuild.build({ ...BUNDLE_OPTIONS, outfile, sourcemap: 'external' });
 }
