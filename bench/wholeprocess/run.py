@@ -136,6 +136,10 @@ def report(path, runs, results, rss):
         empty = statistics.median(rss[c]["empty process"])
         peak = max(statistics.median(v) for k, v in rss[c].items() if k != "empty process")
         print(f"  {c}: {(peak - empty) * 1e6 / lines:.0f} B per item above the empty process (highest peak)")
+        # The application saves through serializePieces; serialize() makes the whole text one
+        # more string, which only a script asking for it pays.
+        app = max(statistics.median(v) for k, v in rss[c].items() if k not in ("empty process", "save edit"))
+        print(f"  {c}: {(app - empty) * 1e6 / lines:.0f} B per item on the application's paths (its save in pieces)")
 
 
 def outline_file(spec, folder, generator):
