@@ -1,11 +1,11 @@
-// Internal to vetch/: a large transient buffer of UTF-16 code units in pages of its own.
+// Internal to vetch/: a large buffer of UTF-16 code units in pages of its own.
 #pragma once
 
 #include <cstddef>
 
 // Memory mapped for one large text on its way into the engine, asked for in huge pages where
 // the system gives them: on a machine where each page fault is dear, 16 MB of 4 KB pages cost
-// thousands of faults. Given back to the system whole when the buffer goes.
+// thousands of faults. Given back to the system whole when the buffer goes, unless kept.
 class PageBuffer {
 public:
     PageBuffer() = default;
