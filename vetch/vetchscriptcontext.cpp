@@ -218,14 +218,14 @@ qsizetype wholeCharacters(QByteArrayView bytes)
 // bytes a character, each a page fault every 2k characters on fresh memory. ASCII is the
 // exception: the engine keeps it a byte a character, at one copy.
 constexpr qint64 largeText = 1 << 20;
-// The first large text of the process that is decoded into pages (with no ASCII pieces to join
-// it to) stays in them: the engine reads it where it was decoded, and the pages are never given
-// back. That spares the copy, which at 100k items is most of the time of reading the document
-// (thousands of page faults on fresh memory), and which at its peak doubles the memory a large
-// document takes. The pages cannot be given back once the engine has the string: any string
-// made from it (a slice, or a property name, which every context on the thread shares) may read
-// them until the process ends. So only one text is kept, the one a person opens first; every
-// later one is copied, and its pages go at once.
+// The first large text of the process that is decoded into pages stays in them (all of it, an ASCII
+// start included): the engine reads it where it was decoded, and the pages are never given back.
+// That spares the copy, which at 100k items is most of the time of reading the document (thousands
+// of page faults on fresh memory), and which at its peak doubles the memory a large document takes.
+// The pages cannot be given back once the engine has the string: any string made from it (a slice,
+// or a property name, which every context on the thread shares) may read them until the process
+// ends. So only one text is kept, the one a person opens first; every later one is copied, and its
+// pages go at once.
 bool textKept = false;
 
 // After pieces of a text this large are joined, the engine collects them and gives back their
@@ -246,7 +246,8 @@ const char* const ownCopyCode =
 
 ScriptValue VetchScriptContext::stringFromUtf8(QIODevice& device, QString* error, qsizetype pieceSize)
 {
-    const qint64 left = device.isSequential() ? -1 : device.size() - device.pos();
+    const qint64 first = device.isSequential() ? -1 : device.pos();
+    const qint64 left = first < 0 ? -1 : device.size() - first;
     // A small text is read whole, in one piece the engine decodes (the byte more finds the end).
     const bool whole = pieceSize <= 0 && left >= 0 && left < largeText;
     if (pieceSize <= 0)
@@ -260,8 +261,22 @@ ScriptValue VetchScriptContext::stringFromUtf8(QIODevice& device, QString* error
     // into its own strings; from the first other byte on, the rest is decoded into the pages.
     // A leading byte-order mark stays.
     QList<ScriptValue> enginePieces;
-    bool ascii = true;
     PageBuffer units;
+    // A text that will stay in its pages (see textKept) goes there from its start: its bytes
+    // are looked through first for one that is not ASCII, rather than its ASCII start made the
+    // engine's strings and then joined to the pages in a copy.
+    bool ascii = true;
+    if (!textKept && left >= largeText) {
+        QByteArray look(1 << 20, Qt::Uninitialized);
+        for (qint64 got; ascii && (got = device.read(look.data(), look.size())) > 0;)
+            ascii = isAscii(QByteArrayView(look.constData(), got));
+        if (!device.seek(first)) {
+            *error = QStringLiteral("could not be read: %1").arg(device.errorString());
+            return {};
+        }
+        if (!ascii && !units.reserve(std::size_t(left) + 8))
+            return cannotHold(left);
+    }
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
     std::size_t written = 0;
     QByteArray buffer(std::max<qsizetype>(pieceSize, 4), Qt::Uninitialized);

@@ -51,15 +51,15 @@ public:
     // leading byte-order mark stays, as U+FEFF. Empty (no value) when the bytes are not UTF-8
     // (invalidUtf8Offset in vetch/utf8text.h names the first bad one).
     ScriptValue stringFromUtf8(QByteArrayView utf8);
-    // The same for a device's bytes, read to its end. A text of a megabyte or more is read a
-    // piece at a time (pieceSize bytes; 0: a megabyte), each piece checked as soon as it is
-    // read: while the text is ASCII its pieces are the engine's own strings (a byte a
-    // character), the rest is decoded into pages of its own and copied once into the engine;
-    // but the first text of the process read that way (with no ASCII pieces before) stays in
-    // its pages for good, read there by the engine with no copy (see hasKeptText). Neither
-    // the file's bytes nor the engine's decode buffers are held whole. A smaller text
-    // is decoded by the engine in one call, unless pieceSize is given. Empty when the bytes
-    // cannot be read or are not UTF-8; *error then says why (naming the first bad byte).
+    // The same for a device's bytes, read to its end. A text of a megabyte or more is read a piece
+    // at a time (pieceSize bytes; 0: a megabyte), each piece checked as soon as it is read: while
+    // the text is ASCII its pieces are the engine's own strings (a byte a character), the rest is
+    // decoded into pages of its own and copied once into the engine; but the first text of the
+    // process read that way (an ASCII start included) stays in its pages for good, read there by
+    // the engine with no copy (see hasKeptText). Neither the file's bytes nor the engine's decode
+    // buffers are held whole. A smaller text is decoded by the engine in one call, unless pieceSize
+    // is given. Empty when the bytes cannot be read or are not UTF-8; *error then says why (naming
+    // the first bad byte).
     ScriptValue stringFromUtf8(QIODevice& device, QString* error, qsizetype pieceSize = 0);
     // Whether a text read by stringFromUtf8 has stayed in its pages: every one after it is copied.
     static bool hasKeptText();

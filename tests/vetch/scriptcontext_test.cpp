@@ -224,17 +224,19 @@ TEST_F(ScriptTest, ALargeTextOutlivesThePagesItWasDecodedIntoOrKeepsThemForGood)
     }
     const QByteArray mixed = ascii + bytes.mid(3);
     // The kept text outlives the context that read it. A slice of it made a property name
-    // there is the same name in another context, which reads it after the first has gone.
+    // there is the same name in another context, which reads it after the first has gone. Its
+    // ASCII start is read again into the pages.
     if (!VetchScriptContext::hasKeptText()) {
         auto reader = std::make_unique<VetchScriptContext>(std::nullopt);
-        QByteArray copy = bytes;
+        QByteArray copy = mixed;
         QBuffer device(&copy);
         device.open(QIODevice::ReadOnly);
         QString error;
         ScriptValue text = reader->stringFromUtf8(device, &error);
         ASSERT_TRUE(text.isString()) << error.toStdString();
         EXPECT_TRUE(VetchScriptContext::hasKeptText());
-        const QString name = reader->evaluate(QStringLiteral("(t) => { const name = t.slice(1001, 1101);"
+        EXPECT_EQ(text.toString(), QString::fromUtf8(mixed));
+        const QString name = reader->evaluate(QStringLiteral("(t) => { const name = t.slice(1000, 1100);"
                                                              " globalThis.named = { [name]: 1 }; return name; }"))
                                  .call({text})
                                  .toString();
@@ -243,7 +245,7 @@ TEST_F(ScriptTest, ALargeTextOutlivesThePagesItWasDecodedIntoOrKeepsThemForGood)
         reader.reset();
         context->collectGarbage();
         EXPECT_EQ(context->evaluate(QStringLiteral("Object.keys(alsoNamed)[0]")).toString(), name);
-        EXPECT_EQ(name, QString::fromUtf8(bytes.mid(3)).mid(1000, 100));
+        EXPECT_EQ(name, QString::fromUtf8(mixed).mid(1000, 100));
     }
     for (const QByteArray& whole : {bytes, ascii, mixed}) {
         const QString expected = whole.startsWith("\xef\xbb\xbf") ? QChar(0xfeff) + QString::fromUtf8(whole.mid(3)) : QString::fromUtf8(whole);
