@@ -2,7 +2,11 @@
 // feels. Each run is one process, so every figure is cold (first call, engine just started).
 //
 //   quillet-bench-open open  FILE            start the engine, read the file, parse it
-//   quillet-bench-open query FILE [QUERY]    ... then a query, and the same query again
+//   quillet-bench-open query FILE [QUERY] [--copy]
+//                                            ... then a query, and the same query again;
+//                                            --copy: then the file read into a second outline
+//                                            and the query on it, the engine's code warm and
+//                                            the data cold (what the first query owes warm-up)
 //   quillet-bench-open save  FILE [--edit] [--pieces] [--out OUT]
 //                                            ... then serialize and write atomically (OUT: FILE.saved);
 //                                            --edit: after changing one line; --pieces: through
@@ -252,19 +256,31 @@ int runEngine(const QString& mode, const QString& path, const QStringList& optio
 
     int status = 0;
     if (mode == QLatin1String("query")) {
-        const ScriptValue query = context->string(options.value(0, QString::fromLatin1(defaultQuery)));
-        const auto evaluate = [&] {
-            const ScriptValue items = outline.jsOutline().invoke(QStringLiteral("evaluateItemPath"), {query});
+        const QString given = options.value(0);
+        const ScriptValue query = context->string(given.isEmpty() || given.startsWith(QLatin1String("--")) ? QString::fromLatin1(defaultQuery) : given);
+        const auto evaluate = [&](const Outline& on) {
+            const ScriptValue items = on.jsOutline().invoke(QStringLiteral("evaluateItemPath"), {query});
             if (items.property(QStringLiteral("error")).isObject())
                 fail(items.property(QStringLiteral("error")).property(QStringLiteral("message")).toString());
             return items.length();
         };
-        const int first = evaluate();
+        const int first = evaluate(outline);
         clock.phase("query");
-        const int again = evaluate();
+        const int again = evaluate(outline);
         clock.phase("query again");
         std::printf("selected    %9d\n", first);
         status = first == again ? 0 : 1;
+        if (options.contains(QStringLiteral("--copy"))) {
+            const Outline copy = Vetch::makeOutline(*context, QStringLiteral("org.quillet.text"));
+            const ScriptResult read = copy.jsOutline().tryInvoke(QStringLiteral("replaceContentsWithSerialization"),
+                                                                 {readScriptText(*context, path), context->object()});
+            if (read.error)
+                fail(read.error->toString());
+            clock.phase("parsed copy");
+            if (evaluate(copy) != first)
+                status = 1;
+            clock.phase("query copy");
+        }
     } else if (mode == QLatin1String("save")) {
         const bool edit = options.contains(QStringLiteral("--edit"));
         if (edit) { // one line in the middle changes, as before most saves

@@ -5,7 +5,10 @@ Runs build/bin/quillet-bench-open in fresh processes (every figure is cold: the 
 process) on generated outlines, and, in the same run, its "floor" mode: the same file read,
 split into lines and written back natively, and the engine's own floor (an empty context, an
 empty script, the bundle's text parsed without running it; the indented rows). Prints the medians of the wall-clock times (CPU
-times in brackets, steadier on a busy machine) and the peak resident memory.
+times in brackets, steadier on a busy machine) and the peak resident memory. "first query on a
+second outline" is the same query in the same kind of process, on the file read again into a
+second outline after the first was queried: its data are cold, the engine's code is not, so the
+difference from the first query is what that owes the engine's warm-up.
 
   bench/wholeprocess/run.py [--runs 5] [--compare OLD_BUNDLE] [SIZE_OR_FILE ...]   (default 100k 1M)
 
@@ -38,6 +41,7 @@ ROWS = [
     ("OPEN: exec to a queryable outline", "open", [], "parsed", None),
     ("first query", "query", [], "query", "parsed"),
     ("the same query again", "query", [], "query again", "query"),
+    ("  first query on a second outline", "query", ["--copy"], "query copy", "parsed copy"),
     ("serialized", "save", [], "serialized", "parsed"),
     ("written (atomic)", "save", [], "written", "serialized"),
     ("SAVE: serialize + write", "save", [], "written", "parsed"),
@@ -92,7 +96,8 @@ def measure(bench, path, runs, bundles):
     """{column: {row label: [(wall, cpu)]}, "rss": {column: {mode: [MB]}}}."""
     results = {name: {} for name in ["floor"] + list(bundles)}
     rss = {name: {} for name in results}
-    modes = [("engine", []), ("open", []), ("query", [QUERY]), ("save", []), ("save", ["--edit"]), ("save", ["--edit", "--pieces"])]
+    modes = [("engine", []), ("open", []), ("query", [QUERY]), ("query", [QUERY, "--copy"]), ("save", []), ("save", ["--edit"]),
+             ("save", ["--edit", "--pieces"])]
     out = str(path) + ".saved"
     for _ in range(runs):
         phases, values = run_once(bench, ["floor", str(path), "--out", out])
@@ -134,11 +139,12 @@ def report(path, runs, results, rss):
         print(f"  {key:36}" + "".join(cells))
     for c in columns[1:]:
         empty = statistics.median(rss[c]["empty process"])
-        peak = max(statistics.median(v) for k, v in rss[c].items() if k != "empty process")
+        # The second outline of "query copy" is no part of a document's life.
+        peak = max(statistics.median(v) for k, v in rss[c].items() if k not in ("empty process", "query copy"))
         print(f"  {c}: {(peak - empty) * 1e6 / lines:.0f} B per item above the empty process (highest peak)")
         # The application saves through serializePieces; serialize() makes the whole text one
         # more string, which only a script asking for it pays.
-        app = max(statistics.median(v) for k, v in rss[c].items() if k not in ("empty process", "save edit"))
+        app = max(statistics.median(v) for k, v in rss[c].items() if k not in ("empty process", "query copy", "save edit"))
         print(f"  {c}: {(app - empty) * 1e6 / lines:.0f} B per item on the application's paths (its save in pieces)")
 
 
