@@ -14,6 +14,7 @@
 #include "platform/documents/documentdialogs.h"
 #include "sidebar/itempathhighlighter.h"
 #include "shell/mainmenu.h"
+#include "vetch/outline/outline.h"
 #include "vetch/vetchscriptcontext.h"
 
 #include <QApplication>
@@ -211,14 +212,16 @@ void DocumentSession::afterFirstScreen(std::function<void()> step)
 
 void DocumentSession::warmUpWhenIdle()
 {
-    // Half a second after the first screen: the palette's first keystroke and the search bar's
-    // first query then find their code compiled, and the window was not kept waiting for it.
+    // Half a second after the first screen: the palette's first keystroke, the search bar's
+    // colouring and the first query then find their code compiled, and the window was not kept
+    // waiting for it.
     afterFirstScreen([this] {
         QTimer::singleShot(500, this, [] {
             if (!VetchOutline::hasSharedContext())
                 return;
             ScriptChoicePalette::warmUp(*VetchOutline::sharedContext());
             ItemPathHighlighter::prepare(*VetchOutline::sharedContext());
+            Vetch::warmUpItemPaths(*VetchOutline::sharedContext());
         });
     });
 }

@@ -2,8 +2,10 @@
 // feels. Each run is one process, so every figure is cold (first call, engine just started).
 //
 //   quillet-bench-open open  FILE            start the engine, read the file, parse it
-//   quillet-bench-open query FILE [QUERY] [--copy]
+//   quillet-bench-open query FILE [QUERY] [--warm] [--copy]
 //                                            ... then a query, and the same query again;
+//                                            --warm: first the warm-up the application runs
+//                                            when idle after its first screen;
 //                                            --copy: then the file read into a second outline
 //                                            and the query on it, the engine's code warm and
 //                                            the data cold (what the first query owes warm-up)
@@ -264,6 +266,10 @@ int runEngine(const QString& mode, const QString& path, const QStringList& optio
                 fail(items.property(QStringLiteral("error")).property(QStringLiteral("message")).toString());
             return items.length();
         };
+        if (options.contains(QStringLiteral("--warm"))) {
+            Vetch::warmUpItemPaths(*context);
+            clock.phase("warmed");
+        }
         const int first = evaluate(outline);
         clock.phase("query");
         const int again = evaluate(outline);

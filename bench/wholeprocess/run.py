@@ -8,7 +8,9 @@ empty script, the bundle's text parsed without running it; the indented rows). P
 times in brackets, steadier on a busy machine) and the peak resident memory. "first query on a
 second outline" is the same query in the same kind of process, on the file read again into a
 second outline after the first was queried: its data are cold, the engine's code is not, so the
-difference from the first query is what that owes the engine's warm-up.
+difference from the first query is what that owes the engine's warm-up. "first query after the
+idle warm-up" is the first query once the application's idle warm-up (a few queries over a
+made-up outline, run half a second after its first screen) has run.
 
   bench/wholeprocess/run.py [--runs 5] [--compare OLD_BUNDLE] [SIZE_OR_FILE ...]   (default 100k 1M)
 
@@ -42,6 +44,8 @@ ROWS = [
     ("first query", "query", [], "query", "parsed"),
     ("the same query again", "query", [], "query again", "query"),
     ("  first query on a second outline", "query", ["--copy"], "query copy", "parsed copy"),
+    ("  first query after the idle warm-up", "query", ["--warm"], "query", "warmed"),
+    ("  the idle warm-up itself", "query", ["--warm"], "warmed", "parsed"),
     ("serialized", "save", [], "serialized", "parsed"),
     ("written (atomic)", "save", [], "written", "serialized"),
     ("SAVE: serialize + write", "save", [], "written", "parsed"),
@@ -96,8 +100,8 @@ def measure(bench, path, runs, bundles):
     """{column: {row label: [(wall, cpu)]}, "rss": {column: {mode: [MB]}}}."""
     results = {name: {} for name in ["floor"] + list(bundles)}
     rss = {name: {} for name in results}
-    modes = [("engine", []), ("open", []), ("query", [QUERY]), ("query", [QUERY, "--copy"]), ("save", []), ("save", ["--edit"]),
-             ("save", ["--edit", "--pieces"])]
+    modes = [("engine", []), ("open", []), ("query", [QUERY]), ("query", [QUERY, "--copy"]), ("query", [QUERY, "--warm"]),
+             ("save", []), ("save", ["--edit"]), ("save", ["--edit", "--pieces"])]
     out = str(path) + ".saved"
     for _ in range(runs):
         phases, values = run_once(bench, ["floor", str(path), "--out", out])

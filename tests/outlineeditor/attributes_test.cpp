@@ -195,8 +195,9 @@ TEST_F(AttributesTest, ABatchOfManyStretchesDropsAndResetsWhatOneReplacementAtAT
             }
             for (const QString& id : script(QStringLiteral("(editor) => editor.outline.root.descendants.map((item) => item.id)")).toStringList())
                 step += storage()->hasCachedStorageItem(id) ? u'c' : u'-';
-            if (change.endsWith(QLatin1String("toggle-done")))
+            if (change.endsWith(QLatin1String("toggle-done"))) {
                 EXPECT_TRUE(step.contains(QLatin1String("@done"))) << "the command changed no line";
+            }
             steps.append(step);
         }
         return steps;

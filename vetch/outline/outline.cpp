@@ -273,4 +273,11 @@ Outline makeOutline(VetchScriptContext& context, const std::optional<QString>& t
     return Outline(outline);
 }
 
+void warmUpItemPaths(VetchScriptContext& context)
+{
+    const ScriptResult done = context.jsExport(QStringLiteral("ItemPath")).tryInvoke(QStringLiteral("warmUp"));
+    if (!done.ok())
+        context.reportError(*done.error);
+}
+
 } // namespace Vetch

@@ -114,4 +114,9 @@ namespace Vetch {
 Outline makeOutline(VetchScriptContext& context, const std::optional<QString>& type = std::nullopt,
                     const std::optional<QString>& text = std::nullopt);
 
+// Runs the kinds of query a person starts with over a made-up outline, so that the engine has
+// compiled the query evaluator before the first real query. Called once, when idle; a script
+// error is reported, not thrown.
+void warmUpItemPaths(VetchScriptContext& context);
+
 } // namespace Vetch

@@ -280,6 +280,7 @@ test('a search for a longer word answers as a fresh one, whatever changed betwee
     ['re', () => {}, 'rep', '- report', '- report'],
     ['re', () => {}, 'rep', 'Plans:'], // the first from the root
     ['re', () => {}, '@text contains rep'],
+    ['re', () => ItemPath.warmUp(200), 'rep'], // its searches run on an outline of its own
   ];
   for (const [first, between, second, context, firstContext] of cases) {
     const outline = Vetch.makeOutline(undefined, TEXT);

@@ -91,7 +91,9 @@ TEST_F(ScriptContractTest, TheVetchObjectHasTheMembersTheHostCalls)
 TEST_F(ScriptContractTest, TheExportsHaveWhatTheHostPartsStillToComeRead)
 {
     const ScriptValue exports = context->exports();
-    EXPECT_TRUE(hasMembers(exports.property(QStringLiteral("ItemPath")), {{QStringLiteral("parse"), Function}}));
+    EXPECT_TRUE(hasMembers(exports.property(QStringLiteral("ItemPath")),
+                           {{QStringLiteral("parse"), Function}, {QStringLiteral("warmUp"), Function}}));
+    Vetch::warmUpItemPaths(*context); // a script error in it fails the test
     const QList<Member> outlineMembers{
         {Outline::ScriptMember::onDidChange, Function},
         {Outline::ScriptMember::serialize, Function},

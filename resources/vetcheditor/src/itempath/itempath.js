@@ -4,7 +4,7 @@ import { parseItemPath } from './parser.js';
 import { Snapshot } from './snapshot.js';
 import { makeEnvironment, compilePredicate, QueryTooSlowError } from './predicate.js';
 import { evaluateQuery } from './steps.js';
-import { setItemPathEvaluator } from '../outline/outline.js';
+import { Outline, setItemPathEvaluator } from '../outline/outline.js';
 
 // Filters evaluate the same few queries over and over: keep their syntax trees.
 const parsedQueries = new Map();
@@ -132,5 +132,27 @@ export const ItemPath = {
 
   evaluate(outline, pathText, contextItem, options) {
     return evaluateItemPath(outline, pathText, contextItem, options);
+  },
+
+  // Runs the kinds of query a person starts with (due and not done, a type, a tag's value,
+  // words) over a made-up outline of `count` lines, so that the engine has compiled the
+  // evaluator before the first real query: on a large outline that halves it. The host calls
+  // it once, when idle.
+  warmUp(count = 5000) {
+    const lines = [];
+    for (let i = 0; i < count; i++) {
+      if (i % 10 === 0) {
+        lines.push(`Project ${i}:`);
+        continue;
+      }
+      const due = i % 3 === 0 ? ` @due(2026-12-${10 + (i % 18)})` : '';
+      const done = i % 4 === 0 ? ' @done(2026-12-01)' : '';
+      lines.push(`\t- review report ${i}${due}${done}${i % 5 === 0 ? ' @tag(x)' : ''}`);
+    }
+    const outline = new Outline();
+    outline.replaceContentsWithSerialization(lines.join('\n'));
+    for (const query of ['//@due <[d] today and not @done', '//task', '//@tag = x', 're', 'rep']) {
+      evaluateItemPath(outline, query);
+    }
   },
 };
