@@ -5,7 +5,9 @@
 //   quillet-bench-open query FILE [QUERY] [--warm] [--copy]
 //                                            ... then a query, and the same query again;
 //                                            --warm: first the warm-up the application runs
-//                                            when idle after its first screen;
+//                                            when idle after its first screen, and 300 ms idle
+//                                            (the engine's compiler threads finish what it
+//                                            started, as they do before a person's first query);
 //                                            --copy: then the file read into a second outline
 //                                            and the query on it, the engine's code warm and
 //                                            the data cold (what the first query owes warm-up)
@@ -42,6 +44,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QStringList>
+#include <QThread>
 #include <jsc/jsc.h>
 
 #include <cstdio>
@@ -269,6 +272,8 @@ int runEngine(const QString& mode, const QString& path, const QStringList& optio
         if (options.contains(QStringLiteral("--warm"))) {
             Vetch::warmUpItemPaths(*context);
             clock.phase("warmed");
+            QThread::msleep(300);
+            clock.phase("idle");
         }
         const int first = evaluate(outline);
         clock.phase("query");

@@ -10,7 +10,7 @@ second outline" is the same query in the same kind of process, on the file read 
 second outline after the first was queried: its data are cold, the engine's code is not, so the
 difference from the first query is what that owes the engine's warm-up. "first query after the
 idle warm-up" is the first query once the application's idle warm-up (a few queries over a
-made-up outline, run half a second after its first screen) has run.
+made-up outline, run half a second after its first screen) has run, and 300 ms more idle.
 
   bench/wholeprocess/run.py [--runs 5] [--compare OLD_BUNDLE] [SIZE_OR_FILE ...]   (default 100k 1M)
 
@@ -44,7 +44,7 @@ ROWS = [
     ("first query", "query", [], "query", "parsed"),
     ("the same query again", "query", [], "query again", "query"),
     ("  first query on a second outline", "query", ["--copy"], "query copy", "parsed copy"),
-    ("  first query after the idle warm-up", "query", ["--warm"], "query", "warmed"),
+    ("  first query after the idle warm-up", "query", ["--warm"], "query", "idle"),
     ("  the idle warm-up itself", "query", ["--warm"], "warmed", "parsed"),
     ("serialized", "save", [], "serialized", "parsed"),
     ("written (atomic)", "save", [], "written", "serialized"),
