@@ -270,6 +270,10 @@ int runEngine(const QString& mode, const QString& path, const QStringList& optio
             return items.length();
         };
         if (options.contains(QStringLiteral("--warm"))) {
+            if (!context->jsExport(QStringLiteral("ItemPath")).property(QStringLiteral("warmUp")).isFunction()) {
+                std::printf("no ItemPath.warmUp\n");
+                return 3;
+            }
             Vetch::warmUpItemPaths(*context);
             clock.phase("warmed");
             QThread::msleep(300);
