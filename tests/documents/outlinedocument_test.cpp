@@ -34,6 +34,25 @@ TEST_F(OutlineDocumentTest, SavesByteExactAndEditsKeepTheFilesForm)
     }
 }
 
+TEST_F(OutlineDocumentTest, ALargeDocumentSavesByteExactWhetherItsTextWasKeptOrCopied)
+{
+    // From a megabyte on, a text is decoded into pages: the first such text of a process stays
+    // there, read by the engine in place; a later one (the revert) is copied. Either way the
+    // document saves the file as it was, and an edit and a revert leave the same bytes.
+    QByteArray bytes = QByteArrayLiteral("\xEF\xBB\xBF");
+    for (int i = 0; bytes.size() < (2 << 20); ++i)
+        bytes += "project " + QByteArray::number(i) + ":\n\t- caf\xC3\xA9 \xF0\x9F\x98\x80 @due(2026-12-20)\n";
+    const QString file = write(QStringLiteral("large.txt"), bytes);
+    auto document = open(file);
+    ASSERT_EQ(document->saveTo(file, document->fileType()), std::nullopt);
+    EXPECT_EQ(read(file), bytes);
+    appendItem(document->outline(), QStringLiteral("unsaved"));
+    ASSERT_EQ(document->revertToContentsOfFile(file, document->fileType()), std::nullopt);
+    appendItem(document->outline(), QStringLiteral("c"));
+    ASSERT_EQ(document->saveTo(file, document->fileType()), std::nullopt);
+    EXPECT_EQ(read(file), bytes + "c\n");
+}
+
 TEST_F(OutlineDocumentTest, ChangeCountsMirrorEachOtherWithoutEcho)
 {
     auto document = std::make_unique<QuilletDocument>();
