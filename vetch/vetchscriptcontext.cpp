@@ -262,14 +262,16 @@ ScriptValue VetchScriptContext::stringFromUtf8(QIODevice& device, QString* error
     // A leading byte-order mark stays.
     QList<ScriptValue> enginePieces;
     PageBuffer units;
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    std::size_t written = 0;
+    QByteArray buffer(std::max<qsizetype>(pieceSize, 4), Qt::Uninitialized);
     // A text that will stay in its pages (see textKept) goes there from its start: its bytes
     // are looked through first for one that is not ASCII, rather than its ASCII start made the
     // engine's strings and then joined to the pages in a copy.
     bool ascii = true;
     if (!textKept && left >= largeText) {
-        QByteArray look(1 << 20, Qt::Uninitialized);
-        for (qint64 got; ascii && (got = device.read(look.data(), look.size())) > 0;)
-            ascii = isAscii(QByteArrayView(look.constData(), got));
+        for (qint64 got; ascii && (got = device.read(buffer.data(), buffer.size())) > 0;)
+            ascii = isAscii(QByteArrayView(buffer.constData(), got));
         if (!device.seek(first)) {
             *error = QStringLiteral("could not be read: %1").arg(device.errorString());
             return {};
@@ -277,9 +279,6 @@ ScriptValue VetchScriptContext::stringFromUtf8(QIODevice& device, QString* error
         if (!ascii && !units.reserve(std::size_t(left) + 8))
             return cannotHold(left);
     }
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-    std::size_t written = 0;
-    QByteArray buffer(std::max<qsizetype>(pieceSize, 4), Qt::Uninitialized);
     qint64 decoded = 0; // bytes before the buffer's first
     qsizetype held = 0;
     for (bool end = false; !end;) {

@@ -225,7 +225,7 @@ TEST_F(ScriptTest, ALargeTextOutlivesThePagesItWasDecodedIntoOrKeepsThemForGood)
     const QByteArray mixed = ascii + bytes.mid(3);
     // The kept text outlives the context that read it. A slice of it made a property name
     // there is the same name in another context, which reads it after the first has gone. Its
-    // ASCII start is read again into the pages.
+    // ASCII start goes into the pages too.
     if (!VetchScriptContext::hasKeptText()) {
         auto reader = std::make_unique<VetchScriptContext>(std::nullopt);
         QByteArray copy = mixed;
