@@ -184,7 +184,17 @@ test('changed stretches fold splices in any order into replacements that rebuild
     let previousEnd = -1;
     for (const change of list.list()) {
       assert.ok(change.start > previousEnd, `seed ${seed}: stretches apart and in order`);
-      assert.equal(change.base(), native.slice(change.start, change.start + change.baseLength), `seed ${seed}: native text`);
+      const base = change.base();
+      assert.equal(base, native.slice(change.start, change.start + change.baseLength), `seed ${seed}: native text`);
+      // The ends it shares with the text shown there, read without joining the native text.
+      const shownThere = text.slice(change.start, change.start + change.length);
+      const max = Math.min(base.length, shownThere.length);
+      let head = 0;
+      while (head < max && base[head] === shownThere[head]) head++;
+      let tail = 0;
+      while (tail < max - head && base[base.length - 1 - tail] === shownThere[shownThere.length - 1 - tail]) tail++;
+      assert.equal(change.commonHead(shownThere, max), head, `seed ${seed}: common head`);
+      assert.equal(change.commonTail(shownThere, max - head), tail, `seed ${seed}: common tail`);
       native = native.slice(0, change.start) + text.slice(change.start, change.start + change.length) +
         native.slice(change.start + change.baseLength);
       previousEnd = change.start + change.length;

@@ -172,6 +172,49 @@ class Stretch {
   base() {
     return flatten(this.piece);
   }
+
+  // How many characters the native text here and `text` have in common at their starts, and
+  // at their ends, at most `max`: read piece by piece, without joining the native text (a
+  // command over every line changes stretches of megabytes whose ends alone differ).
+  commonHead(text, max) {
+    let at = 0;
+    eachLeaf(this.piece, true, (s, from, to) => {
+      for (let k = from; k < to; k++, at++) if (at === max || s.charCodeAt(k) !== text.charCodeAt(at)) return false;
+      return true;
+    });
+    return at;
+  }
+
+  commonTail(text, max) {
+    let at = 0;
+    let t = text.length - 1;
+    eachLeaf(this.piece, false, (s, from, to) => {
+      for (let k = to - 1; k >= from; k--, at++, t--) if (at === max || s.charCodeAt(k) !== text.charCodeAt(t)) return false;
+      return true;
+    });
+    return at;
+  }
+}
+
+// Visits the texts of a rope in order (or in reverse) as (string, from, to) until visit answers
+// false; without recursion, as flatten.
+const NEWLINE = '\n';
+function eachLeaf(piece, forward, visit) {
+  const stack = [piece];
+  while (stack.length > 0) {
+    const p = stack.pop();
+    if (typeof p === 'string') {
+      if (!visit(p, 0, p.length)) return;
+    } else if (Array.isArray(p)) {
+      for (let k = 0; k < p.length; k++) {
+        const text = p[forward ? k : p.length - 1 - k].text;
+        if (forward ? !visit(text, 0, text.length) || !visit(NEWLINE, 0, 1) : !visit(NEWLINE, 0, 1) || !visit(text, 0, text.length)) return;
+      }
+    } else if (p.lines) {
+      if (!visit(linesText(p.lines), p.from, p.to)) return;
+    } else if (forward) stack.push(p.right, p.left);
+    else stack.push(p.left, p.right);
+  }
 }
 
 function concat(a, b) {

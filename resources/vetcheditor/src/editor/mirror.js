@@ -257,8 +257,16 @@ function editOf(lines, change) {
     return { location: start, length: baseLength, text: change.inserted ? joined(change.inserted) : textRange(lines, start, start + length) };
   }
   if (length === baseLength && length >= SAME_LINES_FROM && sameLines(lines, change)) return null;
-  const old = change.base();
   const shown = change.inserted ? joined(change.inserted) : textRange(lines, start, start + length);
+  if (change.commonHead !== undefined) {
+    // The native text read where it differs only.
+    const max = Math.min(baseLength, shown.length);
+    const head = change.commonHead(shown, max);
+    if (head === baseLength && head === shown.length) return null;
+    const tail = change.commonTail(shown, max - head);
+    return { location: start + head, length: baseLength - head - tail, text: shown.slice(head, shown.length - tail) };
+  }
+  const old = change.base();
   if (old === shown) return null;
   let head = 0;
   const max = Math.min(old.length, shown.length);
