@@ -39,12 +39,17 @@ const splitList = (text) => text.split(',').map((s) => s.trim()).filter((s) => s
 // Whether a text holds `value` (case-folded) once folded itself. An ASCII value is looked for
 // with a case-blind pattern, which folds no copy of each text: there a character beyond ASCII
 // never matches an ASCII one, as under toLowerCase, but for the dotted capital I (U+0130) and
-// the Kelvin sign (U+212A), whose lower cases hold "i" and "k": a text with either is folded.
+// the Kelvin sign (U+212A), whose lower cases hold "i" and "k": a text with either is folded,
+// when the value has an "i" or a "k" for them to give (else the pattern's answer stands, and a
+// text it does not match is not read again).
 export function containsFolded(value) {
   if (value === '' || !/^[\x00-\x7f]*$/.test(value)) return (s) => s.toLowerCase().includes(value);
   const pattern = new RegExp(value.replace(/[\\^$.*+?()[\]{}|]/g, '\\$&'), 'i');
-  return (s) => pattern.test(s) || ((s.includes('\u0130') || s.includes('\u212a')) && s.toLowerCase().includes(value));
+  if (!/[ik]/.test(value)) return (s) => pattern.test(s);
+  return (s) => pattern.test(s) || (FOLDS_TO_ASCII.test(s) && s.toLowerCase().includes(value));
 }
+
+const FOLDS_TO_ASCII = /[\u0130\u212a]/;
 
 // A test of one value against the query's value, for one relation and modifiers.
 function scalarTest(relation, modifiers, raw, env) {
