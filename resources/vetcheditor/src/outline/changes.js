@@ -16,6 +16,10 @@ export class TextChange {
     this.location = location;
     this.removed = removed;
     this.inserted = inserted;
+    // The lines before and after, when made from them (between): the first apply() takes the
+    // line after as it stands instead of joining it again from pieces, then lets both go.
+    this.before = null;
+    this.after = null;
   }
 
   get type() { return 'text'; }
@@ -24,7 +28,9 @@ export class TextChange {
   apply() {
     const item = this.item;
     const text = item._text;
-    item._text = text.slice(0, this.location) + this.inserted + text.slice(this.location + this.removed.length);
+    if (this.after !== null && text === this.before) item._text = this.after;
+    else item._text = text.slice(0, this.location) + this.inserted + text.slice(this.location + this.removed.length);
+    this.before = this.after = null;
     item._info = null;
   }
 
@@ -46,7 +52,10 @@ export class TextChange {
     let end = 0;
     while (end < max - start &&
       before.charCodeAt(before.length - 1 - end) === after.charCodeAt(after.length - 1 - end)) end++;
-    return new TextChange(item, start, before.slice(start, before.length - end), after.slice(start, after.length - end));
+    const change = new TextChange(item, start, before.slice(start, before.length - end), after.slice(start, after.length - end));
+    change.before = before;
+    change.after = after;
+    return change;
   }
 }
 
