@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Outline } from '../src/outline/index.js';
-import { parseLine } from '../src/format/line.js';
+import { parseLine, queryTextIn } from '../src/format/line.js';
 import { random } from './seeded-random.js';
 
 function load(text) {
@@ -179,6 +179,32 @@ test('line syntax: type, body, plain text and tags', () => {
     assert.deepEqual(Object.fromEntries(parseLine(text).tags.map((tag) => [tag.name, tag.value])), tags, text);
     for (const [name, value] of Object.entries(tags)) assert.equal(item.getAttribute(`data-${name}`), value, text);
     assert.equal(item.getAttribute('data-type'), type, text);
+  }
+});
+
+test('the text queries read is the body without its tags, trimmed as trim() trims, whatever the spaces', () => {
+  // The body with its tags cut out (each with one space after it), trimmed by String#trim.
+  const expected = (line) => {
+    const info = parseLine(line);
+    let out = '';
+    let at = info.bodyStart;
+    for (const tag of info.tags) {
+      if (tag.start < at || tag.end > info.bodyEnd) continue;
+      const end = tag.end < info.bodyEnd && /\s/.test(line[tag.end]) ? tag.end + 1 : tag.end;
+      out += line.slice(at, tag.start);
+      at = end;
+    }
+    return (out + line.slice(at, info.bodyEnd)).trim();
+  };
+  const parts = ['- ', 'call', 'Bob', ':', '@done', '@due(1)', ' ', '\t', '\v', '\f', '\u00a0', '\u3000', '\ufeff', '\u2028',
+    '\u200b', '\u0085', 'x', '(', ')'];
+  for (let seed = 1; seed <= 3000; seed++) {
+    const next = random(seed);
+    let line = '';
+    for (let n = Math.floor(next() * 9); n > 0; n--) line += parts[Math.floor(next() * parts.length)];
+    // Read where it lies in a larger text, as the rows of a file are.
+    const text = `a line before\n${line}\nand after`;
+    assert.equal(queryTextIn(text, 14, 14 + line.length), expected(line), `seed ${seed}: ${JSON.stringify(line)}`);
   }
 });
 

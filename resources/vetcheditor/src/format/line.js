@@ -253,18 +253,26 @@ export function scannedValueEnd(k) {
 // inside it go with one space beside them, so "call @bob today" reads "call today".
 export function queryTextIn(text, from, to, firstAt) {
   scanLine(text, from, to, firstAt);
-  const bodyEnd = scannedBodyEnd;
+  let end = scannedBodyEnd;
   let out = '';
   let at = scannedBodyStart;
   for (let k = 0; k < tagCount; k++) {
-    if (tagStarts[k] < at || tagEnds[k] > bodyEnd) continue;
-    let end = tagEnds[k];
-    if (end < bodyEnd && /\s/.test(text[end])) end++;
+    if (tagStarts[k] < at || tagEnds[k] > end) continue;
+    let tagEnd = tagEnds[k];
+    if (tagEnd < end && /\s/.test(text[tagEnd])) tagEnd++;
     out += text.slice(at, tagStarts[k]);
-    at = end;
+    at = tagEnd;
   }
-  out += text.slice(at, bodyEnd);
-  return out.trim();
+  if (out !== '') return (out + text.slice(at, end)).trim();
+  // One stretch of the line (most lines): trimmed by its ends, then sliced once.
+  while (at < end && isTrimmedCode(text.charCodeAt(at))) at++;
+  while (end > at && isTrimmedCode(text.charCodeAt(end - 1))) end--;
+  return text.slice(at, end);
+}
+
+// What String.prototype.trim takes off the ends: spaces and line terminators.
+function isTrimmedCode(c) {
+  return (c >= 10 && c <= 13) || isSpaceCode(c);
 }
 
 export function typeOfCode(code) {
