@@ -17,6 +17,12 @@
 //   BM_SelectAllToggleDone/N      everything selected, then done toggled
 //   BM_RestoreFoldedProjects/N    an outline of N lines, 40% of them projects with children, all
 //                                 folded by a restorable state read before
+//
+// The filter and toggle benchmarks also give "first_ms", the first change they time, and
+// "rest_median_ms", the median of the others. Run alone (--benchmark_filter) in a fresh process,
+// the first is what a person feels the first time in a session: the engine compiles the code as
+// it runs, and the process takes fresh memory; in a run of every benchmark, those before it have
+// warmed it.
 #include "outlineeditor/outlineeditor.h"
 #include "outlineeditor/outlineeditortextstorage.h"
 #include "outlinegenerator.h"
@@ -29,8 +35,11 @@
 
 #include "benchcontext.h"
 
+#include <QElapsedTimer>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -67,6 +76,28 @@ std::shared_ptr<OutlineEditor> openEditor(int items, std::uint32_t seed = 7)
     return openEditor(OutlineGenerator(seed).generate(items));
 }
 
+// The wall time of each timed step, reported as the first and the median of the rest.
+class FirstAndRest {
+public:
+    void start() { m_timer.start(); }
+    void stop() { m_times.push_back(double(m_timer.nsecsElapsed()) / 1e6); }
+    void report(benchmark::State& state)
+    {
+        if (m_times.empty())
+            return;
+        state.counters["first_ms"] = m_times.front();
+        std::vector<double> rest(m_times.begin() + 1, m_times.end());
+        if (rest.empty())
+            return;
+        std::sort(rest.begin(), rest.end());
+        state.counters["rest_median_ms"] = rest[rest.size() / 2];
+    }
+
+private:
+    QElapsedTimer m_timer;
+    std::vector<double> m_times;
+};
+
 // An editor shown in a window's text container; screen() lays out (and so fills) what the
 // window shows at the top.
 class ShownEditor {
@@ -99,15 +130,19 @@ void filterChange(benchmark::State& state, const QString& from, const QString& t
     ShownEditor shown(openEditor(int(state.range(0)), 3));
     shown.editor().setItemPathFilter(from);
     shown.screen();
+    FirstAndRest times;
     for (auto _ : state) {
+        times.start();
         shown.editor().setItemPathFilter(to);
         shown.screen();
+        times.stop();
         state.PauseTiming();
         state.counters["characters"] = double(shown.storage().length());
         shown.editor().setItemPathFilter(from);
         shown.screen();
         state.ResumeTiming();
     }
+    times.report(state);
 }
 
 // The start of the first line of at least 20 characters in the outline's middle.
@@ -190,6 +225,7 @@ BENCHMARK(BM_FilterClear)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond
 void BM_SelectAllToggleDone(benchmark::State& state)
 {
     const QString text = OutlineGenerator(11).generate(int(state.range(0)));
+    FirstAndRest times;
     for (auto _ : state) {
         state.PauseTiming();
         {
@@ -197,12 +233,15 @@ void BM_SelectAllToggleDone(benchmark::State& state)
             shown.screen();
             shown.editor().setSelectedRange(TextRange(0, shown.storage().length()));
             state.ResumeTiming();
+            times.start();
             shown.editor().performCommand(QStringLiteral("outline-editor:toggle-done"));
             shown.screen();
+            times.stop();
             state.PauseTiming();
         }
         state.ResumeTiming();
     }
+    times.report(state);
 }
 BENCHMARK(BM_SelectAllToggleDone)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
