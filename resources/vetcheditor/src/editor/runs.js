@@ -26,10 +26,19 @@ const KIND_NAMES = [
   [BOLD, 'bold'], [ITALIC, 'italic'], [MARKUP, 'markup'],
 ];
 
+// The kind names of each set of kinds, made once per set and shared by every run of it (a
+// line can hold tens of thousands of runs of a few sets). Frozen: no reader may change them.
+const KINDS_OF_BITS = new Array(MARKUP * 2).fill(null);
+
+function kindsOf(bits) {
+  return KINDS_OF_BITS[bits] ??= Object.freeze(KIND_NAMES.filter(([bit]) => bits & bit).map(([, name]) => name));
+}
+
 const LINK_PATTERN = /\b(?:(?:https?|ftp|file|mailto|path):[^\s<>"]+|www\.[^\s<>"]+\.[^\s<>"]+)/g;
 const TRAILING_PUNCTUATION = /[.,;:!?)\]}'"]+$/;
 
-// { kinds: string[], tag: Tag | null, link: string | null, length } for each run.
+// { kinds: string[], kindsKey, tag: Tag | null, link: string | null, length } for each run;
+// runs of the same kinds share their (frozen) kinds list, and kindsKey, a number, tells it.
 export function lineRuns(text, info) {
   const length = text.length;
   if (length === 0) return [];
@@ -77,7 +86,8 @@ export function lineRuns(text, info) {
   }
   while (runs.length > 0 && runs[runs.length - 1].bits === 0) runs.pop();
   return runs.map((run) => ({
-    kinds: KIND_NAMES.filter(([bit]) => run.bits & bit).map(([, name]) => name),
+    kinds: kindsOf(run.bits),
+    kindsKey: run.bits,
     tag: run.bits & (TAG | VALUE) ? run.tag : null,
     link: run.link,
     length: run.length,

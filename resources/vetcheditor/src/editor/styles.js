@@ -182,7 +182,7 @@ export class StyleRecords {
     for (const run of runs) {
       const tagName = run.tag ? run.tag.name : '';
       const tagValue = run.tag ? run.tag.value : '';
-      const cacheKey = `${run.kinds.join(' ')}\u0000${tagName}\u0001${tagValue}\u0002${run.link ?? ''}`;
+      const cacheKey = `${run.kindsKey}\u0000${tagName}\u0001${tagValue}\u0002${run.link ?? ''}`;
       let path = runPaths.get(cacheKey);
       if (path === undefined) {
         const attributes = {};
