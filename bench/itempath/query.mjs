@@ -3,7 +3,7 @@
 //   node bench/itempath/query.mjs [items=100000] [runs=20]
 //
 // Reads the deterministic outline of bench/outline/generate.mjs, then times queries (three
-// steps, and regular expressions tested on every item), each after an edit of the outline
+// steps, regular expressions tested on every item, and words), each after an edit of the outline
 // (as when a filter stays on while the user types) and on the unchanged outline: a few
 // warm-up runs, then the medians (wall-clock and CPU) and the slowest of `runs`. Then
 // positional steps from every item of a flat list of as many tasks (three runs).
@@ -20,6 +20,10 @@ const QUERIES = [
   // minutes on a single line that does not match.
   'matches "(review|report) \\w+ (plan|draft)"',
   'matches "(\\w+\\s?)+$"',
+  // Words, as typed into the search field: each text is read for the word, and for one with an
+  // "i" or a "k" also for the two capitals beyond ASCII that fold to those letters.
+  'rep',
+  'review',
 ];
 
 // Positional steps on the sibling, following, preceding and ancestor axes from every item of a
