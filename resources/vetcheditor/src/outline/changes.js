@@ -16,21 +16,17 @@ export class TextChange {
     this.location = location;
     this.removed = removed;
     this.inserted = inserted;
-    // The lines before and after, when made from them (between): the first apply() takes the
-    // line after as it stands instead of joining it again from pieces, then lets both go.
-    this.before = null;
-    this.after = null;
   }
 
   get type() { return 'text'; }
   get subject() { return this.item; }
 
-  apply() {
+  // `result`: the line this change makes, when the caller has it (the text it was made from,
+  // see between): taken as it stands instead of joined again from pieces.
+  apply(result) {
     const item = this.item;
     const text = item._text;
-    if (this.after !== null && text === this.before) item._text = this.after;
-    else item._text = text.slice(0, this.location) + this.inserted + text.slice(this.location + this.removed.length);
-    this.before = this.after = null;
+    item._text = result ?? text.slice(0, this.location) + this.inserted + text.slice(this.location + this.removed.length);
     item._info = null;
   }
 
@@ -52,10 +48,7 @@ export class TextChange {
     let end = 0;
     while (end < max - start &&
       before.charCodeAt(before.length - 1 - end) === after.charCodeAt(after.length - 1 - end)) end++;
-    const change = new TextChange(item, start, before.slice(start, before.length - end), after.slice(start, after.length - end));
-    change.before = before;
-    change.after = after;
-    return change;
+    return new TextChange(item, start, before.slice(start, before.length - end), after.slice(start, after.length - end));
   }
 }
 

@@ -108,7 +108,7 @@ export class Outline {
     if (text === item._text) return;
     this._begin();
     try {
-      this._perform(TextChange.between(item, item._text, text), item.isInOutline);
+      this._perform(TextChange.between(item, item._text, text), item.isInOutline, text);
     } finally {
       this._end();
     }
@@ -181,8 +181,9 @@ export class Outline {
     }
   }
 
-  _perform(change, attached) {
-    change.apply();
+  // `result`: for a text change, the line it makes (see TextChange#apply).
+  _perform(change, attached, result) {
+    change.apply(result);
     this.version++;
     if (change.type !== 'text') this.structureVersion++;
     this._history.record(change, attached);
