@@ -21,7 +21,12 @@ protected:
     {
         EditorTest::SetUp();
         open(document());
-        // Counts the script's pushes (through its proxy) and the host's forwarded edits.
+        countPushesAndForwards();
+    }
+
+    // Counts the script's pushes (replacements through its proxy) and the host's forwarded edits.
+    void countPushesAndForwards()
+    {
         script(QStringLiteral("(editor) => {"
                               "  const proxy = editor.proxy; globalThis.pushes = 0; globalThis.forwards = 0;"
                               "  const replace = proxy.replaceCharactersInRangesWithStrings.bind(proxy);"
@@ -104,6 +109,26 @@ TEST_F(MirrorTest, ScriptCommandsReachTheStorageWithoutEcho)
         EXPECT_EQ(forwards(), 0) << command.name << " echoed back to the script";
         EXPECT_EQ(storageText(), displayedText()) << command.name;
     }
+}
+
+// A filter change on a large outline sends thousands of replacements in one batch; the numbers
+// of one batch are kept for the next, and a smaller batch after a larger one must reach the
+// storage as its own replacements only.
+TEST_F(MirrorTest, LargeBatchesOneAfterAnotherKeepTheStorageEqual)
+{
+    QStringList lines;
+    for (int i = 0; i < 3000; ++i)
+        lines << QStringLiteral("- line %1%2%3").arg(i).arg(i % 2 == 0 ? QStringLiteral(" @x") : QString(),
+                                                          i % 2 == 0 && i < 2400 ? QStringLiteral(" @y") : QString());
+    open(lines.join(QLatin1Char('\n')));
+    countPushesAndForwards();
+    for (const auto& [filter, replacements] : {std::pair{QStringLiteral("@x"), 1500}, {QString(), 1500}, {QStringLiteral("@y"), 1200}}) {
+        resetCounts();
+        editor->setItemPathFilter(filter);
+        EXPECT_EQ(pushes(), replacements) << filter.toStdString();
+        EXPECT_EQ(storageText(), displayedText()) << filter.toStdString();
+    }
+    EXPECT_EQ(storageText().count(QLatin1Char('\n')), 1200);
 }
 
 // Options built natively carry items (and lists of them) to the script as the items themselves,

@@ -82,6 +82,30 @@ test('the texts of a large batch cross in strings of about 16k characters, each 
   });
 });
 
+test('large batches one after another each send their own replacements, a smaller one after a larger one too', () => {
+  // 1500 lines go and come back, then 1200 stretches go: the last batch has fewer numbers than
+  // those before it, as many as a filter change on a large outline.
+  const lines = [];
+  for (let i = 0; i < 3000; i++) lines.push(`- line ${i}${i % 2 === 0 ? ' @x' : ''}${i % 2 === 0 && i < 2400 ? ' @y' : ''}`);
+  const host = makeEditor(lines.join('\n'));
+  const counts = [];
+  const batch = host.proxy.replaceCharactersInRangesWithStrings;
+  host.proxy.replaceCharactersInRangesWithStrings = function (triples, texts) {
+    counts.push(triples.length / 3);
+    return batch.call(this, triples, texts);
+  };
+  try {
+    for (const filter of ['@x', '', '@y']) {
+      host.editor.itemPathFilter = filter;
+      host.check();
+    }
+  } finally {
+    host.proxy.replaceCharactersInRangesWithStrings = batch;
+  }
+  assert.deepEqual(counts, [1500, 1500, 1200]);
+  assert.equal(host.displayed().split('\n').length - 1, 1200);
+});
+
 test('a filter change followed by more changes in the same batch reaches the native side once, in order', () => {
   const host = makeEditor(FILTERED);
   const { editor, outline } = host;

@@ -167,6 +167,7 @@ export class Display {
 
   evaluateFilter() {
     this.version++;
+    this.filterState?.release();
     this.filterState = null;
     this.filterError = null;
     if (!this.filter) return;

@@ -3,6 +3,17 @@ import { evaluatePositions } from '../itempath/itempath.js';
 const CONTEXT = 1; // shown as an ancestor of a match
 const MATCH = 2;
 
+// The byte arrays of the last state released: a filter changed on a large outline at every
+// keystroke would otherwise fill fresh memory with its two arrays each time.
+let spares = [];
+
+function zeroed(size) {
+  const k = spares.findIndex((array) => array.length === size);
+  if (k < 0) return new Uint8Array(size);
+  const [array] = spares.splice(k, 1);
+  return array.fill(0);
+}
+
 // What a filter showed and hid when it was set. An item is hidden when its parent then was the
 // top of the display (or the focused item, unless that was shown) or a shown item, and the
 // filter did not show the item itself; items made or moved in since keep the filter's verdict
@@ -37,7 +48,7 @@ export class FilterState {
     }
     const parent = this.parent;
     const topAt = this.positionOf(top);
-    const shown = new Uint8Array(size);
+    const shown = zeroed(size);
     for (const match of positions) {
       if (match === topAt) continue;
       shown[match] = MATCH;
@@ -48,11 +59,17 @@ export class FilterState {
     const focusedAt = focused ? this.positionOf(focused) : -1;
     this.focusedHiding = focusedAt >= 0 && shown[focusedAt] === 0 ? focusedAt : -1;
     // The items with children the filter hid.
-    const filtered = new Uint8Array(size);
+    const filtered = zeroed(size);
     for (let i = 1; i < size; i++) if (this.hiddenAt(i)) filtered[parent[i]] = 1;
     this.filtered = filtered;
     this.filteredSince = null; // items that got a hidden child since
     this.revealed = null; // hidden items shown since (reveal)
+  }
+
+  // The state is done with (the filter changed or went): its arrays serve the next one.
+  release() {
+    spares = [this.shown, this.filtered];
+    this.shown = this.filtered = null;
   }
 
   // The item's position in the snapshot, or -1 for an item the filter never saw.

@@ -567,6 +567,9 @@ class Stretch {
   }
 }
 
+// The stretches array of the last rebuild, for the next (see Rebuild).
+let spareStretches = null;
+
 // The new lines of a rebuild, given in order with line(item, level, text); finish() makes
 // them the lines and answers the kept lines that have a native record. The lines that stay
 // (the same item, level and text, in the same order) keep their nodes; the others are removed
@@ -581,8 +584,11 @@ class Rebuild {
     this.fresh = []; // the new lines: the caller pushes each node line() answers
     this.kept = [];
     // Per stretch, STRETCH numbers (see the indexes below): in a typed array that doubles when
-    // full, as a rebuild of a large outline makes tens of thousands of stretches.
-    this.stretches = new Int32Array(64 * STRETCH);
+    // full, as a rebuild of a large outline makes tens of thousands of stretches. The array of
+    // the last rebuild is taken again: a filter change on a large outline would otherwise fill
+    // fresh memory with its stretches at every keystroke.
+    this.stretches = spareStretches ?? new Int32Array(64 * STRETCH);
+    spareStretches = null;
     this.count = 0; // the stretches closed; the open one (if any) is the next
     this.removed = []; // the old nodes of every stretch, in order
     this.open = false; // whether a stretch is open (the next)
@@ -626,7 +632,10 @@ class Rebuild {
   finish() {
     while (this.o !== undefined) this.#takeOut();
     if (this.open) this.#close();
-    return this.list.replaceRuns(this.fresh, this.kept, this.stretches, this.count, this.removed);
+    const kept = this.list.replaceRuns(this.fresh, this.kept, this.stretches, this.count, this.removed);
+    // Read whole by replaceRuns: the next rebuild may write over it.
+    spareStretches = this.stretches;
+    return kept;
   }
 
   // Whether an old node lies after the cursor (the blocks are the old lines', in order).

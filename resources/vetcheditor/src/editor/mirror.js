@@ -346,7 +346,7 @@ const TEXT_PIECE = 16384;
 // and their texts joined (in a few strings, cut between texts), so that the native side
 // converts two arguments, not two per replacement.
 function sendReplacements(proxy, edits) {
-  const triples = new Float64Array(3 * edits.length);
+  const triples = triplesFor(3 * edits.length);
   const pieces = [];
   let text = '';
   let k = 0;
@@ -365,6 +365,18 @@ function sendReplacements(proxy, edits) {
     if (text !== '') pieces.push(text);
     proxy.replaceCharactersInRangesWithStrings(triples, pieces);
   }
+}
+
+// The numbers of a large batch go in one array kept from batch to batch (the host copies them
+// out): a filter change on a large outline would otherwise fill fresh memory with them each
+// time. A small batch (a keystroke) takes an array of its own.
+const SPARE_TRIPLES_FROM = 3 * 1024;
+let spareTriples = new Float64Array(0);
+
+function triplesFor(count) {
+  if (count < SPARE_TRIPLES_FROM) return new Float64Array(count);
+  if (spareTriples.length < count) spareTriples = new Float64Array(Math.max(count, 2 * spareTriples.length));
+  return spareTriples.length === count ? spareTriples : spareTriples.subarray(0, count);
 }
 
 function joined(nodes) {
