@@ -103,9 +103,12 @@ test('item types: the line syntax changes and the caret keeps its place in the b
   ]);
 });
 
-test('bold put around any stretch of a line without marks or tags reads as one bold span, of the same type', () => {
-  // Such lines take bold markup unchecked: what they become is checked here instead.
-  const pieces = ['a', 'B', '1', ' ', ' ', '-', '- ', ':', '.', '(', ')', '\t', 'é', '😀', '\u00a0', '\u0301'];
+test('bold put around any stretch of a line without marks reads as one bold span, with the same type and tags', () => {
+  // Lines without marks take bold markup unchecked unless a mark goes beside a tag: what
+  // they become is checked here instead.
+  const pieces = ['a', 'B', '1', ' ', ' ', '-', '- ', ':', '.', '(', ')', '\t', 'é', '😀', '\u00a0', '\u0301',
+    '@', ' @t', ' @t(', ' @due(x y)', '@a.', ' @b(\\)', '\\', 'x@y'];
+  const tagsOf = (info) => info.tags.map(({ name, value }) => [name, value]);
   for (let seed = 1; seed <= 5000; seed++) {
     const next = random(seed);
     let text = '';
@@ -119,6 +122,6 @@ test('bold put around any stretch of a line without marks or tags reads as one b
     const where = `seed ${seed}: ${JSON.stringify(text)} ${from}-${to} → ${JSON.stringify(result)}`;
     assert.deepEqual(boldSpans(result).map(({ start, end }) => [start, end]), [[edits[0].at, edits[1].at + 4]], where);
     assert.equal(parseLine(result).type, info.type, where);
-    assert.equal(parseLine(result).tags.length, 0, where);
+    assert.deepEqual(tagsOf(parseLine(result)), tagsOf(info), where);
   }
 });

@@ -13,12 +13,19 @@ export const ITALIC = 'italic';
 
 const MARKS = { [BOLD]: '**', [ITALIC]: '_' };
 const WORD = /[\p{L}\p{N}\p{M}]/u;
-// What can make a line read otherwise once bold marks go in: marks, tags, line terminators.
-const UNPLAIN = /[*_@\n\r\u2028\u2029]/;
+// What can make a line read otherwise once bold marks go in, tags aside: marks, line terminators.
+const MARKS_OR_BREAKS = /[*_\n\r\u2028\u2029]/;
+const AT = 0x40;
+const BACKSLASH = 0x5c;
+const NO_SPANS = Object.freeze([]); // a line without a mark of the kind (most lines)
 
 // The markup spans of one kind: { start, end, open, close } (end after the closing mark).
 export function markupSpans(text, kind) {
-  if (kind === BOLD) return boldSpans(text).map(({ start, end }) => ({ start, end, open: 2, close: 2 }));
+  if (kind === BOLD) {
+    if (text.indexOf('**') === -1) return NO_SPANS;
+    return boldSpans(text).map(({ start, end }) => ({ start, end, open: 2, close: 2 }));
+  }
+  if (text.indexOf('_') === -1) return NO_SPANS;
   return italicSpans(text).map(({ start, end }) => ({ start, end, open: 1, close: 1 }));
 }
 
@@ -108,10 +115,13 @@ function containing(spans, { s, e }) {
 function wrapping(text, info, { s, e }, kind, spans) {
   const mark = MARKS[kind];
   if (s === e) return [{ at: s, insert: mark, after: true }, { at: s, insert: mark }];
-  // In a line without any of those, "**" around a stretch of the body that starts and ends
-  // with no space is one bold span, and the type (set by "- " and a last ":", outside the
-  // body) stays: nothing to check. Most lines of a selection over many are such lines.
-  if (kind === BOLD && !UNPLAIN.test(text)) return [{ at: s, insert: mark, after: true }, { at: e, insert: mark }];
+  // In a line without marks or line terminators, "**" around a stretch of the body that
+  // starts and ends with no space is one bold span, and the type (set by "- " and a last ":",
+  // outside the body) stays. The tags stay too when neither mark goes beside a tag: nothing
+  // to check. Most lines of a selection over many are such lines.
+  if (kind === BOLD && !MARKS_OR_BREAKS.test(text) && !besideTag(text, info.tags, s) && !besideTag(text, info.tags, e)) {
+    return [{ at: s, insert: mark, after: true }, { at: e, insert: mark }];
+  }
   if (kind === ITALIC) {
     // "_" only marks up whole words.
     while (s > 0 && WORD.test(text[s - 1])) s--;
@@ -145,6 +155,17 @@ function wrapping(text, info, { s, e }, kind, spans) {
   const after = parseLine(result);
   if (after.type !== info.type || !sameTags(after.tags, info.tags)) return null;
   return edits;
+}
+
+// Whether a mark put in at p could change a tag: next to an "@" (before it, it would end the
+// tag; after it, it would start the name), right after a tag (it would run on from the tag's
+// name, or stand between a name and a "(") or after a backslash (it would part an escape, and
+// a ")" after it could end a value).
+function besideTag(text, tags, p) {
+  const before = text.charCodeAt(p - 1);
+  if (text.charCodeAt(p) === AT || before === AT || before === BACKSLASH) return true;
+  for (let k = 0; k < tags.length; k++) if (tags[k].end === p) return true;
+  return false;
 }
 
 function sameTags(a, b) {
