@@ -274,7 +274,7 @@ test('a rebuild keeps the lines that stay and reports splices that rebuild the t
   }
 });
 
-test('splices of any size, within a block or across thousands of lines, keep the lines, their offsets and the item map in step', () => {
+test('splices of any size, and texts set in place, keep the lines, their offsets and the item map in step', () => {
   for (let seed = 1; seed <= 40; seed++) {
     const next = random(seed);
     const int = (n) => Math.floor(next() * n);
@@ -294,12 +294,38 @@ test('splices of any size, within a block or across thousands of lines, keep the
     for (let step = 0; step < 30; step++) {
       const roll = next();
       // Small splices inside a block, larger ones across blocks, and now and then most of the lines.
-      const index = int(model.length + 1);
-      const removeCount = roll < 0.5 ? int(3) : roll < 0.9 ? int(300) : model.length - index + int(2);
-      const inserted = fresh(roll < 0.5 ? int(3) : roll < 0.8 ? int(3000) : 0);
-      const removed = lines.splice(index, removeCount, inserted);
-      assert.deepEqual(removed, model.slice(index, index + removeCount), `seed ${seed} step ${step}`);
-      model = model.slice(0, index).concat(inserted, model.slice(index + removeCount));
+      let removed = [];
+      if (step % 4 === 3 && model.length > 0) {
+        // Texts set in place: a run of neighbouring lines in order (one splice), a few lines
+        // anywhere, and one of them again.
+        const items = [];
+        const from = int(model.length);
+        for (let i = from; i < Math.min(model.length, from + 1 + int(400)); i++) items.push(model[i].item);
+        const scattered = int(12);
+        for (let n = 0; n < scattered; n++) items.push(model[int(model.length)].item);
+        items.push(items[0]);
+        for (const item of items) item._text = `text ${made++}`;
+        let splices = 0;
+        const report = lines.onSplice;
+        lines.onSplice = (...args) => {
+          splices++;
+          report(...args);
+        };
+        lines.setTexts(items);
+        lines.onSplice = report;
+        assert.ok(splices <= 2 + scattered, `seed ${seed} step ${step}: ${splices} splices`);
+        const count = model.length;
+        model = model.map((node) => lines.nodeOf(node.item) ?? node);
+        assert.equal(lines.count, count);
+        for (const item of items) assert.equal(lines.nodeOf(item).text, item._text);
+      } else {
+        const index = int(model.length + 1);
+        const removeCount = roll < 0.5 ? int(3) : roll < 0.9 ? int(300) : model.length - index + int(2);
+        const inserted = fresh(roll < 0.5 ? int(3) : roll < 0.8 ? int(3000) : 0);
+        removed = lines.splice(index, removeCount, inserted);
+        assert.deepEqual(removed, model.slice(index, index + removeCount), `seed ${seed} step ${step}`);
+        model = model.slice(0, index).concat(inserted, model.slice(index + removeCount));
+      }
       assert.equal(lines.count, model.length);
       assert.equal(text, model.map((node) => `${node.text}\n`).join(''), `seed ${seed} step ${step}: the splices rebuild the text`);
       assert.equal(lines.chars, text.length);

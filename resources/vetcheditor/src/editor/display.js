@@ -290,14 +290,16 @@ export class Display {
         }
       }
     }
+    const edited = [];
     for (const change of changes) {
       if (change.type !== 'text') continue;
       const item = change.item;
       const node = lines.nodeOf(item);
       if (!node || node.text === item._text) continue;
-      lines.setText(node, item._text);
+      edited.push(item);
       if (this.editor.styles.forgetIfAttributesChanged(item) && item._first) mirror.invalidate(item, true);
     }
+    lines.setTexts(edited);
     if (this.#aboveChanged(changes)) mirror.invalidateAll();
   }
 

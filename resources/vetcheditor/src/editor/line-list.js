@@ -519,24 +519,59 @@ export class LineList {
     this.#stale(from);
   }
 
-  // Replaces the text of one line in place (same item and level); answers the new node.
-  setText(node, text) {
-    const block = node.block;
-    const charStart = this.offsetOf(node);
-    const charsBefore = this.chars;
-    const fresh = new LineNode(node.item, node.level, text);
-    fresh.block = block;
-    block.nodes[block.nodes.indexOf(node)] = fresh;
-    const delta = text.length - node.text.length;
-    block.chars += delta;
-    this.chars += delta;
-    this.#stale(block.index + 1);
-    node.block = null;
-    node.mapped = false;
-    this.nodes.set(node.item, fresh);
-    fresh.mapped = true;
-    this.onSplice?.(charStart, [node], [fresh], charsBefore);
-    return fresh;
+  // Gives the shown lines of `items` their items' texts, in place (each keeps its item and
+  // level). Lines that follow one another go out in one splice, so that a command over many
+  // lines costs a splice per stretch of them, and no line's offset is counted from its block's
+  // start again. An item listed twice, or whose line already says its text, is passed over.
+  setTexts(items) {
+    let removed = null; // the old nodes of the stretch under way
+    let inserted = null;
+    let charStart = 0;
+    let charsBefore = 0;
+    let block = null; // where the stretch's last line is
+    let k = 0;
+    for (const item of items) {
+      const node = this.nodeOf(item);
+      const text = item._text;
+      if (node === undefined || node.text === text) continue;
+      if (removed !== null && !this.#follows(block, k, node)) {
+        this.onSplice?.(charStart, removed, inserted, charsBefore);
+        removed = null;
+      }
+      if (removed === null) {
+        charStart = this.offsetOf(node);
+        charsBefore = this.chars;
+        removed = [];
+        inserted = [];
+        block = node.block;
+        k = block.nodes.indexOf(node);
+      } else if (node.block === block) k++;
+      else {
+        block = node.block;
+        k = 0;
+      }
+      const fresh = new LineNode(item, node.level, text);
+      fresh.block = block;
+      block.nodes[k] = fresh;
+      const delta = text.length - node.text.length;
+      block.chars += delta;
+      this.chars += delta;
+      this.#stale(block.index + 1);
+      node.block = null;
+      node.mapped = false;
+      this.nodes.set(item, fresh);
+      fresh.mapped = true;
+      removed.push(node);
+      inserted.push(fresh);
+    }
+    if (removed !== null) this.onSplice?.(charStart, removed, inserted, charsBefore);
+  }
+
+  // Whether `node` is the line right after line k of `block`.
+  #follows(block, k, node) {
+    if (k + 1 < block.nodes.length) return block.nodes[k + 1] === node;
+    const next = this.blocks[block.index + 1];
+    return next !== undefined && next.nodes[0] === node;
   }
 }
 
