@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Outline } from '../src/outline/index.js';
-import { parseLine, queryTextIn } from '../src/format/line.js';
+import { parseLine, queryTextIn, tagValueIn, withTag } from '../src/format/line.js';
 import { random } from './seeded-random.js';
 
 function load(text) {
@@ -205,6 +205,22 @@ test('the text queries read is the body without its tags, trimmed as trim() trim
     // Read where it lies in a larger text, as the rows of a file are.
     const text = `a line before\n${line}\nand after`;
     assert.equal(queryTextIn(text, 14, 14 + line.length), expected(line), `seed ${seed}: ${JSON.stringify(line)}`);
+  }
+});
+
+test('a tag read from the line without its LineInfo is the one the LineInfo finds, and is replaced the same', () => {
+  const parts = ['- ', 'a', ' ', '@do', '@done', '@done.', '@done(x)', '@done(a\\)b)', '@done(', ')', 'x@done', '@don',
+    '@@done', '@donex', '@due(1)', '@due', '\t', ':', '(', '\u00a0'];
+  for (let seed = 1; seed <= 3000; seed++) {
+    const next = random(seed);
+    let line = '';
+    for (let n = Math.floor(next() * 10); n > 0; n--) line += parts[Math.floor(next() * parts.length)];
+    const info = parseLine(line);
+    const where = `seed ${seed}: ${JSON.stringify(line)}`;
+    for (const name of ['done', 'due', 'do']) {
+      assert.equal(tagValueIn(line, name), info.findTag(name)?.value, `${where} ${name}`);
+      assert.equal(withTag(line, null, name, 'v)'), withTag(line, info, name, 'v)'), `${where} ${name}`);
+    }
   }
 });
 

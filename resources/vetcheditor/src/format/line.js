@@ -226,6 +226,23 @@ export function scanLineForTag(text, from, to, at, name) {
   return scannedTag(text, name);
 }
 
+// The first tag `name` of a whole line, as LineInfo#findTag finds it, but in the scratch: its
+// number there, or -1. A line without "@name" in it (most lines a command over many asks) is
+// not scanned.
+function tagIndexIn(text, name) {
+  let at = text.indexOf('@');
+  while (at !== -1 && !text.startsWith(name, at + 1)) at = text.indexOf('@', at + 1);
+  return at === -1 ? -1 : scanLineForTag(text, 0, text.length, at, name);
+}
+
+// The value of the first tag `name` of a whole line ("" for a tag without one), or undefined
+// when it has none: LineInfo#findTag(name)?.value, with no LineInfo made.
+export function tagValueIn(text, name) {
+  const k = tagIndexIn(text, name);
+  if (k === -1) return undefined;
+  return valueStarts[k] < 0 ? '' : unescapeValue(text.slice(valueStarts[k], valueEnds[k]));
+}
+
 // The tags of the line scanLine scanned last: how many, and where the name of the k-th lies
 // (text[scannedNameStart(k), scannedNameEnd(k))).
 export function scannedTagCount() {
@@ -319,10 +336,22 @@ export function parseLine(text) {
 
 // ---- Edits. Each answers the new line text.
 
+// `info`: the line's LineInfo, or null to read the tag from the line without making one.
 export function withTag(text, info, name, value) {
-  const tag = info.findTag(name);
+  let start = -1;
+  let end = -1;
+  if (info) {
+    const tag = info.findTag(name);
+    if (tag) ({ start, end } = tag);
+  } else {
+    const k = tagIndexIn(text, name);
+    if (k !== -1) {
+      start = tagStarts[k];
+      end = tagEnds[k];
+    }
+  }
   const rendered = renderTag(name, value);
-  if (tag) return text.slice(0, tag.start) + rendered + text.slice(tag.end);
+  if (start !== -1) return text.slice(0, start) + rendered + text.slice(end);
   if (text.length === 0 || isSpaceCode(text.charCodeAt(text.length - 1))) return text + rendered;
   return `${text} ${rendered}`;
 }

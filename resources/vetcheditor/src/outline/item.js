@@ -1,5 +1,5 @@
 import {
-  parseLine, withTag, withoutTag, withBody, withType, plainTextOf, isValidTagName, TYPES,
+  parseLine, withTag, withoutTag, withBody, withType, plainTextOf, isValidTagName, tagValueIn, TYPES,
 } from '../format/line.js';
 import { convertAttribute, attributeValueText } from './attributes.js';
 
@@ -178,12 +178,15 @@ export class Item {
     return this.getAttribute(name) !== undefined;
   }
 
+  // A tag is read from the line itself while its LineInfo is not made: a command over many
+  // lines asks each for a tag once, and most have none.
   getAttribute(name, className) {
     if (typeof name !== 'string' || !name.startsWith('data-')) return undefined;
-    const info = this.lineInfo;
+    const info = this._info;
     let value;
-    if (name === 'data-type') value = info.type;
-    else value = info.findTag(name.slice(5))?.value;
+    if (name === 'data-type') value = this.lineInfo.type;
+    else if (info) value = info.findTag(name.slice(5))?.value;
+    else value = tagValueIn(this._text, name.slice(5));
     if (value === undefined || className === undefined || className === null) return value;
     return convertAttribute(value, className);
   }
@@ -202,7 +205,7 @@ export class Item {
     }
     const tagName = name.slice(5);
     if (!isValidTagName(tagName)) return;
-    this._outline._setText(this, withTag(this._text, this.lineInfo, tagName, text));
+    this._outline._setText(this, withTag(this._text, this._info, tagName, text));
   }
 
   removeAttribute(name) {
