@@ -15,6 +15,7 @@
 //   BM_FilterOneMoreCharacter/N   the filter "re" changed to "rep"
 //   BM_FilterClear/N              the filter "re" cleared
 //   BM_SelectAllToggleDone/N      everything selected, then done toggled
+//   BM_SelectAllToggleBold/N      everything selected, then bold toggled
 //   BM_RestoreFoldedProjects/N    an outline of N lines, 40% of them projects with children, all
 //                                 folded by a restorable state read before
 //
@@ -208,21 +209,22 @@ void BM_FilterSet(benchmark::State& state)
 {
     filterChange(state, QString(), QStringLiteral("re"));
 }
-BENCHMARK(BM_FilterSet)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FilterSet)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 void BM_FilterOneMoreCharacter(benchmark::State& state)
 {
     filterChange(state, QStringLiteral("re"), QStringLiteral("rep"));
 }
-BENCHMARK(BM_FilterOneMoreCharacter)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FilterOneMoreCharacter)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 void BM_FilterClear(benchmark::State& state)
 {
     filterChange(state, QStringLiteral("re"), QString());
 }
-BENCHMARK(BM_FilterClear)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FilterClear)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(9);
 
-void BM_SelectAllToggleDone(benchmark::State& state)
+// Everything selected, then one command over every line.
+void selectAllThen(benchmark::State& state, const QString& command)
 {
     const QString text = OutlineGenerator(11).generate(int(state.range(0)));
     FirstAndRest times;
@@ -234,7 +236,7 @@ void BM_SelectAllToggleDone(benchmark::State& state)
             shown.editor().setSelectedRange(TextRange(0, shown.storage().length()));
             state.ResumeTiming();
             times.start();
-            shown.editor().performCommand(QStringLiteral("outline-editor:toggle-done"));
+            shown.editor().performCommand(command);
             shown.screen();
             times.stop();
             state.PauseTiming();
@@ -243,7 +245,18 @@ void BM_SelectAllToggleDone(benchmark::State& state)
     }
     times.report(state);
 }
-BENCHMARK(BM_SelectAllToggleDone)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SelectAllToggleDone(benchmark::State& state)
+{
+    selectAllThen(state, QStringLiteral("outline-editor:toggle-done"));
+}
+BENCHMARK(BM_SelectAllToggleDone)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(7);
+
+void BM_SelectAllToggleBold(benchmark::State& state)
+{
+    selectAllThen(state, QStringLiteral("outline-editor:toggle-bold"));
+}
+BENCHMARK(BM_SelectAllToggleBold)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 // `count` lines: projects holding one or two tasks.
 QString projects(int count)
