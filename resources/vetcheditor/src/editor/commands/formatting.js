@@ -20,16 +20,18 @@ function selectedParts(editor) {
   return parts;
 }
 
-// Applies per-line edits (null: the line stays) as one step.
+// Applies per-line edits (null: the line stays) as one step. The selection's ends are looked
+// up among the parts when it is put back, rather than every line's edits kept by item.
 function editLines(editor, parts, editsOfParts) {
-  const edits = new Map();
-  parts.forEach((part, i) => {
-    if (editsOfParts[i]) edits.set(part.item, editsOfParts[i]);
-  });
-  if (edits.size === 0) return;
+  if (!editsOfParts.some(Boolean)) return;
   editor.performChange(() => {
-    reselectAfter(editor, (item, offset) => (edits.has(item) ? mapOffset(edits.get(item), offset) : offset));
-    for (const [item, list] of edits) item.text = applyEdits(item.text, list);
+    reselectAfter(editor, (item, offset) => {
+      const i = parts.findIndex((part) => part.item === item);
+      return i >= 0 && editsOfParts[i] ? mapOffset(editsOfParts[i], offset) : offset;
+    });
+    parts.forEach((part, i) => {
+      if (editsOfParts[i]) part.item.text = applyEdits(part.item.text, editsOfParts[i]);
+    });
   });
 }
 
