@@ -16,7 +16,10 @@
 #include "sidebar/outlinesidebarview.h"
 #include "sidebar/outlinesidebarviewcontroller.h"
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QTabBar>
 #include <QTest>
@@ -125,13 +128,26 @@ TEST_F(DocumentWindowsTest, RestylesOnceAfterABurstOfSheetWritesAndOnAFontSizeCh
         }
     });
     watch.start(5);
+    // Writes 20 ms apart, well inside the reload delay. A loaded machine can stall between two of
+    // them for longer than the delay, and then a second reload is right: the count is exact only
+    // when every gap stayed under half the delay.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 longestGap = 0;
     for (int i = 0; i < 3; ++i) {
+        if (i) {
+            const qint64 before = clock.elapsed();
+            QTest::qWait(20);
+            longestGap = std::max(longestGap, clock.elapsed() - before);
+        }
         write(QStringLiteral("mine.less"), QByteArray("editor { color: blue; }\n// ") + QByteArray::number(i));
-        QTest::qWait(20);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(rebuilt, 1, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(rebuilt >= 1, 2000);
     QTest::qWait(300);
-    EXPECT_EQ(rebuilt, 1);
+    if (longestGap < OutlineEditorWindowController::StyleSheetReloadDelay * 1000 / 2)
+        EXPECT_EQ(rebuilt, 1);
+    else
+        EXPECT_LE(rebuilt, 3) << "writes " << longestGap << " ms apart";
     EXPECT_EQ(controller->styleSheet()->source(), QUrl::fromLocalFile(sheetFile));
     EXPECT_TRUE(controller->styleSheet()->lessText().contains(QStringLiteral("2")));
 
