@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Outline } from '../src/outline/index.js';
-import { parseLine, queryTextIn, tagValueIn, withTag } from '../src/format/line.js';
+import { parseLine, queryTextIn, tagValueIn, withTag, withoutTag } from '../src/format/line.js';
 import { random } from './seeded-random.js';
 
 function load(text) {
@@ -208,7 +208,7 @@ test('the text queries read is the body without its tags, trimmed as trim() trim
   }
 });
 
-test('a tag read from the line without its LineInfo is the one the LineInfo finds, and is replaced the same', () => {
+test('a tag read from the line without its LineInfo is the one the LineInfo finds, and is replaced and removed the same', () => {
   const parts = ['- ', 'a', ' ', '@do', '@done', '@done.', '@done(x)', '@done(a\\)b)', '@done(', ')', 'x@done', '@don',
     '@@done', '@donex', '@due(1)', '@due', '\t', ':', '(', '\u00a0'];
   for (let seed = 1; seed <= 3000; seed++) {
@@ -220,6 +220,7 @@ test('a tag read from the line without its LineInfo is the one the LineInfo find
     for (const name of ['done', 'due', 'do']) {
       assert.equal(tagValueIn(line, name), info.findTag(name)?.value, `${where} ${name}`);
       assert.equal(withTag(line, null, name, 'v)'), withTag(line, info, name, 'v)'), `${where} ${name}`);
+      assert.equal(withoutTag(line, null, name), withoutTag(line, info, name), `${where} ${name}`);
     }
   }
 });

@@ -230,9 +230,15 @@ export function scanLineForTag(text, from, to, at, name) {
 // number there, or -1. A line without "@name" in it (most lines a command over many asks) is
 // not scanned.
 function tagIndexIn(text, name) {
+  const at = firstAtOf(text, name);
+  return at === -1 ? -1 : scanLineForTag(text, 0, text.length, at, name);
+}
+
+// The first "@name" of a line (as a prefix of anything), or -1.
+function firstAtOf(text, name) {
   let at = text.indexOf('@');
   while (at !== -1 && !text.startsWith(name, at + 1)) at = text.indexOf('@', at + 1);
-  return at === -1 ? -1 : scanLineForTag(text, 0, text.length, at, name);
+  return at;
 }
 
 // The value of the first tag `name` of a whole line ("" for a tag without one), or undefined
@@ -356,18 +362,35 @@ export function withTag(text, info, name, value) {
   return `${text} ${rendered}`;
 }
 
-// Removes every tag of that name with one space beside it, never the space of "- ".
+// Removes every tag of that name with one space beside it, never the space of "- ". Without
+// `info` the line is read into the scratch (when it has "@name" at all), and no LineInfo made.
 export function withoutTag(text, info, name) {
-  const tags = info.tags;
-  for (let k = tags.length - 1; k >= 0; k--) {
-    const tag = tags[k];
-    if (tag.name !== name) continue;
-    let { start, end } = tag;
-    if (end < text.length && isSpaceCode(text.charCodeAt(end))) end++;
-    else if (start > info.bodyStart && isSpaceCode(text.charCodeAt(start - 1))) start--;
-    text = text.slice(0, start) + text.slice(end);
+  if (info) {
+    const tags = info.tags;
+    for (let k = tags.length - 1; k >= 0; k--) {
+      const tag = tags[k];
+      if (tag.name === name) text = withoutRange(text, tag.start, tag.end, info.bodyStart);
+    }
+    return text;
+  }
+  const line = text;
+  if (firstAtOf(line, name) === -1) return text;
+  scanLine(line, 0, line.length);
+  for (let k = tagCount - 1; k >= 0; k--) {
+    const start = tagStarts[k] + 1;
+    if (nameEnds[k] - start === name.length && line.startsWith(name, start)) {
+      text = withoutRange(text, tagStarts[k], tagEnds[k], scannedBodyStart);
+    }
   }
   return text;
+}
+
+// text without [start, end) and one space beside it: the one after, else the one before
+// unless that is the space of "- " (before bodyStart).
+function withoutRange(text, start, end, bodyStart) {
+  if (end < text.length && isSpaceCode(text.charCodeAt(end))) end++;
+  else if (start > bodyStart && isSpaceCode(text.charCodeAt(start - 1))) start--;
+  return text.slice(0, start) + text.slice(end);
 }
 
 export function withBody(text, info, body) {

@@ -211,8 +211,8 @@ export class Item {
   removeAttribute(name) {
     if (typeof name !== 'string' || !name.startsWith('data-') || name === 'data-type') return;
     const tagName = name.slice(5);
-    if (!this.lineInfo.findTag(tagName)) return;
-    this._outline._setText(this, withoutTag(this._text, this.lineInfo, tagName));
+    const text = withoutTag(this._text, this._info, tagName);
+    if (text !== this._text) this._outline._setText(this, text);
   }
 }
 
