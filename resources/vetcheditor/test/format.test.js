@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Outline } from '../src/outline/index.js';
-import { parseLine, queryTextIn, tagValueIn, withTag, withoutTag } from '../src/format/line.js';
+import { parseLine, queryTextIn, tagValueIn, lastEditStart, withTag, withoutTag } from '../src/format/line.js';
 import { random } from './seeded-random.js';
 
 function load(text) {
@@ -219,8 +219,15 @@ test('a tag read from the line without its LineInfo is the one the LineInfo find
     const where = `seed ${seed}: ${JSON.stringify(line)}`;
     for (const name of ['done', 'due', 'do']) {
       assert.equal(tagValueIn(line, name), info.findTag(name)?.value, `${where} ${name}`);
-      assert.equal(withTag(line, null, name, 'v)'), withTag(line, info, name, 'v)'), `${where} ${name}`);
-      assert.equal(withoutTag(line, null, name), withoutTag(line, info, name), `${where} ${name}`);
+      for (const edit of [(i) => withTag(line, i, name, 'v)'), (i) => withoutTag(line, i, name)]) {
+        const edited = edit(null);
+        // Where the edit says it starts, the old text and the new still agree: a change made
+        // from there on must not miss a character.
+        const start = lastEditStart();
+        assert.ok(start <= line.length && start <= edited.length && edited.startsWith(line.slice(0, start)), `${where} ${name} ${start}`);
+        assert.equal(edited, edit(info), `${where} ${name}`);
+        assert.equal(lastEditStart(), start, `${where} ${name}`);
+      }
     }
   }
 });

@@ -342,6 +342,13 @@ export function parseLine(text) {
 
 // ---- Edits. Each answers the new line text.
 
+// Where the last withTag or withoutTag made its first change: the new text's characters before
+// it are the old text's. Read right after the call.
+let editStart = 0;
+export function lastEditStart() {
+  return editStart;
+}
+
 // `info`: the line's LineInfo, or null to read the tag from the line without making one.
 export function withTag(text, info, name, value) {
   let start = -1;
@@ -357,7 +364,11 @@ export function withTag(text, info, name, value) {
     }
   }
   const rendered = renderTag(name, value);
-  if (start !== -1) return text.slice(0, start) + rendered + text.slice(end);
+  if (start !== -1) {
+    editStart = start;
+    return text.slice(0, start) + rendered + text.slice(end);
+  }
+  editStart = text.length;
   if (text.length === 0 || isSpaceCode(text.charCodeAt(text.length - 1))) return text + rendered;
   return `${text} ${rendered}`;
 }
@@ -365,6 +376,7 @@ export function withTag(text, info, name, value) {
 // Removes every tag of that name with one space beside it, never the space of "- ". Without
 // `info` the line is read into the scratch (when it has "@name" at all), and no LineInfo made.
 export function withoutTag(text, info, name) {
+  editStart = text.length;
   if (info) {
     const tags = info.tags;
     for (let k = tags.length - 1; k >= 0; k--) {
@@ -386,10 +398,12 @@ export function withoutTag(text, info, name) {
 }
 
 // text without [start, end) and one space beside it: the one after, else the one before
-// unless that is the space of "- " (before bodyStart).
+// unless that is the space of "- " (before bodyStart). Ranges go last first, so the last one
+// starts the edit.
 function withoutRange(text, start, end, bodyStart) {
   if (end < text.length && isSpaceCode(text.charCodeAt(end))) end++;
   else if (start > bodyStart && isSpaceCode(text.charCodeAt(start - 1))) start--;
+  editStart = start;
   return text.slice(0, start) + text.slice(end);
 }
 

@@ -40,10 +40,11 @@ export class TextChange {
       isOpenTo(this.item, outlines);
   }
 
-  // A change from `before` to `after` that covers only the characters that differ.
-  static between(item, before, after) {
+  // A change from `before` to `after` that covers only the characters that differ. The first
+  // `same` characters are known to be equal.
+  static between(item, before, after, same = 0) {
     const max = Math.min(before.length, after.length);
-    let start = 0;
+    let start = Math.min(same, max);
     while (start < max && before.charCodeAt(start) === after.charCodeAt(start)) start++;
     let end = 0;
     while (end < max - start &&

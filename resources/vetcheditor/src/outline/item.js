@@ -1,5 +1,5 @@
 import {
-  parseLine, withTag, withoutTag, withBody, withType, plainTextOf, isValidTagName, tagValueIn, TYPES,
+  parseLine, withTag, withoutTag, withBody, withType, plainTextOf, isValidTagName, tagValueIn, lastEditStart, TYPES,
 } from '../format/line.js';
 import { convertAttribute, attributeValueText } from './attributes.js';
 
@@ -143,7 +143,7 @@ export class Item {
     const current = this._text;
     const from = clamp(location, 0, current.length);
     const to = clamp(from + (length | 0), from, current.length);
-    this._outline._setText(this, current.slice(0, from) + String(text ?? '') + current.slice(to));
+    this._outline._setText(this, current.slice(0, from) + String(text ?? '') + current.slice(to), from);
   }
 
   get lineInfo() {
@@ -205,14 +205,14 @@ export class Item {
     }
     const tagName = name.slice(5);
     if (!isValidTagName(tagName)) return;
-    this._outline._setText(this, withTag(this._text, this._info, tagName, text));
+    this._outline._setText(this, withTag(this._text, this._info, tagName, text), lastEditStart());
   }
 
   removeAttribute(name) {
     if (typeof name !== 'string' || !name.startsWith('data-') || name === 'data-type') return;
     const tagName = name.slice(5);
     const text = withoutTag(this._text, this._info, tagName);
-    if (text !== this._text) this._outline._setText(this, text);
+    if (text !== this._text) this._outline._setText(this, text, lastEditStart());
   }
 }
 

@@ -102,13 +102,15 @@ export class Outline {
 
   // ---- Mutations (Item's methods come here)
 
-  _setText(item, text) {
+  // `same`: a count of leading characters the caller knows `text` shares with the item's.
+  _setText(item, text, same = 0) {
     if (item === this.root) return;
-    text = sanitizeLine(text, item._text);
+    const given = text;
+    text = sanitizeLine(text, item._text, same);
     if (text === item._text) return;
     this._begin();
     try {
-      this._perform(TextChange.between(item, item._text, text), item.isInOutline, text);
+      this._perform(TextChange.between(item, item._text, text, text === given ? same : 0), item.isInOutline, text);
     } finally {
       this._end();
     }
@@ -379,9 +381,12 @@ export class Outline {
 // spaces ("\r\n" one space) and leading tabs (indentation) are dropped. What `previous` already
 // held stays: a line read from a file may hold a "\r", U+2029 or U+0085 as text, and an edit
 // elsewhere in it must not rewrite it.
+// The first `same` characters, being `previous`'s, are not looked at again.
 const LINE_BREAK = /[\r\n\u2029\u0085]/;
-function sanitizeLine(text, previous = '') {
-  if (LINE_BREAK.test(text)) {
+const LINE_BREAK_AFTER = /[\r\n\u2029\u0085]/g;
+function sanitizeLine(text, previous = '', same = 0) {
+  LINE_BREAK_AFTER.lastIndex = same;
+  if (LINE_BREAK_AFTER.test(text)) {
     const max = Math.min(text.length, previous.length);
     let head = 0;
     while (head < max && text.charCodeAt(head) === previous.charCodeAt(head)) head++;
