@@ -86,6 +86,9 @@ test('attribute edits that do not apply change nothing', () => {
   assert.equal(subject.getAttribute('data-missing', 'Number'), undefined);
   assert.equal(subject.hasAttribute('data-type'), true);
   assert.deepEqual(subject.attributeNames, ['data-type', 'data-b']);
+  // A name is judged the same whether asked again or after another.
+  for (const name of ['data-bad name', 'data-c', 'data-bad name', 'data-c', 'title', 'data-']) subject.setAttribute(name, '2');
+  assert.equal(outline.serialize(), '- a @b(1) @c(2)');
 });
 
 test('inserting, removing and moving branches', () => {

@@ -237,8 +237,17 @@ function tagIndexIn(text, name) {
 // The first "@name" of a line (as a prefix of anything), or -1.
 function firstAtOf(text, name) {
   let at = text.indexOf('@');
-  while (at !== -1 && !text.startsWith(name, at + 1)) at = text.indexOf('@', at + 1);
+  while (at !== -1 && !holdsAt(text, name, at + 1)) at = text.indexOf('@', at + 1);
   return at;
+}
+
+// text.startsWith(part, at), for the short names of tags: a loop the engine compiles in place
+// costs less than the call.
+function holdsAt(text, part, at) {
+  const n = part.length;
+  if (at + n > text.length) return false;
+  for (let i = 0; i < n; i++) if (text.charCodeAt(at + i) !== part.charCodeAt(i)) return false;
+  return true;
 }
 
 // The value of the first tag `name` of a whole line ("" for a tag without one), or undefined
@@ -323,8 +332,16 @@ export function escapeValue(value) {
   return out;
 }
 
+// A tag without a value is rendered once per name in a row: a command tags many lines alike.
+let bareName = '';
+let bareTag = '@';
 export function renderTag(name, value) {
-  return value === '' ? `@${name}` : `@${name}(${escapeValue(value)})`;
+  if (value !== '') return `@${name}(${escapeValue(value)})`;
+  if (name !== bareName) {
+    bareName = name;
+    bareTag = `@${name}`;
+  }
+  return bareTag;
 }
 
 export function parseLine(text) {
@@ -390,7 +407,7 @@ export function withoutTag(text, info, name) {
   scanLine(line, 0, line.length);
   for (let k = tagCount - 1; k >= 0; k--) {
     const start = tagStarts[k] + 1;
-    if (nameEnds[k] - start === name.length && line.startsWith(name, start)) {
+    if (nameEnds[k] - start === name.length && holdsAt(line, name, start)) {
       text = withoutRange(text, tagStarts[k], tagEnds[k], scannedBodyStart);
     }
   }

@@ -181,12 +181,13 @@ export class Item {
   // A tag is read from the line itself while its LineInfo is not made: a command over many
   // lines asks each for a tag once, and most have none.
   getAttribute(name, className) {
-    if (typeof name !== 'string' || !name.startsWith('data-')) return undefined;
+    const tagName = tagOfAttribute(name);
+    if (tagName === null) return undefined;
     const info = this._info;
     let value;
     if (name === 'data-type') value = this.lineInfo.type;
-    else if (info) value = info.findTag(name.slice(5))?.value;
-    else value = tagValueIn(this._text, name.slice(5));
+    else if (info) value = info.findTag(tagName)?.value;
+    else value = tagValueIn(this._text, tagName);
     if (value === undefined || className === undefined || className === null) return value;
     return convertAttribute(value, className);
   }
@@ -197,23 +198,38 @@ export class Item {
       this.removeAttribute(name);
       return;
     }
-    if (typeof name !== 'string' || !name.startsWith('data-')) return;
+    const tagName = tagOfAttribute(name);
+    if (tagName === null) return;
     const text = attributeValueText(value);
     if (name === 'data-type') {
       if (TYPES.includes(text)) this._outline._setText(this, withType(this._text, this.lineInfo, text));
       return;
     }
-    const tagName = name.slice(5);
-    if (!isValidTagName(tagName)) return;
+    if (!attributeIsTag) return;
     this._outline._setText(this, withTag(this._text, this._info, tagName, text), lastEditStart());
   }
 
   removeAttribute(name) {
-    if (typeof name !== 'string' || !name.startsWith('data-') || name === 'data-type') return;
-    const tagName = name.slice(5);
+    const tagName = tagOfAttribute(name);
+    if (tagName === null || name === 'data-type') return;
     const text = withoutTag(this._text, this._info, tagName);
     if (text !== this._text) this._outline._setText(this, text, lastEditStart());
   }
+}
+
+// The tag name of a "data-" attribute name, or null for any other name; attributeIsTag then
+// says whether it is a valid tag name. The last name asked is kept: a command over many lines
+// asks the same name of each.
+let attributeName = 'data-';
+let attributeTag = '';
+let attributeIsTag = false;
+function tagOfAttribute(name) {
+  if (name === attributeName) return attributeTag;
+  if (typeof name !== 'string' || !name.startsWith('data-')) return null;
+  attributeName = name;
+  attributeTag = name.slice(5);
+  attributeIsTag = isValidTagName(attributeTag);
+  return attributeTag;
 }
 
 function clamp(value, low, high) {

@@ -10,8 +10,16 @@ import { reportError } from '../../app/report.js';
 export function selectedLines(editor) {
   const items = editor.selectionModel.displayedItems();
   if (items.length < 2) return items;
-  const filled = items.filter((item) => item.text.trim() !== '');
+  const filled = items.filter((item) => !isBlank(item.text));
   return filled.length > 0 ? filled : items;
+}
+
+// Whether a text is empty or white space only, as trim() sees it. Most lines start with a
+// printable ASCII character and are not read further.
+function isBlank(text) {
+  const c = text.charCodeAt(0);
+  if (c > 32 && c < 127) return false;
+  return text.trim() === '';
 }
 
 // Those of `items` still in the editor's outline (a chooser answer may come after edits).
