@@ -46,12 +46,22 @@ export function wordAt(text, offset) {
   return s < e ? [s, e] : null;
 }
 
+// Edits all have one shape, so that the loops over them read each field in one way.
+function insertion(at, insert, after = false) {
+  return { at, insert, remove: 0, after };
+}
+
+function deletion(at, remove) {
+  return { at, insert: '', remove, after: false };
+}
+
 export function applyEdits(text, edits) {
   let out = '';
   let pos = 0;
-  for (const edit of edits) {
-    out += text.slice(pos, edit.at) + (edit.insert ?? '');
-    pos = edit.at + (edit.remove ?? 0);
+  for (let k = 0; k < edits.length; k++) {
+    const edit = edits[k];
+    out += text.slice(pos, edit.at) + edit.insert;
+    pos = edit.at + edit.remove;
   }
   return out + text.slice(pos);
 }
@@ -80,7 +90,7 @@ function sorted(edits) {
 }
 
 function removal(span) {
-  return [{ at: span.start, remove: span.open }, { at: span.end - span.close, remove: span.close }];
+  return [deletion(span.start, span.open), deletion(span.end - span.close, span.close)];
 }
 
 // The stretch of a line a markup command works on: the selected part of the body, trimmed
@@ -114,13 +124,13 @@ function containing(spans, { s, e }) {
 // as intended (the stretch not marked up, or a tag, the line type or other markup lost).
 function wrapping(text, info, { s, e }, kind, spans) {
   const mark = MARKS[kind];
-  if (s === e) return [{ at: s, insert: mark, after: true }, { at: s, insert: mark }];
+  if (s === e) return [insertion(s, mark, true), insertion(s, mark)];
   // In a line without marks or line terminators, "**" around a stretch of the body that
   // starts and ends with no space is one bold span, and the type (set by "- " and a last ":",
   // outside the body) stays. The tags stay too when neither mark goes beside a tag: nothing
   // to check. Most lines of a selection over many are such lines.
   if (kind === BOLD && !MARKS_OR_BREAKS.test(text) && !besideTag(text, info.tags, s) && !besideTag(text, info.tags, e)) {
-    return [{ at: s, insert: mark, after: true }, { at: e, insert: mark }];
+    return [insertion(s, mark, true), insertion(e, mark)];
   }
   if (kind === ITALIC) {
     // "_" only marks up whole words.
@@ -145,7 +155,7 @@ function wrapping(text, info, { s, e }, kind, spans) {
     s += 1;
     e -= 1;
   }
-  edits.push({ at: s, insert: mark, after: true }, { at: e, insert: mark });
+  edits.push(insertion(s, mark, true), insertion(e, mark));
   sorted(edits);
   const result = applyEdits(text, edits);
   const start = mapOffset(edits, s) - mark.length;
