@@ -324,8 +324,11 @@ function runSeed(seed, steps) {
     assert.equal(outline.serialize(), expect(), message);
     assert.equal(outline.canUndo, undo.length > 0, message);
   }
-  while (outline.canUndo) outline.undo();
+  // As many undos as steps were recorded: a step that no longer fits stays, and must fail
+  // here rather than keep the loop going.
+  for (let n = undo.length; n > 0; n--) outline.undo();
   assert.equal(outline.serialize(), original, `seed ${seed}: undoing everything\n${log.join('\n')}`);
+  assert.equal(outline.canUndo, false, `seed ${seed}: undoing everything`);
 }
 
 test('random edits, undo and redo agree with a list of lines', () => {
