@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# End to end: starts the real application on its own X server (xvfb-run) with two files, each
+# End to end: starts the real application on its own X server (Xvfb) with two files, each
 # in a window of its own; selects a branch in the first window with real key events (xdotool),
 # copies it with Ctrl+C, pastes it with Ctrl+V in the second window, saves that one with Ctrl+S
 # and reads its file back: the branch is there with its structure, and the first file is

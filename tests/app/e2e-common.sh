@@ -4,7 +4,7 @@
 # and ends with e2e_pass. The drive script has the same functions sourced, and the variables
 # app (the executable), log (the application's output) and, once started, pid and window.
 #
-#   e2e_begin NAME APP [TOOL...]   the tools checked (beside xvfb-run, xdotool, xauth), $work made
+#   e2e_begin NAME APP [TOOL...]   the tools checked (beside Xvfb and xdotool), $work made
 #                                  and removed at exit, HOME and XDG folders of its own, no display
 #   e2e_drive <<'DRIVE' ... DRIVE  writes $work/drive.sh
 #   e2e_run [--dbus] [--screen WxHxD] ARG...
@@ -20,7 +20,7 @@ e2e_begin() {
   e2e_name=$1 e2e_app=$2
   shift 2
   local tool
-  for tool in xvfb-run xdotool xauth "$@"; do
+  for tool in Xvfb xdotool "$@"; do
     command -v "$tool" >/dev/null || { echo "$e2e_name: $tool is missing (scripts/setup installs it)" >&2; exit 1; }
   done
   work=$(mktemp -d)
@@ -51,7 +51,26 @@ e2e_run() {
     esac
     shift
   done
-  if ! timeout 120 "${bus[@]}" xvfb-run -a -s "-screen 0 $screen" "$work/drive.sh" "$@"; then
+  # The X server takes the first free display itself and writes its number once it accepts
+  # connections (-displayfd): two runs choosing a display at once cannot pick the same one.
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  local server=$!
+  for _ in $(seq 200); do
+    [ -s "$work/display" ] && break
+    kill -0 "$server" 2>/dev/null || break
+    sleep 0.05
+  done
+  if ! [ -s "$work/display" ]; then
+    echo "$e2e_name: the X server did not start:" >&2
+    cat "$work/xvfb.log" >&2 || true
+    kill "$server" 2>/dev/null || true
+    exit 1
+  fi
+  local status=0
+  DISPLAY=":$(head -1 "$work/display")" timeout 120 "${bus[@]}" "$work/drive.sh" "$@" || status=$?
+  kill "$server" 2>/dev/null || true
+  wait "$server" 2>/dev/null || true
+  if [ "$status" -ne 0 ]; then
     echo "$e2e_name: the run failed; the application said:" >&2
     cat "$work/app.log" >&2 || true
     exit 1

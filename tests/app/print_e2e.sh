@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# End to end: starts the real application on its own X server (xvfb-run) on a file, opens
+# End to end: starts the real application on its own X server (Xvfb) on a file, opens
 # File > Print with Ctrl+P, prints to a PDF file from the print dialog with Return, and reads the
 # file back with pdftotext: the document's lines, in order; then quits with Ctrl+Q.
 #

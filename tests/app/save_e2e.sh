@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# End to end: starts the real application on its own X server (xvfb-run) and its own session
+# End to end: starts the real application on its own X server (Xvfb) and its own session
 # bus (dbus-run-session) on a file, edits it with real key events (xdotool), saves with Ctrl+S
 # and reads the file back while the application still runs; then scripts it over D-Bus (counts
 # the tasks with EvaluateScript, writes TextContents), saves through the menu shortcut, reads

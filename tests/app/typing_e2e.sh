@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# End to end: starts the real application on its own X server (xvfb-run), types an outline with
+# End to end: starts the real application on its own X server (Xvfb), types an outline with
 # real key events (xdotool): projects, tasks, Tab and Shift-Tab, tags, a fold and an unfold
 # with the keyboard, into a new empty file; quits with Ctrl-Q and compares the outline the
 # application wrote with QUILLET_DUMP_OUTLINE_ON_QUIT to what was typed, and the file (whose
