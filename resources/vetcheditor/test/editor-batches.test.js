@@ -126,6 +126,30 @@ test('a filter change followed by more changes in the same batch reaches the nat
   assert.equal(fresh.displayed(), 'A again:\n- a3 @x @y(1)\nC:\n- c1 @x\n- c2 @x\n');
 });
 
+test('rebuilds one after another in the same batch reach the native side, each from the text the one before left', () => {
+  // Both kinds of stretch (lines that go, lines that come, lines that change level) in each.
+  const cases = [
+    ['@x', '@y', ''],
+    ['@x', ''],
+    ['', '@x', '@x1'],
+  ];
+  for (const filters of cases) {
+    const steps = (editor) => {
+      editor.hoistedItem = editor.outline.root.firstChild;
+      editor.hoistedItem = null;
+      for (const filter of filters) editor.itemPathFilter = filter;
+    };
+    const host = makeEditor(FILTERED);
+    host.editor.itemPathFilter = 'b1';
+    replacements(host, () => host.editor.mirror.batch(() => steps(host.editor)));
+    // The same steps, each sent on its own.
+    const apart = makeEditor(FILTERED);
+    apart.editor.itemPathFilter = 'b1';
+    steps(apart.editor);
+    assert.equal(host.displayed(), apart.displayed(), filters.join(' then '));
+  }
+});
+
 test('a command over many lines sends a replacement per changed stretch; lines that only moved are restyled', () => {
   // Long enough that one replacement moves tens of kilobytes.
   const lines = [];

@@ -398,24 +398,25 @@ export class LineList {
     for (let b = 0; b < this.blocks.length; b++) this.chars += this.blocks[b].chars;
     this.count = fresh.length;
     // One splice per stretch, each at its offset once the ones before it are made; or all
-    // the stretches at once to onStretches.
-    const out = this.onStretches ? [] : null;
+    // the stretches at once to onStretches, as numbers, each offset made its place in the new
+    // text.
+    const direct = this.onStretches !== null;
     let delta = 0; // what the stretches before have added
     for (let k = 0; k < count; k++) {
       const s = k * STRETCH;
-      const freshFrom = stretches[s + FRESH_FROM];
-      const freshTo = stretches[s + FRESH_TO];
-      const inserted = freshFrom === freshTo ? NONE : fresh.slice(freshFrom, freshTo);
       const removedChars = stretches[s + OLD_CHARS];
       const insertedChars = stretches[s + FRESH_CHARS];
       const start = stretches[s + OFFSET] + delta;
-      const oldFrom = stretches[s + OLD_FROM];
-      const oldTo = stretches[s + OLD_TO];
-      if (out !== null) out.push(new Stretch(start, removed, oldFrom, oldTo, inserted, removedChars, insertedChars));
-      else this.onSplice?.(start, removed.slice(oldFrom, oldTo), inserted, charsBefore + delta);
+      if (direct) stretches[s + OFFSET] = start;
+      else {
+        const freshFrom = stretches[s + FRESH_FROM];
+        const freshTo = stretches[s + FRESH_TO];
+        const inserted = freshFrom === freshTo ? NONE : fresh.slice(freshFrom, freshTo);
+        this.onSplice?.(start, removed.slice(stretches[s + OLD_FROM], stretches[s + OLD_TO]), inserted, charsBefore + delta);
+      }
       delta += insertedChars - removedChars;
     }
-    if (out !== null) this.onStretches(out);
+    if (direct) this.onStretches(new RebuildStretches(fresh, removed, stretches, count));
     return kept;
   }
 
@@ -575,6 +576,54 @@ export class LineList {
   }
 }
 
+// A rebuild's stretches as onStretches gets them: numbers, not an object per stretch (a filter
+// change on a large outline makes tens of thousands, most of them lines that only go or only
+// come). Stretch k stands at start(k) of the new text; the old text had there the lines
+// `removed`[oldFrom, oldTo), removedChars(k) characters, and the new one has fresh[freshFrom(k),
+// freshTo(k)), insertedChars(k) characters. release() gives the numbers to the next rebuild,
+// once read.
+export class RebuildStretches {
+  constructor(fresh, removed, numbers, count) {
+    this.fresh = fresh;
+    this.removed = removed;
+    this.numbers = numbers;
+    this.count = count;
+  }
+
+  start(k) {
+    return this.numbers[k * STRETCH + OFFSET];
+  }
+
+  removedChars(k) {
+    return this.numbers[k * STRETCH + OLD_CHARS];
+  }
+
+  insertedChars(k) {
+    return this.numbers[k * STRETCH + FRESH_CHARS];
+  }
+
+  freshFrom(k) {
+    return this.numbers[k * STRETCH + FRESH_FROM];
+  }
+
+  freshTo(k) {
+    return this.numbers[k * STRETCH + FRESH_TO];
+  }
+
+  // Stretch k as an object (see Stretch).
+  stretch(k) {
+    const s = k * STRETCH;
+    const n = this.numbers;
+    const inserted = n[s + FRESH_FROM] === n[s + FRESH_TO] ? NONE : this.fresh.slice(n[s + FRESH_FROM], n[s + FRESH_TO]);
+    return new Stretch(n[s + OFFSET], this.removed, n[s + OLD_FROM], n[s + OLD_TO], inserted, n[s + OLD_CHARS], n[s + FRESH_CHARS]);
+  }
+
+  release() {
+    if (this.numbers !== null && (spareStretches === null || spareStretches.length < this.numbers.length)) spareStretches = this.numbers;
+    this.numbers = null;
+  }
+}
+
 // One stretch of a rebuild, at its place in the new text: `length` characters (the lines
 // `inserted`) where the old text had `baseLength` (the lines `removed`: those of all the
 // rebuild's stretches are one list, each stretch's a range of it, made a list of its own only
@@ -667,9 +716,11 @@ class Rebuild {
   finish() {
     while (this.o !== undefined) this.#takeOut();
     if (this.open) this.#close();
+    // Given to onStretches, the numbers are given back when read (RebuildStretches#release);
+    // else replaceRuns reads them whole, and the next rebuild may write over them.
+    const handed = this.count > 0 && this.list.onStretches !== null;
     const kept = this.list.replaceRuns(this.fresh, this.kept, this.stretches, this.count, this.removed);
-    // Read whole by replaceRuns: the next rebuild may write over it.
-    spareStretches = this.stretches;
+    if (!handed) spareStretches = this.stretches;
     return kept;
   }
 

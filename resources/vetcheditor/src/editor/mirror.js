@@ -58,13 +58,16 @@ export class NativeMirror {
     if (this.depth === 0) this.flush();
   }
 
-  // Disjoint stretches in ascending order, each already at its place in the displayed text
-  // (a rebuild's: see LineList#replaceRuns). First in a batch, they are the changes as they
-  // stand, with no change list to fold them into: a filter that shows or hides lines all
-  // over a large outline costs a record per stretch.
+  // A rebuild's stretches (RebuildStretches): disjoint, in ascending order, each already at its
+  // place in the displayed text. First in a batch, they are the changes as they stand, with no
+  // change list to fold them into: a filter that shows or hides lines all over a large outline
+  // costs a few numbers per stretch.
   recordStretches(stretches) {
     if (this.changes.isEmpty && this.direct === null && this.native === null) this.direct = stretches;
-    else this.#fold(stretches);
+    else {
+      this.#spill();
+      this.#fold(stretches);
+    }
     if (this.depth === 0) this.flush();
   }
 
@@ -77,7 +80,11 @@ export class NativeMirror {
   }
 
   #fold(stretches) {
-    for (const s of stretches) this.changes.splice(s.start, s.baseLength, s.length, s.removed, null, s.inserted);
+    for (let k = 0; k < stretches.count; k++) {
+      const s = stretches.stretch(k);
+      this.changes.splice(s.start, s.baseLength, s.length, s.removed, null, s.inserted);
+    }
+    stretches.release();
   }
 
   // The native text already holds this edit: (location, length) of the displayed text
@@ -102,8 +109,9 @@ export class NativeMirror {
 
   flush() {
     const native = this.native;
-    const listed = this.direct ?? this.changes.list();
-    const changes = native ? closeUp(this.editor.lines, listed) : listed;
+    const direct = this.direct;
+    const editor = this.editor;
+    const changes = direct !== null ? null : native ? closeUp(editor.lines, this.changes.list()) : this.changes.list();
     const restyle = this.restyle;
     const all = this.restyleAll;
     this.changes.clear();
@@ -111,28 +119,40 @@ export class NativeMirror {
     this.native = null;
     this.restyle = new Map();
     this.restyleAll = false;
-    const editor = this.editor;
-    const edits = [];
-    // Whether each change's replacement covers it whole: no line left untouched.
-    const whole = new Uint8Array(changes.length);
-    for (let c = 0; c < changes.length; c++) {
-      const change = changes[c];
+    const edits = new Replacements();
+    // The changes whose replacement does not cover them whole (or that need none), and the
+    // spans of those partial replacements.
+    const open = [];
+    const partial = [];
+    const add = (change) => {
       const edit = editOf(editor.lines, change);
-      if (!edit) continue;
-      edits.push(edit);
-      if (edit.location === change.start && edit.text.length === change.length) whole[c] = 1;
-      else edit.partial = true;
-    }
-    const untouched = this.#untouched(changes, edits, whole, native);
+      if (edit !== null) edits.add(edit.location, edit.length, edit.text, edit.size);
+      if (edit !== null && edit.location === change.start && edit.size === change.length) return;
+      open.push(change);
+      if (edit !== null) partial.push([edit.location, edit.location + edit.size]);
+    };
+    if (direct !== null) {
+      // Lines that only go or only come are replaced whole, read from the numbers.
+      for (let k = 0; k < direct.count; k++) {
+        const removedChars = direct.removedChars(k);
+        const insertedChars = direct.insertedChars(k);
+        if (insertedChars === 0) {
+          if (removedChars > 0) edits.add(direct.start(k), removedChars, '', 0);
+        } else if (removedChars === 0) edits.addLines(direct.start(k), direct.fresh, direct.freshFrom(k), direct.freshTo(k), insertedChars);
+        else add(direct.stretch(k));
+      }
+      direct.release();
+    } else for (const change of changes) add(change);
+    const untouched = this.#untouched(open, partial, native ? nativeSpan(native, edits) : null);
     if (editor.isForwardingNativeEdit) {
       for (const [item, branch] of restyle) if (this.queued.get(item) !== true) this.queued.set(item, branch);
       this.#queueLines(untouched);
       this.queuedAll ||= all;
     }
     const ranges = editor.isForwardingNativeEdit ? [] : this.#rangesOf(restyle, all, untouched);
-    if (edits.length === 0 && ranges.length === 0) return;
+    if (edits.count === 0 && ranges.length === 0) return;
     editor.pushToNative((proxy) => {
-      if (edits.length > 0) sendReplacements(proxy, edits);
+      if (edits.count > 0) edits.send(proxy);
       for (const range of ranges) proxy.invalidateRange(range);
     });
   }
@@ -174,12 +194,14 @@ export class NativeMirror {
   // The spans [start, end) of lines in changed stretches whose paragraphs neither a
   // replacement nor the native edit reset: their text is what the native side holds there,
   // their item or level may not be. A replacement or the native edit of [a, b) resets the
-  // paragraphs it overlaps and the one holding b.
-  #untouched(changes, edits, whole, native) {
+  // paragraphs it overlaps and the one holding b. `open`: the changes (in order) that a
+  // replacement of their own does not cover whole; `partial`: the spans of the replacements
+  // that cover part of one; `nativeAt`: the native edit's, or null.
+  #untouched(open, partial, nativeAt) {
+    if (open.length === 0) return [];
     const lines = this.editor.lines;
-    const reset = [];
-    for (const edit of edits) if (edit.partial) reset.push([edit.location, edit.location + edit.text.length]);
-    if (native) reset.push(nativeSpan(native, edits));
+    const reset = partial;
+    if (nativeAt !== null) reset.push(nativeAt);
     reset.sort((a, b) => a[0] - b[0]);
     // Lines [lineStart(a), lineEnd(b)) of each reset span.
     const covered = reset.map(([a, b]) => {
@@ -189,9 +211,7 @@ export class NativeMirror {
     });
     const spans = [];
     let k = 0;
-    for (let c = 0; c < changes.length; c++) {
-      if (whole[c] === 1) continue;
-      const change = changes[c];
+    for (const change of open) {
       let from = change.start;
       const to = change.start + change.length;
       while (k < covered.length && covered[k][1] <= from) k++;
@@ -248,13 +268,17 @@ function closeUp(lines, changes) {
   return out;
 }
 
+function replacement(location, length, text) {
+  return { location, length, text, size: text.length };
+}
+
 // The replacement that takes the native text of a change to the displayed one: the change
 // trimmed to what differs, or null when nothing does.
 function editOf(lines, change) {
   const { start, length, baseLength } = change;
   if (length === 0 || baseLength === 0) {
     if (length === 0 && baseLength === 0) return null;
-    return { location: start, length: baseLength, text: change.inserted ? joined(change.inserted) : textRange(lines, start, start + length) };
+    return replacement(start, baseLength, change.inserted ? joined(change.inserted) : textRange(lines, start, start + length));
   }
   if (length === baseLength && length >= SAME_LINES_FROM && sameLines(lines, change)) return null;
   const shown = change.inserted ? joined(change.inserted) : textRange(lines, start, start + length);
@@ -264,7 +288,7 @@ function editOf(lines, change) {
     const head = change.commonHead(shown, max);
     if (head === baseLength && head === shown.length) return null;
     const tail = change.commonTail(shown, max - head);
-    return { location: start + head, length: baseLength - head - tail, text: shown.slice(head, shown.length - tail) };
+    return replacement(start + head, baseLength - head - tail, shown.slice(head, shown.length - tail));
   }
   const old = change.base();
   if (old === shown) return null;
@@ -273,7 +297,7 @@ function editOf(lines, change) {
   while (head < max && old.charCodeAt(head) === shown.charCodeAt(head)) head++;
   let tail = 0;
   while (tail < max - head && old.charCodeAt(old.length - 1 - tail) === shown.charCodeAt(shown.length - 1 - tail)) tail++;
-  return { location: start + head, length: old.length - head - tail, text: shown.slice(head, shown.length - tail) };
+  return replacement(start + head, old.length - head - tail, shown.slice(head, shown.length - tail));
 }
 
 // From this many characters on, a change is first compared line by line (sameLines).
@@ -320,15 +344,18 @@ function sameLines(lines, change) {
   return same && chars === change.length && a === arrays.length;
 }
 
-// Where the native edit's text lies once the replacements are made: shifted by those
-// before it, moved to the start of one it lies in.
+// Where the native edit's text lies once the replacements (Replacements) are made: shifted by
+// those before it, moved to the start of one it lies in.
 function nativeSpan(native, edits) {
+  const triples = edits.triples;
   const map = (p) => {
     let shift = 0;
-    for (const edit of edits) {
-      const at = edit.location - shift; // where it starts in the native text before the replacements
-      if (p >= at + edit.length) shift += edit.text.length - edit.length;
-      else if (p > at) return edit.location;
+    for (let k = 0; k < 3 * edits.count; k += 3) {
+      const location = triples[k];
+      const length = triples[k + 1];
+      const at = location - shift; // where it starts in the native text before the replacements
+      if (p >= at + length) shift += triples[k + 2] - length;
+      else if (p > at) return location;
       else break;
     }
     return p + shift;
@@ -342,42 +369,81 @@ function nativeSpan(native, edits) {
 // (made flat, then read), megabytes faulted in page by page.
 const TEXT_PIECE = 16384;
 
-// All replacements in one crossing: (location, length, text length) triples as numbers
-// and their texts joined (in a few strings, cut between texts), so that the native side
-// converts two arguments, not two per replacement.
-function sendReplacements(proxy, edits) {
-  const triples = triplesFor(3 * edits.length);
-  const pieces = [];
-  let text = '';
-  let k = 0;
-  for (const edit of edits) {
-    triples[k++] = edit.location;
-    triples[k++] = edit.length;
-    triples[k++] = edit.text.length;
-    text += edit.text;
-    if (text.length >= TEXT_PIECE) {
-      pieces.push(text);
-      text = '';
+// The replacements of one batch, in ascending order, as they cross to the native side at once:
+// (location, length, text length) triples as numbers and their texts joined in a few strings
+// (cut between texts), so that the native side converts two arguments, not two per
+// replacement. A piece is joined from the list of its texts, a line's text and its "\n" apart:
+// a string built by concatenation would leave the engine an object per concatenation,
+// megabytes of garbage when a filter shows thousands of lines again.
+class Replacements {
+  constructor() {
+    this.triples = spareTriples;
+    this.count = 0;
+    this.pieces = [];
+    this.parts = []; // the texts of the piece under way
+    this.size = 0; // its characters
+  }
+
+  // (location, length) of the native text replaced by `text`.
+  add(location, length, text, size) {
+    this.#place(location, length, size);
+    if (size > 0) this.parts.push(text);
+    this.#cut();
+  }
+
+  // The lines nodes[from, to), `size` characters with their "\n"s, put at `location`.
+  addLines(location, nodes, from, to, size) {
+    this.#place(location, 0, size);
+    const parts = this.parts;
+    for (let n = from; n < to; n++) parts.push(nodes[n].text, '\n');
+    this.#cut();
+  }
+
+  #place(location, length, size) {
+    const k = 3 * this.count;
+    let triples = this.triples;
+    if (k + 3 > triples.length) {
+      triples = new Float64Array(Math.max(192, 2 * triples.length));
+      triples.set(this.triples);
+      this.triples = spareTriples = triples;
+    }
+    triples[k] = location;
+    triples[k + 1] = length;
+    triples[k + 2] = size;
+    this.count++;
+    this.size += size;
+  }
+
+  #cut() {
+    if (this.size < TEXT_PIECE) return;
+    this.pieces.push(joinedParts(this.parts));
+    this.size = 0;
+  }
+
+  send(proxy) {
+    const n = 3 * this.count;
+    const all = this.triples;
+    const triples = n < SPARE_TRIPLES_FROM ? all.slice(0, n) : all.length === n ? all : all.subarray(0, n);
+    if (this.pieces.length === 0) proxy.replaceCharactersInRangesWithStrings(triples, joinedParts(this.parts));
+    else {
+      if (this.parts.length > 0) this.pieces.push(joinedParts(this.parts));
+      proxy.replaceCharactersInRangesWithStrings(triples, this.pieces);
     }
   }
-  if (pieces.length === 0) proxy.replaceCharactersInRangesWithStrings(triples, text);
-  else {
-    if (text !== '') pieces.push(text);
-    proxy.replaceCharactersInRangesWithStrings(triples, pieces);
-  }
 }
 
-// The numbers of a large batch go in one array kept from batch to batch (the host copies them
-// out): a filter change on a large outline would otherwise fill fresh memory with them each
-// time. A small batch (a keystroke) takes an array of its own.
+// The texts of `parts` as one string; empties the list.
+function joinedParts(parts) {
+  const text = parts.length === 1 ? parts[0] : parts.join('');
+  parts.length = 0;
+  return text;
+}
+
+// The numbers of every batch are gathered in one array kept from batch to batch (the host
+// copies them out): a filter change on a large outline would otherwise fill fresh memory with
+// them each time. A small batch (a keystroke) sends a copy of its own.
 const SPARE_TRIPLES_FROM = 3 * 1024;
 let spareTriples = new Float64Array(0);
-
-function triplesFor(count) {
-  if (count < SPARE_TRIPLES_FROM) return new Float64Array(count);
-  if (spareTriples.length < count) spareTriples = new Float64Array(Math.max(count, 2 * spareTriples.length));
-  return spareTriples.length === count ? spareTriples : spareTriples.subarray(0, count);
-}
 
 function joined(nodes) {
   let text = '';
