@@ -93,9 +93,9 @@ let tagEnds = new Int32Array(16);
 let nameEnds = new Int32Array(16);
 let valueStarts = new Int32Array(16); // -1: a tag without a value
 let valueEnds = new Int32Array(16);
-let scannedBodyStart = 0;
-let scannedBodyEnd = 0;
-let scannedTailStart = 0;
+let bodyStartFound = 0;
+let bodyEndFound = 0;
+let tailStartFound = 0;
 
 function grow(array) {
   const larger = new Int32Array(array.length * 2);
@@ -192,14 +192,14 @@ export function scanLine(text, from, to, firstAt) {
     }
   }
   if (!isTask && bodyEnd > from && text.charCodeAt(bodyEnd - 1) === COLON) {
-    scannedBodyStart = from;
-    scannedBodyEnd = bodyEnd - 1;
-    scannedTailStart = bodyEnd;
+    bodyStartFound = from;
+    bodyEndFound = bodyEnd - 1;
+    tailStartFound = bodyEnd;
     return PROJECT_CODE;
   }
-  scannedBodyStart = bodyStart;
-  scannedBodyEnd = bodyEnd;
-  scannedTailStart = bodyEnd;
+  bodyStartFound = bodyStart;
+  bodyEndFound = bodyEnd;
+  tailStartFound = bodyEnd;
   return isTask ? TASK_CODE : NOTE_CODE;
 }
 
@@ -264,6 +264,23 @@ export function scannedTagCount() {
   return tagCount;
 }
 
+// Where the body of the line scanned last lies, and its k-th tag ("@name" or "@name(value)").
+export function scannedBodyStart() {
+  return bodyStartFound;
+}
+
+export function scannedBodyEnd() {
+  return bodyEndFound;
+}
+
+export function scannedTagStart(k) {
+  return tagStarts[k];
+}
+
+export function scannedTagEnd(k) {
+  return tagEnds[k];
+}
+
 export function scannedNameStart(k) {
   return tagStarts[k] + 1;
 }
@@ -285,9 +302,9 @@ export function scannedValueEnd(k) {
 // inside it go with one space beside them, so "call @bob today" reads "call today".
 export function queryTextIn(text, from, to, firstAt) {
   scanLine(text, from, to, firstAt);
-  let end = scannedBodyEnd;
+  let end = bodyEndFound;
   let out = '';
-  let at = scannedBodyStart;
+  let at = bodyStartFound;
   for (let k = 0; k < tagCount; k++) {
     if (tagStarts[k] < at || tagEnds[k] > end) continue;
     let tagEnd = tagEnds[k];
@@ -354,7 +371,7 @@ export function parseLine(text) {
       tags[k] = new Tag(text.slice(tagStarts[k] + 1, nameEnds[k]), value, tagStarts[k], tagEnds[k]);
     }
   }
-  return new LineInfo(type, scannedBodyStart, scannedBodyEnd, scannedTailStart, tags);
+  return new LineInfo(type, bodyStartFound, bodyEndFound, tailStartFound, tags);
 }
 
 // ---- Edits. Each answers the new line text.
@@ -408,7 +425,7 @@ export function withoutTag(text, info, name) {
   for (let k = tagCount - 1; k >= 0; k--) {
     const start = tagStarts[k] + 1;
     if (nameEnds[k] - start === name.length && holdsAt(line, name, start)) {
-      text = withoutRange(text, tagStarts[k], tagEnds[k], scannedBodyStart);
+      text = withoutRange(text, tagStarts[k], tagEnds[k], bodyStartFound);
     }
   }
   return text;

@@ -6,8 +6,8 @@ import { BOLD, ITALIC, toggleMarkup, clearingMarkup, applyEdits, mapOffset } fro
 import { reselectAfter, selectedLines } from './targets.js';
 import { parseLine } from '../../format/line.js';
 
-// The selected part of each selected line: { item, text, info, from, to } with line
-// offsets. In a selection, lines it only touches at an end are left out.
+// The selected part of each selected line: { item, text, from, to } with line offsets. In a
+// selection, lines it only touches at an end are left out.
 function selectedParts(editor) {
   const { location, length } = editor.selectionModel.range;
   const parts = [];
@@ -15,7 +15,7 @@ function selectedParts(editor) {
     const from = Math.max(location, start) - start;
     const to = Math.min(location + length, start + node.text.length) - start;
     if (length > 0 && from >= to) return;
-    parts.push({ item: node.item, text: node.text, info: node.item.lineInfo, from, to });
+    parts.push({ item: node.item, text: node.text, from, to });
   });
   return parts;
 }

@@ -6,7 +6,9 @@
 // deletion { at, remove }. mapOffset carries a place in the line through them.
 
 import { boldSpans, italicSpans } from '../emphasis.js';
-import { isSpaceCode, parseLine } from '../../format/line.js';
+import {
+  isSpaceCode, parseLine, scanLine, scannedBodyStart, scannedBodyEnd, scannedTagCount, scannedTagStart, scannedTagEnd,
+} from '../../format/line.js';
 
 export const BOLD = 'bold';
 export const ITALIC = 'italic';
@@ -96,24 +98,36 @@ function removal(span) {
 // The stretch of a line a markup command works on: the selected part of the body, trimmed
 // of spaces, or the word at a caret (an empty stretch at the caret when there is none).
 // Markup right before "@" would end a tag, so a stretch never starts or ends inside one.
-function stretchOf(text, info, from, to) {
+// Answers { s, e, clear } (clear: no mark put at either end would stand beside a tag, see
+// besideTag), or null. The line is read in the scanner's scratch (scanLine): a selection of
+// every line of a large outline makes no line's tags into objects.
+function stretchOf(text, from, to) {
+  scanLine(text, 0, text.length);
+  const tags = scannedTagCount();
   let s;
   let e;
   if (from === to) {
     [s, e] = wordAt(text, from) ?? [from, from];
-    if (s < info.bodyStart || e > info.bodyEnd) return null;
-    for (const tag of info.tags) if (s === e ? s >= tag.start && s < tag.end : s < tag.end && e > tag.start) return null;
-    return { s, e };
+    if (s < scannedBodyStart() || e > scannedBodyEnd()) return null;
+    for (let k = 0; k < tags; k++) {
+      const start = scannedTagStart(k);
+      const end = scannedTagEnd(k);
+      if (s === e ? s >= start && s < end : s < end && e > start) return null;
+    }
+  } else {
+    s = Math.max(from, scannedBodyStart());
+    e = Math.min(to, scannedBodyEnd());
+    for (let k = 0; k < tags; k++) {
+      const start = scannedTagStart(k);
+      const end = scannedTagEnd(k);
+      if (s >= start && s < end) s = end;
+      if (e > start && e < end) e = end;
+    }
+    while (s < e && isSpaceCode(text.charCodeAt(s))) s++;
+    while (e > s && isSpaceCode(text.charCodeAt(e - 1))) e--;
+    if (s >= e) return null;
   }
-  s = Math.max(from, info.bodyStart);
-  e = Math.min(to, info.bodyEnd);
-  for (const tag of info.tags) {
-    if (s >= tag.start && s < tag.end) s = tag.end;
-    if (e > tag.start && e < tag.end) e = tag.end;
-  }
-  while (s < e && isSpaceCode(text.charCodeAt(s))) s++;
-  while (e > s && isSpaceCode(text.charCodeAt(e - 1))) e--;
-  return s < e ? { s, e } : null;
+  return { s, e, clear: !besideTag(text, tags, s) && !besideTag(text, tags, e) };
 }
 
 function containing(spans, { s, e }) {
@@ -122,16 +136,14 @@ function containing(spans, { s, e }) {
 
 // Edits that put markup of `kind` around [s, e), or null when the result would not read
 // as intended (the stretch not marked up, or a tag, the line type or other markup lost).
-function wrapping(text, info, { s, e }, kind, spans) {
+function wrapping(text, { s, e, clear }, kind, spans) {
   const mark = MARKS[kind];
   if (s === e) return [insertion(s, mark, true), insertion(s, mark)];
   // In a line without marks or line terminators, "**" around a stretch of the body that
   // starts and ends with no space is one bold span, and the type (set by "- " and a last ":",
   // outside the body) stays. The tags stay too when neither mark goes beside a tag: nothing
   // to check. Most lines of a selection over many are such lines.
-  if (kind === BOLD && !MARKS_OR_BREAKS.test(text) && !besideTag(text, info.tags, s) && !besideTag(text, info.tags, e)) {
-    return [insertion(s, mark, true), insertion(e, mark)];
-  }
+  if (kind === BOLD && clear && !MARKS_OR_BREAKS.test(text)) return [insertion(s, mark, true), insertion(e, mark)];
   if (kind === ITALIC) {
     // "_" only marks up whole words.
     while (s > 0 && WORD.test(text[s - 1])) s--;
@@ -162,19 +174,20 @@ function wrapping(text, info, { s, e }, kind, spans) {
   const end = mapOffset(edits, e) + mark.length;
   if (!markupSpans(result, kind).some((m) => m.start === start && m.end === end)) return null;
   if (markupSpans(result, other).length < otherSpans.length) return null;
+  const info = parseLine(text);
   const after = parseLine(result);
   if (after.type !== info.type || !sameTags(after.tags, info.tags)) return null;
   return edits;
 }
 
-// Whether a mark put in at p could change a tag: next to an "@" (before it, it would end the
-// tag; after it, it would start the name), right after a tag (it would run on from the tag's
-// name, or stand between a name and a "(") or after a backslash (it would part an escape, and
-// a ")" after it could end a value).
+// Whether a mark put in at p could change a tag of the line scanned last (`tags` of them):
+// next to an "@" (before it, it would end the tag; after it, it would start the name), right
+// after a tag (it would run on from the tag's name, or stand between a name and a "(") or
+// after a backslash (it would part an escape, and a ")" after it could end a value).
 function besideTag(text, tags, p) {
   const before = text.charCodeAt(p - 1);
   if (text.charCodeAt(p) === AT || before === AT || before === BACKSLASH) return true;
-  for (let k = 0; k < tags.length; k++) if (tags[k].end === p) return true;
+  for (let k = 0; k < tags; k++) if (scannedTagEnd(k) === p) return true;
   return false;
 }
 
@@ -184,21 +197,21 @@ function sameTags(a, b) {
   return true;
 }
 
-// Toggles markup of `kind` over lines [{ text, info, from, to }] (from..to: the selected
-// part; equal for a caret). When every line's stretch is inside such markup, the markup
-// goes; else the stretches without it get it. Answers the edits of each line (null: none).
+// Toggles markup of `kind` over lines [{ text, from, to }] (from..to: the selected part;
+// equal for a caret). When every line's stretch is inside such markup, the markup goes; else
+// the stretches without it get it. Answers the edits of each line (null: none).
 export function toggleMarkup(lines, kind) {
-  const found = lines.map(({ text, info, from, to }) => {
-    const stretch = stretchOf(text, info, from, to);
+  const found = lines.map(({ text, from, to }) => {
+    const stretch = stretchOf(text, from, to);
     if (!stretch) return null;
     const spans = markupSpans(text, kind);
-    return { text, info, stretch, spans, inside: containing(spans, stretch) };
+    return { text, stretch, spans, inside: containing(spans, stretch) };
   });
   const present = found.filter(Boolean);
   if (present.length > 0 && present.every((f) => f.inside)) {
     return found.map((f) => f && removal(f.inside));
   }
-  return found.map((f) => f && !f.inside ? wrapping(f.text, f.info, f.stretch, kind, f.spans) : null);
+  return found.map((f) => f && !f.inside ? wrapping(f.text, f.stretch, kind, f.spans) : null);
 }
 
 // Edits that remove all bold and italic markup touching the selected part of a line (at a
