@@ -1,6 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Outline } from '../src/outline/index.js';
+import { Item } from '../src/outline/item.js';
 import { ItemSet } from '../src/outline/item-set.js';
 import { evaluateItemPath } from '../src/itempath/itempath.js';
 import { parseLine } from '../src/format/line.js';
@@ -155,5 +156,35 @@ test('an item set holds exactly its items, of the document rows, other rows and 
     for (const item of [...rowItems, ...otherItems, ...made]) assert.equal(set.has(item), inSet.has(item), `${count}: ${item.text}`);
     assert.equal(set.has(null), false);
     assert.equal(set.has(outline.root), false);
+  }
+});
+
+// Whether an item is in its outline, as a walk up its parents finds it (each parent made).
+const walkedInOutline = Object.getOwnPropertyDescriptor(Item.prototype, 'isInOutline').get;
+
+test('an item read from a line knows whether it is in its outline, whether its ancestors were made or not', () => {
+  for (let seed = 1; seed <= 60; seed++) {
+    const r = generator(seed);
+    const outline = new Outline();
+    outline.replaceContentsWithSerialization(randomText(r, 20 + r.int(30)));
+    const rows = outline._rows;
+    const log = [];
+    for (let n = 0; n < 25; n++) {
+      const a = rows.item(1 + r.int(rows.count));
+      const b = rows.item(1 + r.int(rows.count));
+      switch (r.int(6)) {
+        case 0: a.removeFromParent(); log.push(`remove ${a._row}`); break;
+        case 1: if (!a.isAncestorOf(b) && a !== b) outline.moveBranches([a], b, null); log.push(`move ${a._row} into ${b._row}`); break;
+        case 2: outline.undo(); log.push('undo'); break;
+        case 3: outline.redo(); log.push('redo'); break;
+        case 4: b.appendChildren([outline.createItem('new')]); log.push(`append to ${b._row}`); break;
+        default: log.push('none');
+      }
+      // Asked first of lines whose item or ancestors are not made yet, then walked.
+      const sample = Array.from({ length: 8 }, () => 1 + r.int(rows.count));
+      const fast = sample.map((row) => rows.item(row).isInOutline);
+      const walked = sample.map((row) => walkedInOutline.call(rows.item(row)));
+      assert.deepEqual(fast, walked, `seed ${seed}: ${log.join(', ')}: rows ${sample}`);
+    }
   }
 });

@@ -356,6 +356,27 @@ RowItem.prototype = Object.create(Item.prototype, {
       }
     },
   },
+  // Up the rows while each line's parent is still its row's: no item is made on the way.
+  isInOutline: {
+    get() {
+      const rows = this._rows;
+      const root = this._outline.root;
+      let r = this._row;
+      let item = this;
+      while (item === undefined || item._parentF === undefined) {
+        const p = rows.parents[r];
+        if (p === 0) {
+          item = rows.holder;
+          break;
+        }
+        r = p;
+        item = rows.madeItem(r);
+      }
+      if (item === null) return false;
+      while (item._parent) item = item._parent;
+      return item === root;
+    },
+  },
   _parent: {
     get() {
       const parent = this._parentF;
