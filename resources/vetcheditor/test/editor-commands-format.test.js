@@ -116,7 +116,7 @@ test('bold put around any stretch of a line without marks reads as one bold span
     const info = parseLine(text);
     const from = Math.floor(next() * (text.length + 1));
     const to = next() < 0.3 ? from : from + Math.floor(next() * (text.length + 1 - from));
-    const [edits] = toggleMarkup([{ text, info, from, to }], 'bold');
+    const [edits] = toggleMarkup([{ text, from, to }], 'bold');
     if (!edits || edits[0].at === edits[1].at) continue; // an empty pair at a caret, to type into
     const result = applyEdits(text, edits);
     const where = `seed ${seed}: ${JSON.stringify(text)} ${from}-${to} → ${JSON.stringify(result)}`;
