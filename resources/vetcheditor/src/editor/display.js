@@ -30,7 +30,11 @@ export class Display {
     this.filterState = null; // what the filter showed and hid when set, or null without one
     this.rebuilding = null; // the rebuild under way (LineList#rebuild), which keeps unchanged lines
     // Raised by every change of what a line's style element is made of (lines, folds, the
-    // filter, the outline): style elements checked at the same version are current.
+    // filter, the outline): style elements checked at the same version are current. Text
+    // changes of shown lines raise it only when they change the attributes of an item with
+    // children (whose elements nest in its element); else the elements they change are
+    // forgotten one by one (applyChanges), so that a keystroke does not have every ancestor
+    // of the lines asked for checked again, however deep they nest.
     this.version = 0;
   }
 
@@ -251,8 +255,8 @@ export class Display {
   // Removals go first, by the lines they had; insertions then place each inserted branch
   // after the shown branch of its nearest shown previous sibling; text changes last.
   applyChanges(changes) {
-    this.version++;
     const lines = this.lines;
+    if (!changes.every((change) => change.type === 'text' && lines.nodeOf(change.item) !== undefined)) this.version++;
     const mirror = this.editor.mirror;
     this.#removeBranches(changes);
     for (const change of changes) {
@@ -297,7 +301,10 @@ export class Display {
       const node = lines.nodeOf(item);
       if (!node || node.text === item._text) continue;
       edited.push(item);
-      if (this.editor.styles.forgetIfAttributesChanged(item) && item._first) mirror.invalidate(item, true);
+      if (this.editor.styles.forgetIfAttributesChanged(item) && item._first) {
+        this.version++;
+        mirror.invalidate(item, true);
+      }
     }
     lines.setTexts(edited);
     if (this.#aboveChanged(changes)) mirror.invalidateAll();
