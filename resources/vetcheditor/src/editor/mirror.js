@@ -126,10 +126,14 @@ export class NativeMirror {
     const partial = [];
     const add = (change) => {
       const edit = editOf(editor.lines, change);
-      if (edit !== null) edits.add(edit.location, edit.length, edit.text, edit.size);
-      if (edit !== null && edit.location === change.start && edit.size === change.length) return;
+      if (edit === null) {
+        open.push(change);
+        return;
+      }
+      edits.add(edit.location, edit.length, edit.text, edit.size);
+      if (edit.location === change.start && edit.size === change.length) return;
       open.push(change);
-      if (edit !== null) partial.push([edit.location, edit.location + edit.size]);
+      partial.push([edit.location, edit.location + edit.size]);
     };
     if (direct !== null) {
       // Lines that only go or only come are replaced whole, read from the numbers.
