@@ -130,10 +130,10 @@ export class NativeMirror {
         open.push(change);
         return;
       }
-      edits.add(edit.location, edit.length, edit.text, edit.size);
-      if (edit.location === change.start && edit.size === change.length) return;
+      edits.add(edit.location, edit.length, edit.text);
+      if (edit.location === change.start && edit.text.length === change.length) return;
       open.push(change);
-      partial.push([edit.location, edit.location + edit.size]);
+      partial.push([edit.location, edit.location + edit.text.length]);
     };
     if (direct !== null) {
       // Lines that only go or only come are replaced whole, read from the numbers.
@@ -141,7 +141,7 @@ export class NativeMirror {
         const removedChars = direct.removedChars(k);
         const insertedChars = direct.insertedChars(k);
         if (insertedChars === 0) {
-          if (removedChars > 0) edits.add(direct.start(k), removedChars, '', 0);
+          if (removedChars > 0) edits.add(direct.start(k), removedChars, '');
         } else if (removedChars === 0) edits.addLines(direct.start(k), direct.fresh, direct.freshFrom(k), direct.freshTo(k), insertedChars);
         else add(direct.stretch(k));
       }
@@ -272,17 +272,13 @@ function closeUp(lines, changes) {
   return out;
 }
 
-function replacement(location, length, text) {
-  return { location, length, text, size: text.length };
-}
-
 // The replacement that takes the native text of a change to the displayed one: the change
 // trimmed to what differs, or null when nothing does.
 function editOf(lines, change) {
   const { start, length, baseLength } = change;
   if (length === 0 || baseLength === 0) {
     if (length === 0 && baseLength === 0) return null;
-    return replacement(start, baseLength, change.inserted ? joined(change.inserted) : textRange(lines, start, start + length));
+    return { location: start, length: baseLength, text: change.inserted ? joined(change.inserted) : textRange(lines, start, start + length) };
   }
   if (length === baseLength && length >= SAME_LINES_FROM && sameLines(lines, change)) return null;
   const shown = change.inserted ? joined(change.inserted) : textRange(lines, start, start + length);
@@ -292,7 +288,7 @@ function editOf(lines, change) {
     const head = change.commonHead(shown, max);
     if (head === baseLength && head === shown.length) return null;
     const tail = change.commonTail(shown, max - head);
-    return replacement(start + head, baseLength - head - tail, shown.slice(head, shown.length - tail));
+    return { location: start + head, length: baseLength - head - tail, text: shown.slice(head, shown.length - tail) };
   }
   const old = change.base();
   if (old === shown) return null;
@@ -301,7 +297,7 @@ function editOf(lines, change) {
   while (head < max && old.charCodeAt(head) === shown.charCodeAt(head)) head++;
   let tail = 0;
   while (tail < max - head && old.charCodeAt(old.length - 1 - tail) === shown.charCodeAt(shown.length - 1 - tail)) tail++;
-  return replacement(start + head, old.length - head - tail, shown.slice(head, shown.length - tail));
+  return { location: start + head, length: old.length - head - tail, text: shown.slice(head, shown.length - tail) };
 }
 
 // From this many characters on, a change is first compared line by line (sameLines).
@@ -389,9 +385,9 @@ class Replacements {
   }
 
   // (location, length) of the native text replaced by `text`.
-  add(location, length, text, size) {
-    this.#place(location, length, size);
-    if (size > 0) this.parts.push(text);
+  add(location, length, text) {
+    this.#place(location, length, text.length);
+    if (text.length > 0) this.parts.push(text);
     this.#cut();
   }
 
