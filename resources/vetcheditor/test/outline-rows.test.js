@@ -114,6 +114,9 @@ test('tag values read from the rows are those of the whole line', () => {
     '@due(1)', '- @due(2) @done', 'x @due', 'x @due. y', 'x@due(3)', 'x @duedate(4) @due(5)', '@duedate @due(6)',
     '@p(see @due(7)) @due(8)', '@p(see @due(9)', '@due(a\\)b) @due(10)', '@due(unterminated', 'a @due(11):',
     '\t- deep @due(12)', 'email@due.com @due(13)', '@due(14)@due(15)', '@due\u00a0(16)',
+    // A value before: closed (with a "(" in it, or by a ")" after an escaped backslash), or
+    // holding the first "@due", kept open by an escaped ")" or with a "(" in it.
+    '@p(a (b @due(24)) @due(25)', '@p(x) @due(17)', '@p(x\\\\) @due(18)', '@p(x\\) @due(19)) @due(20)', '@p(a(b) @due(21)', 'a (b) @due(22)', '(@due(23))',
   ];
   const outline = new Outline();
   outline.replaceContentsWithSerialization(`${lines.join('\n')}\n`);
@@ -122,6 +125,30 @@ test('tag values read from the rows are those of the whole line', () => {
     const expected = parseLine(line.replace(/^\t+/, '')).findTag('due')?.value ?? null;
     assert.equal(column.get(k + 1), expected, JSON.stringify(line));
   });
+});
+
+test('tags read together in one pass get the columns each gets alone', () => {
+  // Names that begin alike, one a prefix of another, in lines where one holds the other.
+  const lines = [
+    '- a @due(1) @done(2)', '- @done @due(3)', '@do(x) @done(4) @d', '@d(@due(5)) @due(6)', 'x@done @do', '@dues(7) @due',
+    '@due(a\\) @done(8)) @done(9)', '', 'plain', '\t@d(1)@d(2) @d(3)',
+  ];
+  const text = `${lines.join('\n')}\n`;
+  const names = ['due', 'done', 'do', 'd', 'none'];
+  const together = new Outline();
+  together.replaceContentsWithSerialization(text);
+  together._rows.readTagColumns([...names, 'due']);
+  for (const name of names) {
+    const alone = new Outline();
+    alone.replaceContentsWithSerialization(text);
+    const column = together._rows.tagColumn(name);
+    lines.forEach((line, k) => {
+      const expected = parseLine(line.replace(/^\t+/, '')).findTag(name)?.value ?? null;
+      assert.equal(column.get(k + 1), expected, `${name} of ${JSON.stringify(line)}`);
+      assert.equal(alone._rows.tagColumn(name).get(k + 1), expected, `${name} of ${JSON.stringify(line)} alone`);
+    });
+  }
+  assert.equal(together._rows.tagNames.length, names.length);
 });
 
 test('a tag column keeps every value of a tag with tens of thousands of them, escaped or not', () => {

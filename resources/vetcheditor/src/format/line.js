@@ -213,17 +213,31 @@ export function scannedTag(text, name) {
   return -1;
 }
 
-// The tag `name` of the line text[from, to) as scanLine and scannedTag find it, given an "@name"
-// at `at` in the line: its number in the scratch, or -1. When no "@" comes before `at` on the
-// line and a tag starts there, no value can hold it and it is the line's first tag: only that
-// tag is read (a query reading one tag of many lines scans a tag, not the whole line).
+// The tag `name` of the line text[from, to) as scanLine and scannedTag find it, given the first
+// "@name" of the line at `at`: its number in the scratch, or -1. When a tag can start there
+// and no value holds it, it is the first tag of that name (one before would hold "@name"
+// before `at`): only that tag is read, into the scratch's first place (a query reading one tag
+// of many lines scans a tag, not the whole line).
 export function scanLineForTag(text, from, to, at, name) {
-  if ((at === from || isSpaceCode(text.charCodeAt(at - 1))) && text.indexOf('@', from) === at) {
+  if ((at === from || isSpaceCode(text.charCodeAt(at - 1))) && outsideValues(text, from, at)) {
     tagCount = 0;
     if (scanTag(text, at, to, to) !== -1 && scannedTag(text, name) === 0) return 0;
   }
   scanLine(text, from, to);
   return scannedTag(text, name);
+}
+
+// Whether no value of a tag in text[from, at) can reach `at`: the last parenthesis before it is
+// a ")" that ends any value open there (one without a backslash before it, which no escape
+// takes), or there is none. A "(" last, or a ")" after a backslash, may leave a value open:
+// then the caller scans the line.
+function outsideValues(text, from, at) {
+  for (let i = at - 1; i >= from; i--) {
+    const c = text.charCodeAt(i);
+    if (c === CLOSE) return i === from || text.charCodeAt(i - 1) !== BACKSLASH;
+    if (c === OPEN) return false;
+  }
+  return true;
 }
 
 // The first tag `name` of a whole line, as LineInfo#findTag finds it, but in the scratch: its

@@ -34,6 +34,21 @@ function snapshotOf(outline) {
   return snapshot;
 }
 
+// The names of the tags a parsed query reads, each once (the tree walked without recursion: a
+// query can chain thousands of steps).
+function tagNamesOf(query) {
+  const names = [];
+  const work = [query];
+  while (work.length > 0) {
+    const node = work.pop();
+    if (node === null || typeof node !== 'object') continue;
+    const tag = node.attribute?.tag;
+    if (typeof tag === 'string' && !names.includes(tag)) names.push(tag);
+    for (const key in node) work.push(node[key]);
+  }
+  return names;
+}
+
 function failed(offset, message) {
   const items = [];
   items.error = { location: { start: { offset } }, message };
@@ -80,6 +95,8 @@ function run(outline, pathText, contextItem, options, always) {
     if (error) return fail(error.location.start.offset, error.message);
     if (!query) return { positions: [], snapshot, error: undefined };
     snapshot ??= snapshotOf(outline);
+    // The tags the query names are read from the text together, before the terms ask for them.
+    if (snapshot.rows !== null) snapshot.rows.readTagColumns(query.tagNames ??= tagNamesOf(query));
     const start = contextItem == null || contextItem === outline.root ? 0 : snapshot.indexOf(contextItem);
     if (start < 0) return fail(0, 'The context item is not in this outline');
     const now = options?.now instanceof Date ? options.now : new Date();

@@ -155,14 +155,13 @@ function compileTerm(expr, env) {
       return (i) => read(i) !== null;
     }
     case 'compare': {
-      const read = attributeReader(expr.attribute, env.snapshot);
       const make = 'l' in expr.modifiers ? listTest : scalarTest;
       const test = make(expr.relation, expr.modifiers, expr.value, env);
       // An item without the attribute satisfies no comparison, "!=" included.
-      return (i) => {
-        const value = read(i);
-        return value !== undefined && value !== null && test(String(value));
-      };
+      const holds = (value) => value !== undefined && value !== null && test(String(value));
+      if (!expr.attribute.builtin) return env.snapshot.tagTest(expr.attribute.tag, holds);
+      const read = attributeReader(expr.attribute, env.snapshot);
+      return (i) => holds(read(i));
     }
     default:
       throw new Error(`unknown predicate ${expr.kind}`);

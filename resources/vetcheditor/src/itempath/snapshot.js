@@ -212,6 +212,25 @@ export class Snapshot {
     };
   }
 
+  // (i) → whether `holds` of the tag's value at position i (null when the item lacks it). The
+  // rows of a column share their values: it is asked once per value, not once per row (a
+  // large outline holds thousands of lines due on the same few hundred days).
+  tagTest(name, holds) {
+    const { rows } = this;
+    const fromItem = (i) => holds(this.item(i).lineInfo.findTag(name)?.value ?? null);
+    if (rows === null) return fromItem;
+    const column = rows.tagColumn(name);
+    const verdicts = column.verdicts(); // per value: 0 not asked yet, 1 holds, 2 does not
+    return (i) => {
+      const r = this.valueRow(i);
+      if (r < 0) return fromItem(i);
+      const k = column.indexes[r];
+      let verdict = verdicts[k];
+      if (verdict === 0) verdicts[k] = verdict = holds(column.values[k]) ? 1 : 2;
+      return verdict === 1;
+    };
+  }
+
   type(i) {
     const r = this.valueRow(i);
     return r >= 0 ? typeOfCode(this.rows.typeCode(r)) : this.item(i).type;

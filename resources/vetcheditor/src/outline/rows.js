@@ -198,24 +198,45 @@ export class Rows {
   // row → value of the tag (null: the line has none). All rows' values of a tag are read at
   // once, from the places of "@name" in the text: a tag's lines cost, not every line.
   tagColumn(name) {
-    const k = this.tagNames.indexOf(name);
-    if (k >= 0) return this.tagColumns[k];
-    const values = new TagValues(this.count + 1);
-    const { text, starts, ends, count } = this;
-    const needle = `@${name}`;
-    let row = 1;
-    for (let at = text.indexOf(needle); at !== -1; at = text.indexOf(needle, at + 1)) {
-      while (row <= count && ends[row] <= at) row++;
-      if (row > count) break;
-      if (at < starts[row] || values.get(row) !== undefined) continue;
-      const tag = scanLineForTag(text, starts[row], ends[row], at, name);
-      if (tag >= 0) values.setSlice(row, text, scannedValueStart(tag), scannedValueEnd(tag));
-      else values.set(row, null);
+    let k = this.tagNames.indexOf(name);
+    if (k < 0) {
+      this.readTagColumns([name]);
+      k = this.tagNames.length - 1;
     }
-    values.complete();
-    this.tagNames.push(name);
-    this.tagColumns.push(values);
-    return values;
+    return this.tagColumns[k];
+  }
+
+  // Reads the columns of the tags named that are not read yet, in one pass over the text (a
+  // query on two tags reads it once): over the places of "@name" for one name, of "@" for
+  // several. On each row, the first "@name" of each name tells its value (scanLineForTag).
+  readTagColumns(names) {
+    const wanted = [];
+    for (const name of names) if (name.length > 0 && !this.tagNames.includes(name) && !wanted.includes(name)) wanted.push(name);
+    const n = wanted.length;
+    if (n === 0) return;
+    const columns = wanted.map(() => new TagValues(this.count + 1));
+    const firsts = Int32Array.from(wanted, (name) => name.charCodeAt(0));
+    const { text, starts, ends, count } = this;
+    const needle = n === 1 ? `@${wanted[0]}` : '@';
+    let row = 1;
+    scan: for (let at = text.indexOf(needle); at !== -1; at = text.indexOf(needle, at + 1)) {
+      const first = text.charCodeAt(at + 1);
+      for (let k = 0; k < n; k++) {
+        if (firsts[k] !== first || (n > 1 && !text.startsWith(wanted[k], at + 1))) continue;
+        while (row <= count && ends[row] <= at) row++;
+        if (row > count) break scan;
+        const values = columns[k];
+        if (at < starts[row] || values.get(row) !== undefined) continue;
+        const tag = scanLineForTag(text, starts[row], ends[row], at, wanted[k]);
+        if (tag >= 0) values.setSlice(row, text, scannedValueStart(tag), scannedValueEnd(tag));
+        else values.set(row, null);
+      }
+    }
+    for (let k = 0; k < n; k++) {
+      columns[k].complete();
+      this.tagNames.push(wanted[k]);
+      this.tagColumns.push(columns[k]);
+    }
   }
 
   tagValue(r, name) {
@@ -244,6 +265,12 @@ export class RowValues {
   // Every row's value is set: the rows left unset have none.
   complete() {
     this.values[0] = null;
+  }
+
+  // A byte per value, zeroed, for a caller to keep an answer per value in (values[indexes[r]]
+  // is row r's): only for a complete list, whose values stay as they are.
+  verdicts() {
+    return new Uint8Array(this.values.length);
   }
 
   set(r, value) {
