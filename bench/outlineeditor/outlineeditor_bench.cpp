@@ -16,6 +16,9 @@
 //   BM_FilterClear/N              the filter "re" cleared
 //   BM_SelectAllToggleDone/N      everything selected, then done toggled
 //   BM_SelectAllToggleBold/N      everything selected, then bold toggled
+//   BM_SelectAllToggleBoldOff/N   the same, then everything selected again and bold toggled
+//                                 off (only that is timed): the lines hold marks to read, and
+//                                 the undo history the first toggle's changes
 //   BM_RestoreFoldedProjects/N    an outline of N lines, 40% of them projects with children, all
 //                                 folded by a restorable state read before
 //
@@ -223,8 +226,9 @@ void BM_FilterClear(benchmark::State& state)
 }
 BENCHMARK(BM_FilterClear)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(9);
 
-// Everything selected, then one command over every line.
-void selectAllThen(benchmark::State& state, const QString& command)
+// Everything selected, then one command over every line (after `untimed` times the same,
+// everything selected again each time).
+void selectAllThen(benchmark::State& state, const QString& command, int untimed = 0)
 {
     const QString text = OutlineGenerator(11).generate(int(state.range(0)));
     FirstAndRest times;
@@ -233,6 +237,11 @@ void selectAllThen(benchmark::State& state, const QString& command)
         {
             ShownEditor shown(openEditor(text));
             shown.screen();
+            for (int i = 0; i < untimed; ++i) {
+                shown.editor().setSelectedRange(TextRange(0, shown.storage().length()));
+                shown.editor().performCommand(command);
+                shown.screen();
+            }
             shown.editor().setSelectedRange(TextRange(0, shown.storage().length()));
             state.ResumeTiming();
             times.start();
@@ -257,6 +266,12 @@ void BM_SelectAllToggleBold(benchmark::State& state)
     selectAllThen(state, QStringLiteral("outline-editor:toggle-bold"));
 }
 BENCHMARK(BM_SelectAllToggleBold)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(7);
+
+void BM_SelectAllToggleBoldOff(benchmark::State& state)
+{
+    selectAllThen(state, QStringLiteral("outline-editor:toggle-bold"), 1);
+}
+BENCHMARK(BM_SelectAllToggleBoldOff)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 // `count` lines: projects holding one or two tasks.
 QString projects(int count)

@@ -50,30 +50,51 @@ function nextOf(text, mark) {
   };
 }
 
+const LINE_TERMINATOR = /[\n\r\u2028\u2029]/;
+
 // The line terminators' search; a line that has none (nearly every line) never looks again.
 function stopFinder(text) {
   const n = text.length;
-  if (!/[\n\r\u2028\u2029]/.test(text)) return () => n;
+  if (!LINE_TERMINATOR.test(text)) return () => n;
   return finder(n, (i) => LINE_TERMINATORS.has(text.charCodeAt(i)));
 }
 
+// Where bold markup can close: a "**" at e after a character that is no space.
+function boldClosesAt(text, e) {
+  return e > 0 && text.charCodeAt(e) === 42 && text.charCodeAt(e + 1) === 42 && !isSpace(text.charCodeAt(e - 1));
+}
+
+// The first place ≥ x where bold closes (n when none).
+function boldCloseFrom(text, n, x) {
+  let i = text.indexOf('**', x);
+  while (i !== -1 && !boldClosesAt(text, i)) i = text.indexOf('**', i + 1);
+  return i === -1 ? n : i;
+}
+
+// The search for closing marks is the finder above written out: a command over every line
+// of a large outline reads the bold of each, and closures made per line were most of what
+// that cost, and of what it left to collect.
 export function boldSpans(text) {
   const spans = [];
   const n = text.length;
-  if (text.indexOf('**') === -1) return spans;
-  const star = (i) => text.charCodeAt(i) === 42;
-  // A closing "**" at e follows a character that is no space.
-  const closes = (e) => e > 0 && star(e) && star(e + 1) && !isSpace(text.charCodeAt(e - 1));
-  const close = finder(n, closes, nextOf(text, '**'));
-  const stop = stopFinder(text);
+  let s = text.indexOf('**');
+  if (s === -1) return spans;
+  const stop = LINE_TERMINATOR.test(text) ? stopFinder(text) : null;
+  let closeFrom = 0; // the last search for a closing mark: where it started, and what it found
+  let closeFound = -1;
   // Openings are looked for with indexOf: most lines hold few marks.
-  for (let s = text.indexOf('**'); s !== -1 && s + 4 <= n; s = text.indexOf('**', s)) {
+  for (; s !== -1 && s + 4 <= n; s = text.indexOf('**', s)) {
     if (isSpace(text.charCodeAt(s + 2))) {
       s++;
       continue;
     }
-    let e = close(Math.min(s + 4, n));
-    if (e >= n || stop(s + 2) < e) e = closes(s + 3) ? s + 3 : -1;
+    const x = Math.min(s + 4, n);
+    if (!(x >= closeFrom && x <= closeFound)) {
+      closeFound = boldCloseFrom(text, n, x);
+      closeFrom = x;
+    }
+    let e = closeFound;
+    if (e >= n || (stop !== null && stop(s + 2) < e)) e = boldClosesAt(text, s + 3) ? s + 3 : -1;
     if (e < 0) {
       s++;
       continue;

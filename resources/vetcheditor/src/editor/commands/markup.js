@@ -25,10 +25,20 @@ const NO_SPANS = Object.freeze([]); // a line without a mark of the kind (most l
 export function markupSpans(text, kind) {
   if (kind === BOLD) {
     if (text.indexOf('**') === -1) return NO_SPANS;
-    return boldSpans(text).map(({ start, end }) => ({ start, end, open: 2, close: 2 }));
+    return withMarks(boldSpans(text), 2);
   }
   if (text.indexOf('_') === -1) return NO_SPANS;
-  return italicSpans(text).map(({ start, end }) => ({ start, end, open: 1, close: 1 }));
+  return withMarks(italicSpans(text), 1);
+}
+
+// The spans, each given the length of its marks (in place: a command over every line of a
+// large outline reads the spans of each).
+function withMarks(spans, length) {
+  for (let k = 0; k < spans.length; k++) {
+    spans[k].open = length;
+    spans[k].close = length;
+  }
+  return spans;
 }
 
 function isWordAt(text, i) {
@@ -131,7 +141,8 @@ function stretchOf(text, from, to) {
 }
 
 function containing(spans, { s, e }) {
-  return spans.find((m) => (s === e ? m.start < s && s < m.end : m.start <= s && e <= m.end));
+  for (const m of spans) if (s === e ? m.start < s && s < m.end : m.start <= s && e <= m.end) return m;
+  return undefined;
 }
 
 // Edits that put markup of `kind` around [s, e), or null when the result would not read
