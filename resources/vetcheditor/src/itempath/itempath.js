@@ -154,16 +154,19 @@ export const ItemPath = {
   // Runs the kinds of query a person starts with (due and not done, a type, a tag's value,
   // words) over a made-up outline of `count` lines, so that the engine has compiled the
   // evaluator before the first real query: on a large outline that halves it. The host calls
-  // it once, when idle.
+  // it once, when idle. Its dates are hundreds of days apart, as in a real outline: a tag with
+  // that many values keeps them in wider arrays, and code compiled for the narrow ones only
+  // would be compiled again by the first real query.
   warmUp(count = 5000) {
+    const days = Array.from({ length: 400 }, (_, n) => new Date(Date.UTC(2026, 0, 1 + n)).toISOString().slice(0, 10));
     const lines = [];
     for (let i = 0; i < count; i++) {
       if (i % 10 === 0) {
         lines.push(`Project ${i}:`);
         continue;
       }
-      const due = i % 3 === 0 ? ` @due(2026-12-${10 + (i % 18)})` : '';
-      const done = i % 4 === 0 ? ' @done(2026-12-01)' : '';
+      const due = i % 3 === 0 ? ` @due(${days[i % 400]})` : '';
+      const done = i % 4 === 0 ? ` @done(${days[i % 299]})` : '';
       lines.push(`\t- review report ${i}${due}${done}${i % 5 === 0 ? ' @tag(x)' : ''}`);
     }
     const outline = new Outline();
