@@ -134,7 +134,7 @@ test('tags read together in one pass get the columns each gets alone', () => {
     '@due(a\\) @done(8)) @done(9)', '', 'plain', '\t@d(1)@d(2) @d(3)',
   ];
   const text = `${lines.join('\n')}\n`;
-  const names = ['due', 'done', 'do', 'd', 'none'];
+  const names = ['due', 'done', 'do', 'd', 'none', ''];
   const together = new Outline();
   together.replaceContentsWithSerialization(text);
   together._rows.readTagColumns([...names, 'due']);

@@ -198,12 +198,8 @@ export class Rows {
   // row → value of the tag (null: the line has none). All rows' values of a tag are read at
   // once, from the places of "@name" in the text: a tag's lines cost, not every line.
   tagColumn(name) {
-    let k = this.tagNames.indexOf(name);
-    if (k < 0) {
-      this.readTagColumns([name]);
-      k = this.tagNames.length - 1;
-    }
-    return this.tagColumns[k];
+    if (!this.tagNames.includes(name)) this.readTagColumns([name]);
+    return this.tagColumns[this.tagNames.indexOf(name)];
   }
 
   // Reads the columns of the tags named that are not read yet, in one pass over the text (a
@@ -211,7 +207,7 @@ export class Rows {
   // several. On each row, the first "@name" of each name tells its value (scanLineForTag).
   readTagColumns(names) {
     const wanted = [];
-    for (const name of names) if (name.length > 0 && !this.tagNames.includes(name) && !wanted.includes(name)) wanted.push(name);
+    for (const name of names) if (!this.tagNames.includes(name) && !wanted.includes(name)) wanted.push(name);
     const n = wanted.length;
     if (n === 0) return;
     const columns = wanted.map(() => new TagValues(this.count + 1));
