@@ -200,10 +200,15 @@ export class Snapshot {
     return this.tagReader(name)(i);
   }
 
+  // The value of the tag read from the item's line (for positions that are no unedited row).
+  #itemTagValue(i, name) {
+    return this.item(i).lineInfo.findTag(name)?.value ?? null;
+  }
+
   // (i) → the value of the tag at position i, or null when the item lacks it.
   tagReader(name) {
     const { rows } = this;
-    const fromItem = (i) => this.item(i).lineInfo.findTag(name)?.value ?? null;
+    const fromItem = (i) => this.#itemTagValue(i, name);
     if (rows === null) return fromItem;
     const values = rows.tagColumn(name);
     return (i) => {
@@ -217,7 +222,7 @@ export class Snapshot {
   // large outline holds thousands of lines due on the same few hundred days).
   tagTest(name, holds) {
     const { rows } = this;
-    const fromItem = (i) => holds(this.item(i).lineInfo.findTag(name)?.value ?? null);
+    const fromItem = (i) => holds(this.#itemTagValue(i, name));
     if (rows === null) return fromItem;
     const column = rows.tagColumn(name);
     const verdicts = column.verdicts(); // per value: 0 not asked yet, 1 holds, 2 does not
