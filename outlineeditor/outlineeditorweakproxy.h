@@ -65,7 +65,8 @@ public:
     // One batch of replacements in order: each (location, length, text length) triple replaces
     // that range of the text left by the ones before with the next text length characters of
     // `texts`. Each range is clamped to the text as the single replacement does.
-    // The texts are script strings holding the replacements' texts one after another.
+    // The texts are script strings or Uint16Arrays holding the replacements' texts one after
+    // another.
     void replaceCharactersInRanges(const std::vector<double>& triples, const QList<ScriptValue>& texts, VetchScriptContext& context);
     void invalidateRange(TextRange range);
     void endEditing();

@@ -120,16 +120,21 @@ const ExportTable& OutlineEditorWeakProxy::exportTable() const
             ExportTable::method<Proxy>(
                 QStringLiteral("replaceCharactersInRanges:withStrings:"), [](Proxy& self, const Args& args, VetchScriptContext& context) {
                     // (Float64Array of location, length, text length triples; their texts joined,
-                    // as one string or an array of strings read one after another)
+                    // as one string or an array of pieces read one after another, each a string
+                    // or a Uint16Array of code units)
                     const char* what = "replaceCharactersInRangesWithStrings";
                     std::vector<double> triples = ScriptGeometry::numbersArgument(args.value(0), what);
                     const QList<ScriptValue> texts = args.value(1).isArray() ? args.value(1).toArray() : QList<ScriptValue>{args.value(1)};
                     qsizetype textLength = 0;
                     for (const ScriptValue& piece : texts) {
-                        if (!piece.isString())
+                        std::optional<ScriptCodeUnits> units;
+                        if (piece.isString())
+                            textLength += piece.length();
+                        else if (args.value(1).isArray() && (units = context.codeUnitsOf(piece)))
+                            textLength += units->view().size();
+                        else
                             throw ScriptException{ScriptException::TypeError,
-                                                  QStringLiteral("%1 takes a text or an array of texts").arg(QLatin1String(what))};
-                        textLength += piece.length();
+                                                  QStringLiteral("%1 takes a text, or an array of texts and Uint16Arrays").arg(QLatin1String(what))};
                     }
                     if (triples.size() % 3 != 0)
                         throw ScriptException{ScriptException::RangeError,

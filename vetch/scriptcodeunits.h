@@ -17,7 +17,7 @@ public:
     ~ScriptCodeUnits();
 
     // Made by the script context (VetchScriptContext::codeUnitsOf): `handle` is the engine's
-    // string handle, which this releases.
+    // string handle, which this releases (none for the units of a script's array).
     ScriptCodeUnits(void* handle, const char16_t* units, std::size_t length);
 
     QStringView view() const { return QStringView(m_units, qsizetype(m_length)); }

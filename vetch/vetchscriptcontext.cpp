@@ -400,7 +400,13 @@ QString VetchScriptContext::toQString(const ScriptValue& text)
 
 std::optional<ScriptCodeUnits> VetchScriptContext::codeUnitsOf(const ScriptValue& text)
 {
-    return text.isString() ? enginestring::codeUnitsInPlace(m_context, text.get()) : std::nullopt;
+    if (text.isString())
+        return enginestring::codeUnitsInPlace(m_context, text.get());
+    JSCValue* array = text.get();
+    if (!array || !jsc_value_is_typed_array(array) || jsc_value_typed_array_get_type(array) != JSC_TYPED_ARRAY_UINT16)
+        return std::nullopt;
+    const auto* units = static_cast<const char16_t*>(jsc_value_typed_array_get_data(array, nullptr));
+    return ScriptCodeUnits(nullptr, units, units ? std::size_t(jsc_value_typed_array_get_length(array)) : 0);
 }
 
 ScriptValue VetchScriptContext::number(double value) { return ScriptValue::adopt(jsc_value_new_number(m_context, value)); }

@@ -72,8 +72,9 @@ public:
     // for code unit from the engine's own characters, with no UTF-8 between: the text of a
     // whole document crosses in one copy.
     QString toQString(const ScriptValue& text);
-    // A script string's code units read where the engine keeps them (see ScriptCodeUnits);
-    // nullopt for a value that is no string.
+    // A script string's code units read where the engine keeps them (see ScriptCodeUnits), or a
+    // Uint16Array's (valid while the array is neither changed nor collected); nullopt for any
+    // other value.
     std::optional<ScriptCodeUnits> codeUnitsOf(const ScriptValue& text);
     ScriptValue number(double value);
     ScriptValue boolean(bool value);

@@ -33,10 +33,10 @@ import fs from 'node:fs';
 // up to date costs no garbage that would land in the timed calls.
 
 // A batch of replacements (location, length, text-length triples and the texts joined, in one
-// string or several) applied one by one, as the native storage does: each text read from the
-// string that holds it, joined only when it is cut between two.
+// string or several, each a string or code units) applied one by one, as the native storage does: each text read
+// from the string that holds it, joined only when it is cut between two.
 function replaceEach(target, triples, texts) {
-  const pieces = Array.isArray(texts) ? texts : [texts];
+  const pieces = (Array.isArray(texts) ? texts : [texts]).map((piece) => (piece instanceof Uint16Array ? unitsText(piece) : piece));
   let p = 0;
   let at = 0;
   for (let k = 0; k < triples.length; k += 3) {
@@ -54,6 +54,12 @@ function replaceEach(target, triples, texts) {
     }
     target.replaceCharactersInRangeWithString({ location: triples[k], length: triples[k + 1] }, text);
   }
+}
+
+function unitsText(units) {
+  let text = '';
+  for (let k = 0; k < units.length; k += 8192) text += String.fromCharCode.apply(null, units.subarray(k, k + 8192));
+  return text;
 }
 
 class LineProxy {
@@ -128,10 +134,14 @@ class CountingProxy {
   invalidateRestorableState() {}
 
   replaceCharactersInRangeWithString(range, text) {
-    if (range.location + range.length > this.length) throw new Error('replacement past the end');
-    this.length += text.length - range.length;
+    this.#replaced(range.location, range.length, text.length);
+  }
+
+  #replaced(location, length, size) {
+    if (location + length > this.length) throw new Error('replacement past the end');
+    this.length += size - length;
     this.calls++;
-    this.moved += this.length - range.location;
+    this.moved += this.length - location;
   }
 
   // The host's side of a native edit: the storage holds it before the editor hears of it.
@@ -139,8 +149,9 @@ class CountingProxy {
     this.length += text.length - length + (location + length === this.length ? 1 : 0);
   }
 
-  replaceCharactersInRangesWithStrings(triples, text) {
-    replaceEach(this, triples, text);
+  // Only the lengths count here: the texts are not read.
+  replaceCharactersInRangesWithStrings(triples) {
+    for (let k = 0; k < triples.length; k += 3) this.#replaced(triples[k], triples[k + 1], triples[k + 2]);
   }
 
   get selectedRange() {

@@ -85,6 +85,12 @@ TEST_F(ProxyTest, ABatchOfReplacementsAppliesEachInTheTextTheOnesBeforeLeft)
     onProxy(QStringLiteral("FakeOutlineEditor.instances.at(-1).push(() =>"
                            "  p.replaceCharactersInRangesWithStrings(new Float64Array([0, 1, 3, 4, 1, 0, 8, 1, 2]), ['P', 'QR', '', '<>']));"));
     EXPECT_EQ(storageText(), QStringLiteral("PQRXc\nf\n<>"));
+    // Pieces of code units among strings ("é" and a pair beyond the basic plane): "P" → "éa",
+    // then "b" and the pair put after "éaQ", a text cut between a string and an array.
+    onProxy(QStringLiteral("FakeOutlineEditor.instances.at(-1).push(() =>"
+                           "  p.replaceCharactersInRangesWithStrings(new Float64Array([0, 1, 2, 3, 0, 3]),"
+                           "    [new Uint16Array([0xe9, 0x61]), 'b', new Uint16Array([0xd83d, 0xde00])]));"));
+    EXPECT_EQ(storageText(), QString::fromUtf8("\u00e9aQb\U0001F600RXc\nf\n<>"));
 }
 
 } // namespace

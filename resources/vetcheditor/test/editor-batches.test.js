@@ -6,7 +6,8 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { makeEditor } from './editor-harness.js';
 import { ChangeList } from '../src/editor/changes-list.js';
-import { LineList, LineNode } from '../src/editor/line-list.js';
+import { LineList } from '../src/editor/line-list.js';
+import { LineNode } from '../src/editor/line-node.js';
 import { random } from './seeded-random.js';
 
 // The replacements the editor sends during fn.
@@ -51,35 +52,28 @@ test('a filter change reaches the native side as the lines that appear or disapp
   assert.equal(host.displayed(), `${FILTERED.replace(/\t/g, '')}\n`);
 });
 
-test('the texts of a large batch cross in strings of about 16k characters, each cut between texts', () => {
+test('the texts of a large batch cross as code units, of a small one as a string', () => {
   const lines = [];
-  for (let i = 0; i < 3000; i++) lines.push(`- line ${i} of a list long enough to pass a piece${i % 2 === 0 ? ' @x' : ''}`);
+  for (let i = 0; i < 3000; i++) lines.push(`- line ${i} of a list long enough \u00e9\u{1f600}${i % 2 === 0 ? ' @x' : ''}`);
+  lines.push('- last @y');
   const host = makeEditor(lines.join('\n'));
-  host.editor.itemPathFilter = '@x';
   const calls = [];
   const batch = host.proxy.replaceCharactersInRangesWithStrings;
   host.proxy.replaceCharactersInRangesWithStrings = function (triples, texts) {
-    calls.push({ triples, texts });
+    calls.push(texts);
     return batch.call(this, triples, texts);
   };
   try {
-    host.editor.itemPathFilter = '';
+    // Large, small, large again: the second large batch writes over the first one's units.
+    for (const filter of ['@x', '', '@y', '', '@x']) {
+      host.editor.itemPathFilter = filter;
+      host.check();
+    }
   } finally {
     host.proxy.replaceCharactersInRangesWithStrings = batch;
   }
-  host.check();
-  assert.equal(calls.length, 1);
-  const { triples, texts } = calls[0];
-  assert.ok(Array.isArray(texts) && texts.length > 2, 'one string for the whole batch');
-  // Each piece ends where a text ends, and holds about 16k characters (the last one less).
-  const ends = new Set();
-  for (let k = 2, end = 0; k < triples.length; k += 3) ends.add((end += triples[k]));
-  let end = 0;
-  texts.forEach((piece, i) => {
-    end += piece.length;
-    assert.ok(ends.has(end), `piece ${i} cuts a text`);
-    if (i < texts.length - 1) assert.ok(piece.length >= 16384 && piece.length < 16384 + 100, `piece ${i}: ${piece.length}`);
-  });
+  const kinds = calls.map((texts) => (Array.isArray(texts) && texts.every((piece) => piece instanceof Uint16Array) ? 'units' : typeof texts));
+  assert.deepEqual(kinds, ['string', 'units', 'string', 'units', 'string']);
 });
 
 test('large batches one after another each send their own replacements, a smaller one after a larger one too', () => {
@@ -255,7 +249,7 @@ test('a rebuild keeps the lines that stay and reports splices that rebuild the t
   // Lines given as [item, level, text], as the display gives them.
   const rebuild = (lines, given) => {
     const rebuilding = lines.rebuild();
-    for (const [item, level, text] of given) rebuilding.fresh.push(rebuilding.line(item, level, text));
+    for (const [item, level, text] of given) rebuilding.line(item, level, text);
     return rebuilding.finish();
   };
   for (let seed = 1; seed <= 300; seed++) {

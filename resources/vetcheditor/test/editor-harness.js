@@ -14,6 +14,18 @@ import { OutlineEditor } from '../src/editor/outline-editor.js';
 import { StyleRecords } from '../src/editor/styles.js';
 
 // Counts "\n" in text[from, to).
+// The texts of a batch as one string: a string, or pieces one after another, each a string or
+// a Uint16Array of code units.
+export function textOfTexts(texts) {
+  const pieces = Array.isArray(texts) ? texts : [texts];
+  let text = '';
+  for (const piece of pieces) {
+    if (!(piece instanceof Uint16Array)) text += piece;
+    else for (let k = 0; k < piece.length; k += 8192) text += String.fromCharCode.apply(null, piece.subarray(k, k + 8192));
+  }
+  return text;
+}
+
 function breaks(text, from = 0, to = text.length) {
   let count = 0;
   for (let i = text.indexOf('\n', from); i !== -1 && i < to; i = text.indexOf('\n', i + 1)) count++;
@@ -151,12 +163,12 @@ export class FakeProxy {
   }
 
   // The batch member: (location, length, text length) triples and their texts joined (one
-  // string, or strings to be read one after another), each replacement applied as the single
-  // member applies it.
+  // string, or pieces to be read one after another, each a string or a Uint16Array of code
+  // units), each replacement applied as the single member applies it.
   replaceCharactersInRangesWithStrings(triples, texts) {
     assert.ok(triples instanceof Float64Array && triples.length % 3 === 0, 'replacements not as triples');
-    if (Array.isArray(texts)) assert.ok(texts.every((piece) => typeof piece === 'string'), 'texts not strings');
-    const text = Array.isArray(texts) ? texts.join('') : texts;
+    if (Array.isArray(texts)) assert.ok(texts.every((piece) => typeof piece === 'string' || piece instanceof Uint16Array), 'texts not strings');
+    const text = textOfTexts(texts);
     let total = 0;
     for (let k = 2; k < triples.length; k += 3) total += triples[k];
     assert.equal(total, text.length, 'text lengths do not add up to the text');

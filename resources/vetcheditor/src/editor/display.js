@@ -14,7 +14,7 @@
 // of hoist, focus or filter rebuilds the whole list, and even then the native side gets
 // only the lines that differ.
 
-import { LineNode } from './line-list.js';
+import { LineNode } from './line-node.js';
 import { FilterState } from './filter-state.js';
 
 export class Display {
@@ -102,18 +102,22 @@ export class Display {
 
   // ---- Building lines
 
-  // Lines of the shown children of `parent` (and their branches) at `level`.
+  // Lines of the shown children of `parent` (and their branches) at `level`, pushed on `out`;
+  // in a rebuild, given to it instead (line() keeps them).
   childLines(parent, level, out = []) {
     const stack = [];
+    const filter = this.filterState;
+    const collapsed = this.collapsed.size > 0 ? this.collapsed : null;
     let item = parent._first;
     let depth = level;
     for (;;) {
-      while (item && !this.isVisible(item)) item = item._next;
+      if (filter !== null) while (item && !filter.isVisible(item)) item = item._next;
       if (item) {
-        out.push(this.#node(item, depth));
-        if (item._first && !this.collapsed.has(item)) {
+        this.#add(out, item, depth);
+        const first = item._first;
+        if (first && (collapsed === null || !collapsed.has(item))) {
           stack.push(item);
-          item = item._first;
+          item = first;
           depth++;
         } else item = item._next;
         continue;
@@ -124,14 +128,16 @@ export class Display {
     }
   }
 
-  // The line of an item; in a rebuild, its current node when that still says the same.
-  #node(item, level) {
+  // The line of an item, pushed on `out`; in a rebuild, given to it, which answers its current
+  // node when that still says the same.
+  #add(out, item, level) {
     const rebuilding = this.rebuilding;
-    return rebuilding === null ? new LineNode(item, level, item._text) : rebuilding.line(item, level, item._text);
+    if (rebuilding === null) out.push(new LineNode(item, level, item._text));
+    else rebuilding.line(item, level, item._text);
   }
 
   branchLines(item, level, out = []) {
-    out.push(this.#node(item, level));
+    this.#add(out, item, level);
     if (item._first && !this.collapsed.has(item)) this.childLines(item, level + 1, out);
     return out;
   }
@@ -148,7 +154,7 @@ export class Display {
     const rebuilding = this.lines.rebuild();
     this.rebuilding = rebuilding;
     try {
-      this.allLines(rebuilding.fresh);
+      this.allLines();
     } finally {
       this.rebuilding = null;
     }

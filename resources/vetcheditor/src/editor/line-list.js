@@ -12,24 +12,10 @@
 // so that the native mirror can follow; a change of many places reports one splice per
 // place, in ascending order, each in the offsets left by the ones before it.
 
+import { LineNode } from './line-node.js';
+import { Rebuild, RebuildStretches, NONE, STRETCH, FRESH_FROM, FRESH_TO, OLD_FROM, OLD_TO, OFFSET, OLD_CHARS, FRESH_CHARS } from './rebuild.js';
+
 const BLOCK = 64;
-
-export class LineNode {
-  constructor(item, level, text) {
-    this.item = item;
-    this.level = level;
-    this.text = text;
-    this.block = null;
-    this.moving = false; // removed and inserted again by the splice under way
-    this.mapped = false; // LineList#nodes has it (shown, or kept for reuse)
-    this.answered = undefined; // the style element its record was last answered with
-    this.answeredGap = undefined; // the trailing gap type last answered for it
-  }
-
-  get length() {
-    return this.text.length + 1;
-  }
-}
 
 class Block {
   constructor(nodes) {
@@ -43,27 +29,27 @@ class Block {
       this.chars += node.text.length + 1;
     }
   }
+
+  // Makes source[from, to) the block's nodes, written over its array.
+  take(source, from, to) {
+    const nodes = this.nodes;
+    let chars = 0;
+    for (let k = from; k < to; k++) {
+      const node = source[k];
+      nodes[k - from] = node;
+      node.block = this;
+      chars += node.text.length + 1;
+    }
+    if (nodes.length !== to - from) nodes.length = to - from;
+    this.chars = chars;
+  }
 }
-
-const NONE = Object.freeze([]); // the inserted lines of a stretch that only removes
-
-// A rebuild's stretch, as numbers: its new lines [FRESH_FROM, FRESH_TO) (in `fresh`), its old
-// ones [OLD_FROM, OLD_TO) (in the rebuild's `removed`), where those start in the old text
-// (OFFSET), and the characters of its old and of its new lines.
-const STRETCH = 7;
-const FRESH_FROM = 0;
-const FRESH_TO = 1;
-const OLD_FROM = 2;
-const OLD_TO = 3;
-const OFFSET = 4;
-const OLD_CHARS = 5;
-const FRESH_CHARS = 6;
 
 // (Small functions for the loops over every line of a rebuild, which the engine compiles
 // well apart.)
 
-function detach(nodes) {
-  for (let k = 0; k < nodes.length; k++) nodes[k].block = null;
+function detach(nodes, count) {
+  for (let k = 0; k < count; k++) nodes[k].block = null;
 }
 
 // The characters of lines, each with its "\n".
@@ -73,11 +59,27 @@ export function charsOf(nodes) {
   return chars;
 }
 
-function blocksOf(nodes) {
-  const blocks = [];
-  for (let k = 0; k < nodes.length; k += BLOCK) blocks.push(new Block(nodes.slice(k, k + BLOCK)));
-  return blocks;
+// The blocks of nodes[0, count), made in the blocks and the arrays of `old` (whose nodes are
+// all in `nodes` or detached) and of those a rebuild before had left over: a rebuild of a large
+// outline would otherwise fill fresh memory with a block array per 64 lines at every filter
+// keystroke.
+function blocksOf(nodes, count, old) {
+  let b = 0;
+  for (let k = 0; k < count; k += BLOCK, b++) {
+    let block = old[b];
+    if (block === undefined) old[b] = block = spareBlocks.length > 0 ? spareBlocks.pop() : new Block([]);
+    block.take(nodes, k, Math.min(k + BLOCK, count));
+  }
+  for (let k = b; k < old.length; k++) {
+    old[k].nodes.fill(undefined);
+    spareBlocks.push(old[k]);
+  }
+  if (old.length !== b) old.length = b;
+  return old;
 }
+
+// Blocks a rebuild no longer needed (their arrays emptied), for the next.
+const spareBlocks = [];
 
 // Item → node, with the methods of a Map that the list uses. The items of one set of rows
 // (those of the first row item it gets: a document's lines as read) are kept by row number in
@@ -382,21 +384,22 @@ export class LineList {
     return new Rebuild(this);
   }
 
-  // Makes `fresh` the lines, given where they differ (a Rebuild's `count` stretches, each
-  // STRETCH numbers of `stretches`, their old lines in `removed`); answers `kept`.
-  replaceRuns(fresh, kept, stretches, count, removed) {
-    if (count === 0) return kept;
+  // Makes a Rebuild's new lines (fresh[0, freshCount)) the lines, given where they differ (its
+  // `count` stretches, each STRETCH numbers of `stretches`, their old lines in `removed`);
+  // answers whether the stretches went to onStretches, which then holds the arrays.
+  replaceRuns({ fresh, freshCount, stretches, count, removed, removedCount }) {
+    if (count === 0) return false;
     const charsBefore = this.chars;
     // Nodes taken out stay in `nodes` (without a block) for the next rebuild to reuse; the
     // blocks made below give those of `fresh` theirs again.
-    detach(removed);
+    detach(removed, removedCount);
     for (let s = 0; s < count * STRETCH; s += STRETCH) this.#map(fresh, stretches[s + FRESH_FROM], stretches[s + FRESH_TO]);
-    if (this.nodes.size > this.#sweepAt && this.nodes.size > 2 * fresh.length) this.#sweep();
-    this.blocks = blocksOf(fresh);
+    if (this.nodes.size > this.#sweepAt && this.nodes.size > 2 * freshCount) this.#sweep();
+    this.blocks = blocksOf(fresh, freshCount, this.blocks);
     this.#renumber(0);
     this.chars = 0;
     for (let b = 0; b < this.blocks.length; b++) this.chars += this.blocks[b].chars;
-    this.count = fresh.length;
+    this.count = freshCount;
     // One splice per stretch, each at its offset once the ones before it are made; or all
     // the stretches at once to onStretches, as numbers, each offset made its place in the new
     // text.
@@ -417,7 +420,7 @@ export class LineList {
       delta += insertedChars - removedChars;
     }
     if (direct) this.onStretches(new RebuildStretches(fresh, removed, stretches, count));
-    return kept;
+    return direct;
   }
 
   // The nodes fresh[from, to) are shown: each is in `nodes`, and one shown again has no
@@ -573,203 +576,5 @@ export class LineList {
     if (k + 1 < block.nodes.length) return block.nodes[k + 1] === node;
     const next = this.blocks[block.index + 1];
     return next !== undefined && next.nodes[0] === node;
-  }
-}
-
-// A rebuild's stretches as onStretches gets them: numbers, not an object per stretch (a filter
-// change on a large outline makes tens of thousands, most of them lines that only go or only
-// come). Stretch k stands at start(k) of the new text; the old text had there the lines
-// `removed`[oldFrom, oldTo), removedChars(k) characters, and the new one has fresh[freshFrom(k),
-// freshTo(k)), insertedChars(k) characters. release() gives the numbers to the next rebuild,
-// once read.
-export class RebuildStretches {
-  constructor(fresh, removed, numbers, count) {
-    this.fresh = fresh;
-    this.removed = removed;
-    this.numbers = numbers;
-    this.count = count;
-  }
-
-  start(k) {
-    return this.numbers[k * STRETCH + OFFSET];
-  }
-
-  removedChars(k) {
-    return this.numbers[k * STRETCH + OLD_CHARS];
-  }
-
-  insertedChars(k) {
-    return this.numbers[k * STRETCH + FRESH_CHARS];
-  }
-
-  freshFrom(k) {
-    return this.numbers[k * STRETCH + FRESH_FROM];
-  }
-
-  freshTo(k) {
-    return this.numbers[k * STRETCH + FRESH_TO];
-  }
-
-  // Stretch k as an object (see Stretch).
-  stretch(k) {
-    const s = k * STRETCH;
-    const n = this.numbers;
-    const inserted = n[s + FRESH_FROM] === n[s + FRESH_TO] ? NONE : this.fresh.slice(n[s + FRESH_FROM], n[s + FRESH_TO]);
-    return new Stretch(n[s + OFFSET], this.removed, n[s + OLD_FROM], n[s + OLD_TO], inserted, n[s + OLD_CHARS], n[s + FRESH_CHARS]);
-  }
-
-  release() {
-    if (this.numbers !== null && (spareStretches === null || spareStretches.length < this.numbers.length)) spareStretches = this.numbers;
-    this.numbers = null;
-  }
-}
-
-// One stretch of a rebuild, at its place in the new text: `length` characters (the lines
-// `inserted`) where the old text had `baseLength` (the lines `removed`: those of all the
-// rebuild's stretches are one list, each stretch's a range of it, made a list of its own only
-// when asked for).
-class Stretch {
-  constructor(start, all, from, to, inserted, removedChars, insertedChars) {
-    this.start = start;
-    this.length = insertedChars;
-    this.baseLength = removedChars;
-    this.all = all;
-    this.from = from;
-    this.to = to;
-    this.inserted = inserted;
-  }
-
-  get removed() {
-    return this.all.slice(this.from, this.to);
-  }
-
-  base() {
-    const all = this.all;
-    let text = '';
-    for (let k = this.from; k < this.to; k++) text += all[k].text + '\n';
-    return text;
-  }
-}
-
-// The stretches array of the last rebuild, for the next (see Rebuild).
-let spareStretches = null;
-
-// The new lines of a rebuild, given in order with line(item, level, text); finish() makes
-// them the lines and answers the kept lines that have a native record. The lines that stay
-// (the same item, level and text, in the same order) keep their nodes; the others are removed
-// or inserted around them, one splice per stretch of change. Both lists are in outline order,
-// so the old line of an item that stays shown is at the cursor, or ahead of it past lines
-// that go: the old lines are read once, and the items' nodes looked up only where the two
-// differ. An old node behind the cursor (never the case for lines of one outline, in order)
-// is replaced by a new one.
-class Rebuild {
-  constructor(list) {
-    this.list = list;
-    this.fresh = []; // the new lines: the caller pushes each node line() answers
-    this.kept = [];
-    // Per stretch, STRETCH numbers (see the indexes below): in a typed array that doubles when
-    // full, as a rebuild of a large outline makes tens of thousands of stretches. The array of
-    // the last rebuild is taken again: a filter change on a large outline would otherwise fill
-    // fresh memory with its stretches at every keystroke.
-    this.stretches = spareStretches ?? new Int32Array(64 * STRETCH);
-    spareStretches = null;
-    this.count = 0; // the stretches closed; the open one (if any) is the next
-    this.removed = []; // the old nodes of every stretch, in order
-    this.open = false; // whether a stretch is open (the next)
-    this.inserting = 0; // the characters of the open stretch's new lines
-    this.blocks = list.blocks;
-    this.b = 0;
-    this.k = 0;
-    this.o = this.blocks.length > 0 ? this.blocks[0].nodes[0] : undefined; // the old node at the cursor
-    this.chars = 0; // where it starts in the old text
-  }
-
-  // The node of the next line: the old one when it stays as it was.
-  line(item, level, text) {
-    let o = this.o;
-    let n = o;
-    if (o === undefined || o.item !== item) {
-      n = this.list.nodes.get(item);
-      if (n !== undefined && n.block !== null) {
-        if (o !== undefined && this.#ahead(n)) {
-          while (this.o !== n) this.#takeOut();
-          o = n;
-        } else n = undefined;
-      }
-    }
-    if (n !== undefined && n === o) {
-      if (n.level === level && n.text === text) {
-        if (this.open) this.#close();
-        // Only a line the native side has a record of can have a stale one.
-        if (n.answered !== undefined || n.answeredGap !== undefined) this.kept.push(n);
-        this.#advance();
-        return n;
-      }
-      this.#takeOut();
-      n = undefined;
-    }
-    this.#open();
-    this.inserting += text.length + 1;
-    return n !== undefined && n.level === level && n.text === text ? n : new LineNode(item, level, text);
-  }
-
-  finish() {
-    while (this.o !== undefined) this.#takeOut();
-    if (this.open) this.#close();
-    // Given to onStretches, the numbers are given back when read (RebuildStretches#release);
-    // else replaceRuns reads them whole, and the next rebuild may write over them.
-    const handed = this.count > 0 && this.list.onStretches !== null;
-    const kept = this.list.replaceRuns(this.fresh, this.kept, this.stretches, this.count, this.removed);
-    if (!handed) spareStretches = this.stretches;
-    return kept;
-  }
-
-  // Whether an old node lies after the cursor (the blocks are the old lines', in order).
-  #ahead(node) {
-    const b = node.block.index;
-    return b !== this.b ? b > this.b : node.block.nodes.indexOf(node, this.k + 1) !== -1;
-  }
-
-  #open() {
-    if (this.open) return;
-    this.open = true;
-    let stretches = this.stretches;
-    const s = this.count * STRETCH;
-    if (s === stretches.length) {
-      stretches = new Int32Array(2 * s);
-      stretches.set(this.stretches);
-      this.stretches = stretches;
-    }
-    stretches[s + FRESH_FROM] = this.fresh.length;
-    stretches[s + OLD_FROM] = this.removed.length;
-    stretches[s + OFFSET] = this.chars;
-    this.inserting = 0;
-  }
-
-  #close() {
-    const stretches = this.stretches;
-    const s = this.count * STRETCH;
-    stretches[s + FRESH_TO] = this.fresh.length;
-    stretches[s + OLD_TO] = this.removed.length;
-    stretches[s + OLD_CHARS] = this.chars - stretches[s + OFFSET];
-    stretches[s + FRESH_CHARS] = this.inserting;
-    this.count++;
-    this.open = false;
-  }
-
-  #takeOut() {
-    this.#open();
-    this.removed.push(this.o);
-    this.#advance();
-  }
-
-  #advance() {
-    this.chars += this.o.text.length + 1;
-    const blocks = this.blocks;
-    if (++this.k === blocks[this.b].nodes.length) {
-      this.b++;
-      this.k = 0;
-    }
-    this.o = this.b < blocks.length ? blocks[this.b].nodes[this.k] : undefined;
   }
 }

@@ -363,40 +363,59 @@ function nativeSpan(native, edits) {
   return [map(native.location), map(native.location + native.length)];
 }
 
-// The texts of a batch go joined in strings of about this many characters: the native side
-// reads each where the engine keeps it, and strings of this size reuse memory freed before,
-// where one string of a whole document's changed lines would be fresh memory twice over
-// (made flat, then read), megabytes faulted in page by page.
-const TEXT_PIECE = 16384;
+// A batch of fewer characters than this sends its texts joined in a string; a larger one
+// writes their code units into arrays of CHUNK units, kept from batch to batch, which the native
+// side reads where they lie. Joined in strings, the lines a filter cleared at 100k items shows
+// again were megabytes of fresh memory at each keystroke (the strings made, then widened to 16
+// bits for the native side), faulted in page by page, and the engine's join took longer than
+// the copy.
+const UNITS_FROM = 4096;
+const CHUNK = 1 << 15;
+
+// The arrays of the last large batches, up to a number (16 MB) that a change of every line of a
+// large outline does not leave held for the session.
+const SPARE_CHUNKS = 256;
+const spareChunks = [];
 
 // The replacements of one batch, in ascending order, as they cross to the native side at once:
-// (location, length, text length) triples as numbers and their texts joined in a few strings
-// (cut between texts), so that the native side converts two arguments, not two per
-// replacement. A piece is joined from the list of its texts, a line's text and its "\n" apart:
-// a string built by concatenation would leave the engine an object per concatenation,
-// megabytes of garbage when a filter shows thousands of lines again.
+// (location, length, text length) triples as numbers and their texts, so that the native side
+// converts two arguments, not two per replacement.
 class Replacements {
   constructor() {
     this.triples = spareTriples;
     this.count = 0;
-    this.pieces = [];
-    this.parts = []; // the texts of the piece under way
-    this.size = 0; // its characters
+    this.parts = []; // the texts, while the batch is small
+    this.size = 0; // their characters
+    this.chunks = null; // else their code units, in the chunks, the last filled up to `at`
+    this.chunk = null;
+    this.at = 0;
   }
 
   // (location, length) of the native text replaced by `text`.
   add(location, length, text) {
     this.#place(location, length, text.length);
-    if (text.length > 0) this.parts.push(text);
-    this.#cut();
+    if (text.length === 0) return;
+    if (this.chunks !== null) this.#write(text);
+    else {
+      this.parts.push(text);
+      if (this.size >= UNITS_FROM) this.#toUnits();
+    }
   }
 
   // The lines nodes[from, to), `size` characters with their "\n"s, put at `location`.
   addLines(location, nodes, from, to, size) {
     this.#place(location, 0, size);
-    const parts = this.parts;
-    for (let n = from; n < to; n++) parts.push(nodes[n].text, '\n');
-    this.#cut();
+    if (this.chunks === null) {
+      const parts = this.parts;
+      for (let n = from; n < to; n++) parts.push(nodes[n].text, '\n');
+      if (this.size >= UNITS_FROM) this.#toUnits();
+      return;
+    }
+    for (let n = from; n < to; n++) {
+      this.#write(nodes[n].text);
+      if (this.at === CHUNK) this.#nextChunk();
+      this.chunk[this.at++] = 10;
+    }
   }
 
   #place(location, length, size) {
@@ -414,29 +433,54 @@ class Replacements {
     this.size += size;
   }
 
-  #cut() {
-    if (this.size < TEXT_PIECE) return;
-    this.pieces.push(joinedParts(this.parts));
-    this.size = 0;
+  // The batch's texts so far go into code units, and so do the next.
+  #toUnits() {
+    this.chunks = [];
+    this.#nextChunk();
+    for (const text of this.parts) this.#write(text);
+    this.parts.length = 0;
+  }
+
+  #nextChunk() {
+    const chunk = spareChunks.length > 0 ? spareChunks.pop() : new Uint16Array(CHUNK);
+    this.chunks.push(chunk);
+    this.chunk = chunk;
+    this.at = 0;
+  }
+
+  #write(text) {
+    const n = text.length;
+    let k = 0;
+    while (k < n) {
+      if (this.at === CHUNK) this.#nextChunk();
+      const chunk = this.chunk;
+      let at = this.at;
+      const end = Math.min(n, k + CHUNK - at);
+      for (; k < end; k++) chunk[at++] = text.charCodeAt(k);
+      this.at = at;
+    }
   }
 
   send(proxy) {
     const n = 3 * this.count;
     const all = this.triples;
     const triples = n < SPARE_TRIPLES_FROM ? all.slice(0, n) : all.length === n ? all : all.subarray(0, n);
-    if (this.pieces.length === 0) proxy.replaceCharactersInRangesWithStrings(triples, joinedParts(this.parts));
-    else {
-      if (this.parts.length > 0) this.pieces.push(joinedParts(this.parts));
-      proxy.replaceCharactersInRangesWithStrings(triples, this.pieces);
+    const chunks = this.chunks;
+    if (chunks === null) {
+      const parts = this.parts;
+      proxy.replaceCharactersInRangesWithStrings(triples, parts.length === 1 ? parts[0] : parts.join(''));
+      return;
     }
+    // The arrays are the pool's again once the call returns: a batch the native side causes
+    // meanwhile takes others.
+    this.chunks = this.chunk = null;
+    const last = chunks.length - 1;
+    const full = chunks[last];
+    chunks[last] = full.subarray(0, this.at);
+    proxy.replaceCharactersInRangesWithStrings(triples, chunks);
+    chunks[last] = full;
+    for (let k = 0; k < chunks.length && spareChunks.length < SPARE_CHUNKS; k++) spareChunks.push(chunks[k]);
   }
-}
-
-// The texts of `parts` as one string; empties the list.
-function joinedParts(parts) {
-  const text = parts.length === 1 ? parts[0] : parts.join('');
-  parts.length = 0;
-  return text;
 }
 
 // The numbers of every batch are gathered in one array kept from batch to batch (the host

@@ -1,0 +1,241 @@
+// A rebuild of the displayed lines (LineList#rebuild): the new lines diffed against the shown
+// ones as they come, and the stretches where the two differ, as numbers.
+
+import { LineNode } from './line-node.js';
+
+export const NONE = Object.freeze([]); // the inserted lines of a stretch that only removes
+
+// A rebuild's stretch, as numbers: its new lines [FRESH_FROM, FRESH_TO) (in `fresh`), its old
+// ones [OLD_FROM, OLD_TO) (in the rebuild's `removed`), where those start in the old text
+// (OFFSET), and the characters of its old and of its new lines.
+export const STRETCH = 7;
+export const FRESH_FROM = 0;
+export const FRESH_TO = 1;
+export const OLD_FROM = 2;
+export const OLD_TO = 3;
+export const OFFSET = 4;
+export const OLD_CHARS = 5;
+export const FRESH_CHARS = 6;
+
+// A rebuild's stretches as onStretches gets them: numbers, not an object per stretch (a filter
+// change on a large outline makes tens of thousands, most of them lines that only go or only
+// come). Stretch k stands at start(k) of the new text; the old text had there the lines
+// `removed`[oldFrom, oldTo), removedChars(k) characters, and the new one has fresh[freshFrom(k),
+// freshTo(k)), insertedChars(k) characters. release() gives the numbers to the next rebuild,
+// once read.
+export class RebuildStretches {
+  constructor(fresh, removed, numbers, count) {
+    this.fresh = fresh;
+    this.removed = removed;
+    this.numbers = numbers;
+    this.count = count;
+  }
+
+  start(k) {
+    return this.numbers[k * STRETCH + OFFSET];
+  }
+
+  removedChars(k) {
+    return this.numbers[k * STRETCH + OLD_CHARS];
+  }
+
+  insertedChars(k) {
+    return this.numbers[k * STRETCH + FRESH_CHARS];
+  }
+
+  freshFrom(k) {
+    return this.numbers[k * STRETCH + FRESH_FROM];
+  }
+
+  freshTo(k) {
+    return this.numbers[k * STRETCH + FRESH_TO];
+  }
+
+  // Stretch k as an object (see Stretch).
+  stretch(k) {
+    const s = k * STRETCH;
+    const n = this.numbers;
+    const inserted = n[s + FRESH_FROM] === n[s + FRESH_TO] ? NONE : this.fresh.slice(n[s + FRESH_FROM], n[s + FRESH_TO]);
+    return new Stretch(n[s + OFFSET], this.removed, n[s + OLD_FROM], n[s + OLD_TO], inserted, n[s + OLD_CHARS], n[s + FRESH_CHARS]);
+  }
+
+  release() {
+    if (this.numbers === null) return;
+    if (spareStretches === null || spareStretches.length < this.numbers.length) spareStretches = this.numbers;
+    spareNodes(this.fresh, this.removed);
+    this.numbers = this.fresh = this.removed = null;
+  }
+}
+
+// One stretch of a rebuild, at its place in the new text: `length` characters (the lines
+// `inserted`) where the old text had `baseLength` (the lines `removed`: those of all the
+// rebuild's stretches are one list, each stretch's a range of it, made a list of its own only
+// when asked for).
+class Stretch {
+  constructor(start, all, from, to, inserted, removedChars, insertedChars) {
+    this.start = start;
+    this.length = insertedChars;
+    this.baseLength = removedChars;
+    this.all = all;
+    this.from = from;
+    this.to = to;
+    this.inserted = inserted;
+  }
+
+  get removed() {
+    return this.all.slice(this.from, this.to);
+  }
+
+  base() {
+    const all = this.all;
+    let text = '';
+    for (let k = this.from; k < this.to; k++) text += all[k].text + '\n';
+    return text;
+  }
+}
+
+// The stretches array of the last rebuild, for the next (see Rebuild).
+let spareStretches = null;
+
+// The node arrays of the last rebuild, for the next: written by index (up to a count), they
+// keep their memory, where arrays pushed anew would take a large outline's worth of fresh
+// memory at every filter keystroke. They are emptied, so that they hold no outline (that of a
+// closed document among them) until then.
+let spareFresh = null;
+let spareRemoved = null;
+
+function spareNodes(fresh, removed) {
+  spareFresh = fresh.fill(undefined);
+  spareRemoved = removed.fill(undefined);
+}
+
+// The new lines of a rebuild, given in order with line(item, level, text); finish() makes
+// them the lines and answers the kept lines that have a native record. The lines that stay
+// (the same item, level and text, in the same order) keep their nodes; the others are removed
+// or inserted around them, one splice per stretch of change. Both lists are in outline order,
+// so the old line of an item that stays shown is at the cursor, or ahead of it past lines
+// that go: the old lines are read once, and the items' nodes looked up only where the two
+// differ. An old node behind the cursor (never the case for lines of one outline, in order)
+// is replaced by a new one.
+export class Rebuild {
+  constructor(list) {
+    this.list = list;
+    // The new lines, fresh[0, freshCount): each node line() answers.
+    this.fresh = spareFresh ?? [];
+    this.freshCount = 0;
+    this.kept = [];
+    // Per stretch, STRETCH numbers (see the indexes below): in a typed array that doubles when
+    // full, as a rebuild of a large outline makes tens of thousands of stretches. The array of
+    // the last rebuild is taken again: a filter change on a large outline would otherwise fill
+    // fresh memory with its stretches at every keystroke.
+    this.stretches = spareStretches ?? new Int32Array(64 * STRETCH);
+    spareStretches = null;
+    this.count = 0; // the stretches closed; the open one (if any) is the next
+    this.removed = spareRemoved ?? []; // [0, removedCount): the old nodes of every stretch, in order
+    this.removedCount = 0;
+    spareFresh = spareRemoved = null;
+    this.open = false; // whether a stretch is open (the next)
+    this.inserting = 0; // the characters of the open stretch's new lines
+    this.blocks = list.blocks;
+    this.b = 0;
+    this.k = 0;
+    this.o = this.blocks.length > 0 ? this.blocks[0].nodes[0] : undefined; // the old node at the cursor
+    this.chars = 0; // where it starts in the old text
+  }
+
+  // The node of the next line: the old one when it stays as it was.
+  line(item, level, text) {
+    const node = this.#node(item, level, text);
+    this.fresh[this.freshCount++] = node;
+    return node;
+  }
+
+  #node(item, level, text) {
+    let o = this.o;
+    let n = o;
+    if (o === undefined || o.item !== item) {
+      n = this.list.nodes.get(item);
+      if (n !== undefined && n.block !== null) {
+        if (o !== undefined && this.#ahead(n)) {
+          while (this.o !== n) this.#takeOut();
+          o = n;
+        } else n = undefined;
+      }
+    }
+    if (n !== undefined && n === o) {
+      if (n.level === level && n.text === text) {
+        if (this.open) this.#close();
+        // Only a line the native side has a record of can have a stale one.
+        if (n.answered !== undefined || n.answeredGap !== undefined) this.kept.push(n);
+        this.#advance();
+        return n;
+      }
+      this.#takeOut();
+      n = undefined;
+    }
+    this.#open();
+    this.inserting += text.length + 1;
+    return n !== undefined && n.level === level && n.text === text ? n : new LineNode(item, level, text);
+  }
+
+  finish() {
+    while (this.o !== undefined) this.#takeOut();
+    if (this.open) this.#close();
+    // Given to onStretches, the numbers are given back when read (RebuildStretches#release);
+    // else replaceRuns reads them whole, and the next rebuild may write over them.
+    if (!this.list.replaceRuns(this)) {
+      spareStretches = this.stretches;
+      spareNodes(this.fresh, this.removed);
+    }
+    return this.kept;
+  }
+
+  // Whether an old node lies after the cursor (the blocks are the old lines', in order).
+  #ahead(node) {
+    const b = node.block.index;
+    return b !== this.b ? b > this.b : node.block.nodes.indexOf(node, this.k + 1) !== -1;
+  }
+
+  #open() {
+    if (this.open) return;
+    this.open = true;
+    let stretches = this.stretches;
+    const s = this.count * STRETCH;
+    if (s === stretches.length) {
+      stretches = new Int32Array(2 * s);
+      stretches.set(this.stretches);
+      this.stretches = stretches;
+    }
+    stretches[s + FRESH_FROM] = this.freshCount;
+    stretches[s + OLD_FROM] = this.removedCount;
+    stretches[s + OFFSET] = this.chars;
+    this.inserting = 0;
+  }
+
+  #close() {
+    const stretches = this.stretches;
+    const s = this.count * STRETCH;
+    stretches[s + FRESH_TO] = this.freshCount;
+    stretches[s + OLD_TO] = this.removedCount;
+    stretches[s + OLD_CHARS] = this.chars - stretches[s + OFFSET];
+    stretches[s + FRESH_CHARS] = this.inserting;
+    this.count++;
+    this.open = false;
+  }
+
+  #takeOut() {
+    this.#open();
+    this.removed[this.removedCount++] = this.o;
+    this.#advance();
+  }
+
+  #advance() {
+    this.chars += this.o.text.length + 1;
+    const blocks = this.blocks;
+    if (++this.k === blocks[this.b].nodes.length) {
+      this.b++;
+      this.k = 0;
+    }
+    this.o = this.b < blocks.length ? blocks[this.b].nodes[this.k] : undefined;
+  }
+}
