@@ -60,26 +60,20 @@ export function charsOf(nodes) {
 }
 
 // The blocks of nodes[0, count), made in the blocks and the arrays of `old` (whose nodes are
-// all in `nodes` or detached) and of those a rebuild before had left over: a rebuild of a large
-// outline would otherwise fill fresh memory with a block array per 64 lines at every filter
-// keystroke.
-function blocksOf(nodes, count, old) {
+// all in `nodes` or detached) and of `spare`, the blocks a rebuild before had left over (to
+// which those left over now go): a rebuild of a large outline would otherwise fill fresh memory
+// with a block array per 64 lines at every filter keystroke.
+function blocksOf(nodes, count, old, spare) {
   let b = 0;
   for (let k = 0; k < count; k += BLOCK, b++) {
     let block = old[b];
-    if (block === undefined) old[b] = block = spareBlocks.length > 0 ? spareBlocks.pop() : new Block([]);
+    if (block === undefined) old[b] = block = spare.length > 0 ? spare.pop() : new Block([]);
     block.take(nodes, k, Math.min(k + BLOCK, count));
   }
-  for (let k = b; k < old.length; k++) {
-    old[k].nodes.fill(undefined);
-    spareBlocks.push(old[k]);
-  }
+  for (let k = b; k < old.length; k++) spare.push(old[k]);
   if (old.length !== b) old.length = b;
   return old;
 }
-
-// Blocks a rebuild no longer needed (their arrays emptied), for the next.
-const spareBlocks = [];
 
 // Item → node, with the methods of a Map that the list uses. The items of one set of rows
 // (those of the first row item it gets: a document's lines as read) are kept by row number in
@@ -152,6 +146,10 @@ export class LineList {
     this.nodes = new NodeMap(); // item → node (see nodeOf)
     this.onSplice = null;
     this.onStretches = null; // when set, a rebuild reports its splices here at once (see Stretch)
+    // The arrays of the last rebuild, for the next: { fresh, removed } (rebuild.js), and blocks
+    // it left over (blocksOf). Their nodes are this list's.
+    this.spareNodes = null;
+    this.spareBlocks = [];
   }
 
   // The node of a shown item. (`nodes` may also keep the nodes of lines a rebuild took out,
@@ -395,7 +393,7 @@ export class LineList {
     detach(removed, removedCount);
     for (let s = 0; s < count * STRETCH; s += STRETCH) this.#map(fresh, stretches[s + FRESH_FROM], stretches[s + FRESH_TO]);
     if (this.nodes.size > this.#sweepAt && this.nodes.size > 2 * freshCount) this.#sweep();
-    this.blocks = blocksOf(fresh, freshCount, this.blocks);
+    this.blocks = blocksOf(fresh, freshCount, this.blocks, this.spareBlocks);
     this.#renumber(0);
     this.chars = 0;
     for (let b = 0; b < this.blocks.length; b++) this.chars += this.blocks[b].chars;
@@ -419,7 +417,7 @@ export class LineList {
       }
       delta += insertedChars - removedChars;
     }
-    if (direct) this.onStretches(new RebuildStretches(fresh, removed, stretches, count));
+    if (direct) this.onStretches(new RebuildStretches(this, fresh, removed, stretches, count));
     return direct;
   }
 

@@ -24,7 +24,8 @@ export const FRESH_CHARS = 6;
 // freshTo(k)), insertedChars(k) characters. release() gives the numbers to the next rebuild,
 // once read.
 export class RebuildStretches {
-  constructor(fresh, removed, numbers, count) {
+  constructor(list, fresh, removed, numbers, count) {
+    this.list = list;
     this.fresh = fresh;
     this.removed = removed;
     this.numbers = numbers;
@@ -62,7 +63,7 @@ export class RebuildStretches {
   release() {
     if (this.numbers === null) return;
     if (spareStretches === null || spareStretches.length < this.numbers.length) spareStretches = this.numbers;
-    spareNodes(this.fresh, this.removed);
+    this.list.spareNodes = { fresh: this.fresh, removed: this.removed };
     this.numbers = this.fresh = this.removed = null;
   }
 }
@@ -97,17 +98,11 @@ class Stretch {
 // The stretches array of the last rebuild, for the next (see Rebuild).
 let spareStretches = null;
 
-// The node arrays of the last rebuild, for the next: written by index (up to a count), they
-// keep their memory, where arrays pushed anew would take a large outline's worth of fresh
-// memory at every filter keystroke. They are emptied, so that they hold no outline (that of a
-// closed document among them) until then.
-let spareFresh = null;
-let spareRemoved = null;
-
-function spareNodes(fresh, removed) {
-  spareFresh = fresh.fill(undefined);
-  spareRemoved = removed.fill(undefined);
-}
+// A line list keeps the node arrays of its last rebuild for the next (LineList#spareNodes):
+// written by index (up to a count), they keep their memory, where arrays pushed anew would take
+// a large outline's worth of fresh memory at every filter keystroke. Kept by the list, not
+// shared, they hold no nodes of another document (a closed one among them); past the count,
+// they hold nodes of an earlier rebuild of the same list until written over.
 
 // The new lines of a rebuild, given in order with line(item, level, text); finish() makes
 // them the lines and answers the kept lines that have a native record. The lines that stay
@@ -121,7 +116,9 @@ export class Rebuild {
   constructor(list) {
     this.list = list;
     // The new lines, fresh[0, freshCount): each node line() answers.
-    this.fresh = spareFresh ?? [];
+    const spare = list.spareNodes;
+    list.spareNodes = null;
+    this.fresh = spare?.fresh ?? [];
     this.freshCount = 0;
     this.kept = [];
     // Per stretch, STRETCH numbers (see the indexes below): in a typed array that doubles when
@@ -131,9 +128,8 @@ export class Rebuild {
     this.stretches = spareStretches ?? new Int32Array(64 * STRETCH);
     spareStretches = null;
     this.count = 0; // the stretches closed; the open one (if any) is the next
-    this.removed = spareRemoved ?? []; // [0, removedCount): the old nodes of every stretch, in order
+    this.removed = spare?.removed ?? []; // [0, removedCount): the old nodes of every stretch, in order
     this.removedCount = 0;
-    spareFresh = spareRemoved = null;
     this.open = false; // whether a stretch is open (the next)
     this.inserting = 0; // the characters of the open stretch's new lines
     this.blocks = list.blocks;
@@ -185,7 +181,7 @@ export class Rebuild {
     // else replaceRuns reads them whole, and the next rebuild may write over them.
     if (!this.list.replaceRuns(this)) {
       spareStretches = this.stretches;
-      spareNodes(this.fresh, this.removed);
+      this.list.spareNodes = { fresh: this.fresh, removed: this.removed };
     }
     return this.kept;
   }
