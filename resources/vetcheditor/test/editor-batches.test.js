@@ -52,9 +52,11 @@ test('a filter change reaches the native side as the lines that appear or disapp
   assert.equal(host.displayed(), `${FILTERED.replace(/\t/g, '')}\n`);
 });
 
-test('the texts of a large batch cross as code units, of a small one as a string', () => {
+test('a large batch sends short texts as code units, long texts and long stretches of lines as strings, a small batch one string', () => {
   const lines = [];
-  for (let i = 0; i < 3000; i++) lines.push(`- line ${i} of a list long enough \u00e9\u{1f600}${i % 2 === 0 ? ' @x' : ''}`);
+  // 800 lines go and come back: their texts fill more than one array of 32k code units.
+  for (let i = 0; i < 1600; i++) lines.push(`- line ${i} of a list long enough \u00e9\u{1f600}${i % 2 === 0 ? ' @x' : ''}`);
+  lines.splice(701, 0, `- ${'long '.repeat(6600)}`);
   lines.push('- last @y');
   const host = makeEditor(lines.join('\n'));
   const calls = [];
@@ -67,13 +69,17 @@ test('the texts of a large batch cross as code units, of a small one as a string
     // Large, small, large again: the second large batch writes over the first one's units.
     for (const filter of ['@x', '', '@y', '', '@x']) {
       host.editor.itemPathFilter = filter;
-      host.check();
+      assert.equal(host.proxy.text, host.editor.lines.toText(), `native text after "${filter}"`);
     }
   } finally {
     host.proxy.replaceCharactersInRangesWithStrings = batch;
   }
-  const kinds = calls.map((texts) => (Array.isArray(texts) && texts.every((piece) => piece instanceof Uint16Array) ? 'units' : typeof texts));
-  assert.deepEqual(kinds, ['string', 'units', 'string', 'units', 'string']);
+  host.check();
+  const kind = (piece) => (piece instanceof Uint16Array ? 'units' : piece.length >= 32768 ? 'long' : 'text');
+  const kinds = calls.map((texts) => (Array.isArray(texts) ? [...new Set(texts.map(kind))].join(' ') : typeof texts));
+  // Cleared after "@x": lines one by one in code units, the long line as it is (with the line
+  // after it, in a string of its own). After "@y": one stretch of every line, joined in strings.
+  assert.deepEqual(kinds, ['string', 'units long text', 'string', 'text long', 'string']);
 });
 
 test('large batches one after another each send their own replacements, a smaller one after a larger one too', () => {

@@ -363,17 +363,21 @@ function nativeSpan(native, edits) {
   return [map(native.location), map(native.location + native.length)];
 }
 
-// A batch of fewer characters than this sends its texts joined in a string; a larger one
-// writes their code units into arrays of CHUNK units, kept from batch to batch, which the native
-// side reads where they lie. Joined in strings, the lines a filter cleared at 100k items shows
-// again were megabytes of fresh memory at each keystroke (the strings made, then widened to 16
-// bits for the native side), faulted in page by page, and the engine's join took longer than
-// the copy.
-const UNITS_FROM = 4096;
+// The texts of a batch go joined in strings of about TEXT_PIECE characters, cut between texts:
+// the native side reads each where the engine keeps it, where one string of a whole document's
+// changed lines would be fresh memory twice over (made flat, then read), megabytes faulted in
+// page by page. But the lines of a rebuild's short stretches (those a cleared filter shows
+// again, tens of thousands at 100k items) are written as code units into arrays of CHUNK units
+// kept from batch to batch, which the native side reads in place: joined in strings, they were
+// megabytes of fresh memory at each filter keystroke (joined, then widened to 16 bits for the
+// native side), and the engine joined tens of thousands of short texts slower than the script
+// copies them. Long texts (an edit of every line, a document's lines as its editor opens) go in
+// strings, which the engine copies faster than the script.
+const TEXT_PIECE = 16384;
 const CHUNK = 1 << 15;
 
-// The arrays of the last large batches, up to a number (16 MB) that a change of every line of a
-// large outline does not leave held for the session.
+// The arrays of the last large batches, up to a number (16 MB) that one change of a huge
+// outline does not leave held for the session.
 const SPARE_CHUNKS = 256;
 const spareChunks = [];
 
@@ -384,10 +388,11 @@ class Replacements {
   constructor() {
     this.triples = spareTriples;
     this.count = 0;
-    this.parts = []; // the texts, while the batch is small
-    this.size = 0; // their characters
-    this.chunks = null; // else their code units, in the chunks, the last filled up to `at`
-    this.chunk = null;
+    this.pieces = []; // the texts so far: strings, and code units in the arrays of `chunks`
+    this.parts = []; // the texts of the string under way
+    this.size = 0; // its characters
+    this.chunks = [];
+    this.chunk = null; // the array under way, filled up to `at`
     this.at = 0;
   }
 
@@ -395,25 +400,30 @@ class Replacements {
   add(location, length, text) {
     this.#place(location, length, text.length);
     if (text.length === 0) return;
-    if (this.chunks !== null) this.#write(text);
-    else {
-      this.parts.push(text);
-      if (this.size >= UNITS_FROM) this.#toUnits();
-    }
+    this.#closeChunk();
+    this.parts.push(text);
+    this.size += text.length;
+    if (this.size >= TEXT_PIECE) this.#closeParts();
   }
 
   // The lines nodes[from, to), `size` characters with their "\n"s, put at `location`.
   addLines(location, nodes, from, to, size) {
     this.#place(location, 0, size);
-    if (this.chunks === null) {
+    if (size >= TEXT_PIECE) {
+      this.#closeChunk();
       const parts = this.parts;
-      for (let n = from; n < to; n++) parts.push(nodes[n].text, '\n');
-      if (this.size >= UNITS_FROM) this.#toUnits();
+      for (let n = from; n < to; n++) {
+        const text = nodes[n].text;
+        parts.push(text, '\n');
+        this.size += text.length + 1;
+        if (this.size >= TEXT_PIECE) this.#closeParts();
+      }
       return;
     }
+    this.#closeParts();
     for (let n = from; n < to; n++) {
       this.#write(nodes[n].text);
-      if (this.at === CHUNK) this.#nextChunk();
+      if (this.chunk === null || this.at === CHUNK) this.#nextChunk();
       this.chunk[this.at++] = 10;
     }
   }
@@ -430,29 +440,34 @@ class Replacements {
     triples[k + 1] = length;
     triples[k + 2] = size;
     this.count++;
-    this.size += size;
   }
 
-  // The batch's texts so far go into code units, and so do the next.
-  #toUnits() {
-    this.chunks = [];
-    this.#nextChunk();
-    for (const text of this.parts) this.#write(text);
-    this.parts.length = 0;
+  // The string under way becomes a piece.
+  #closeParts() {
+    if (this.parts.length === 0) return;
+    this.pieces.push(joinedParts(this.parts));
+    this.size = 0;
+  }
+
+  // The array under way becomes a piece.
+  #closeChunk() {
+    if (this.chunk !== null && this.at > 0) this.pieces.push(this.at === CHUNK ? this.chunk : this.chunk.subarray(0, this.at));
+    this.chunk = null;
+    this.at = 0;
   }
 
   #nextChunk() {
+    this.#closeChunk();
     const chunk = spareChunks.length > 0 ? spareChunks.pop() : new Uint16Array(CHUNK);
     this.chunks.push(chunk);
     this.chunk = chunk;
-    this.at = 0;
   }
 
   #write(text) {
     const n = text.length;
     let k = 0;
     while (k < n) {
-      if (this.at === CHUNK) this.#nextChunk();
+      if (this.chunk === null || this.at === CHUNK) this.#nextChunk();
       const chunk = this.chunk;
       let at = this.at;
       const end = Math.min(n, k + CHUNK - at);
@@ -465,22 +480,26 @@ class Replacements {
     const n = 3 * this.count;
     const all = this.triples;
     const triples = n < SPARE_TRIPLES_FROM ? all.slice(0, n) : all.length === n ? all : all.subarray(0, n);
+    this.#closeParts();
+    this.#closeChunk();
+    const pieces = this.pieces;
     const chunks = this.chunks;
-    if (chunks === null) {
-      const parts = this.parts;
-      proxy.replaceCharactersInRangesWithStrings(triples, parts.length === 1 ? parts[0] : parts.join(''));
+    if (chunks.length === 0 && pieces.length <= 1) {
+      proxy.replaceCharactersInRangesWithStrings(triples, pieces.length === 1 ? pieces[0] : '');
       return;
     }
     // The arrays are the pool's again once the call returns: a batch the native side causes
     // meanwhile takes others.
-    this.chunks = this.chunk = null;
-    const last = chunks.length - 1;
-    const full = chunks[last];
-    chunks[last] = full.subarray(0, this.at);
-    proxy.replaceCharactersInRangesWithStrings(triples, chunks);
-    chunks[last] = full;
+    proxy.replaceCharactersInRangesWithStrings(triples, pieces);
     for (let k = 0; k < chunks.length && spareChunks.length < SPARE_CHUNKS; k++) spareChunks.push(chunks[k]);
   }
+}
+
+// The texts of `parts` as one string; empties the list.
+function joinedParts(parts) {
+  const text = parts.length === 1 ? parts[0] : parts.join('');
+  parts.length = 0;
+  return text;
 }
 
 // The numbers of every batch are gathered in one array kept from batch to batch (the host
