@@ -33,8 +33,9 @@ import fs from 'node:fs';
 // up to date costs no garbage that would land in the timed calls.
 
 // A batch of replacements (location, length, text-length triples and the texts joined, in one
-// string or several, each a string or code units) applied one by one, as the native storage does: each text read
-// from the string that holds it, joined only when it is cut between two.
+// string or several pieces, each a string or code units) applied one by one, as the native
+// storage does: each text read from the piece that holds it, joined only when it is cut
+// between two.
 function replaceEach(target, triples, texts) {
   const pieces = (Array.isArray(texts) ? texts : [texts]).map((piece) => (piece instanceof Uint16Array ? unitsText(piece) : piece));
   let p = 0;

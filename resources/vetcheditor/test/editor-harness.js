@@ -16,7 +16,7 @@ import { StyleRecords } from '../src/editor/styles.js';
 // Counts "\n" in text[from, to).
 // The texts of a batch as one string: a string, or pieces one after another, each a string or
 // a Uint16Array of code units.
-export function textOfTexts(texts) {
+function textOfTexts(texts) {
   const pieces = Array.isArray(texts) ? texts : [texts];
   let text = '';
   for (const piece of pieces) {
