@@ -152,9 +152,14 @@ test('tags read together in one pass get the columns each gets alone', () => {
 });
 
 test('a tag column keeps every value of a tag with tens of thousands of them, escaped or not', () => {
-  // Past 256 and 65,536 values the column's indexes widen; the values read before stay.
+  // Past 256 and 65,536 values the column's indexes widen; the values read before stay. Values
+  // of one length whose characters sum alike ("Aa", "BB") share a hash.
   const lines = [];
-  for (let i = 0; i < 70000; i++) lines.push(i % 7 === 3 ? `- t${i} @n(v\\)${i})` : i % 11 === 5 ? `- t${i}` : `- t${i} @n(v${i % 66000})`);
+  const alike = ['AaAa', 'BBBB', 'AaBB', 'BBAa'];
+  for (let i = 0; i < 70000; i++) {
+    if (i % 13 === 8) lines.push(`- t${i} @n(${alike[i % 4]})`);
+    else lines.push(i % 7 === 3 ? `- t${i} @n(v\\)${i})` : i % 11 === 5 ? `- t${i}` : `- t${i} @n(v${i % 66000})`);
+  }
   const outline = new Outline();
   outline.replaceContentsWithSerialization(`${lines.join('\n')}\n`);
   const column = outline._rows.tagColumn('n');
@@ -163,6 +168,7 @@ test('a tag column keeps every value of a tag with tens of thousands of them, es
     if (column.get(k + 1) !== expected) assert.fail(`${line}: ${column.get(k + 1)}`);
   });
   assert.deepEqual(outline.evaluateItemPath('//@n = v65998').map((item) => item.getAttribute('data-n')), ['v65998']);
+  assert.equal(outline.evaluateItemPath('//@n = BBBB').length, lines.filter((line) => line.endsWith('@n(BBBB)')).length);
 });
 
 test('an item set holds exactly its items, of the document rows, other rows and none', () => {

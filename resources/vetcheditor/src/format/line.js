@@ -208,7 +208,7 @@ export function scanLine(text, from, to, firstAt) {
 export function scannedTag(text, name) {
   for (let k = 0; k < tagCount; k++) {
     const start = tagStarts[k] + 1;
-    if (nameEnds[k] - start === name.length && text.startsWith(name, start)) return k;
+    if (nameEnds[k] - start === name.length && holdsAt(text, name, start)) return k;
   }
   return -1;
 }
@@ -255,9 +255,9 @@ function firstAtOf(text, name) {
   return at;
 }
 
-// text.startsWith(part, at), for the short names of tags: a loop the engine compiles in place
-// costs less than the call.
-function holdsAt(text, part, at) {
+// text.startsWith(part, at), for the short names and values of tags: a loop the engine
+// compiles in place costs less than the call.
+export function holdsAt(text, part, at) {
   const n = part.length;
   if (at + n > text.length) return false;
   for (let i = 0; i < n; i++) if (text.charCodeAt(at + i) !== part.charCodeAt(i)) return false;

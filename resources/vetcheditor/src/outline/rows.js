@@ -1,6 +1,6 @@
 import { Item } from './item.js';
 import {
-  scanLine, scanLineForTag, scannedValueStart, scannedValueEnd, unescapeValue, queryTextIn, PROJECT_CODE, TASK_CODE, NOTE_CODE,
+  holdsAt, scanLine, scanLineForTag, scannedValueStart, scannedValueEnd, unescapeValue, queryTextIn, PROJECT_CODE, TASK_CODE, NOTE_CODE,
 } from '../format/line.js';
 
 // The lines of a text read into an outline, kept as they lie in the text until something
@@ -214,15 +214,19 @@ export class Rows {
     const firsts = Int32Array.from(wanted, (name) => name.charCodeAt(0));
     const { text, starts, ends, count } = this;
     const needle = n === 1 ? `@${wanted[0]}` : '@';
+    // The row each name was last read on: rows come in text order, so a later "@name" of
+    // that row is not its first.
+    const readOn = new Int32Array(n);
     let row = 1;
     scan: for (let at = text.indexOf(needle); at !== -1; at = text.indexOf(needle, at + 1)) {
       const first = text.charCodeAt(at + 1);
       for (let k = 0; k < n; k++) {
-        if (firsts[k] !== first || (n > 1 && !text.startsWith(wanted[k], at + 1))) continue;
+        if (firsts[k] !== first || (n > 1 && !holdsAt(text, wanted[k], at + 1))) continue;
         while (row <= count && ends[row] <= at) row++;
         if (row > count) break scan;
+        if (at < starts[row] || readOn[k] === row) continue;
+        readOn[k] = row;
         const values = columns[k];
-        if (at < starts[row] || values.get(row) !== undefined) continue;
         const tag = scanLineForTag(text, starts[row], ends[row], at, wanted[k]);
         if (tag >= 0) values.setSlice(row, text, scannedValueStart(tag), scannedValueEnd(tag));
         else values.set(row, null);
@@ -288,7 +292,12 @@ class TagValues extends RowValues {
     // A tag has few values: the indexes start a byte wide and widen as the values grow, so a
     // column of a large outline takes a quarter of the memory (and of the fresh pages).
     super(size, new Uint8Array(size));
-    this.byHash = new Map(); // hash of a value as written → the indexes of the values with it
+    // The values read from the text, by the hash of the value as written: an open-addressed
+    // table of their indexes (0: an empty slot) and beside each its hash. A query's first
+    // read looks up a value per tag of its tags' lines, tens of thousands of times.
+    this.slots = new Int32Array(64);
+    this.hashes = new Int32Array(64);
+    this.slotted = 0;
     this.unescaped = new Map(); // a value that had escapes in the text → its index
   }
 
@@ -326,20 +335,46 @@ class TagValues extends RowValues {
       this.indexes[r] = index;
       return;
     }
-    let same = this.byHash.get(hash);
-    if (same === undefined) this.byHash.set(hash, same = []);
-    for (let k = 0; k < same.length; k++) {
-      const value = this.values[same[k]];
-      if (value.length === to - from && text.startsWith(value, from)) {
-        this.indexes[r] = same[k];
+    const { slots, hashes, values } = this;
+    const mask = slots.length - 1;
+    let s = slotOf(hash, mask);
+    for (let index = slots[s]; index !== 0; index = slots[s = (s + 1) & mask]) {
+      if (hashes[s] !== hash) continue;
+      const value = values[index];
+      if (value.length === to - from && holdsAt(text, value, from)) {
+        this.indexes[r] = index;
         return;
       }
     }
     const index = this.#nextIndex();
-    same.push(index);
     this.indexes[r] = index;
-    this.values.push(text.slice(from, to));
+    values.push(text.slice(from, to));
+    slots[s] = index;
+    hashes[s] = hash;
+    if (2 * ++this.slotted > slots.length) this.#widen();
   }
+
+  // Doubles the table, at half full, so that a probe stays short.
+  #widen() {
+    const { slots, hashes } = this;
+    const size = 2 * slots.length;
+    const mask = size - 1;
+    this.slots = new Int32Array(size);
+    this.hashes = new Int32Array(size);
+    for (let k = 0; k < slots.length; k++) {
+      if (slots[k] === 0) continue;
+      let s = slotOf(hashes[k], mask);
+      while (this.slots[s] !== 0) s = (s + 1) & mask;
+      this.slots[s] = slots[k];
+      this.hashes[s] = hashes[k];
+    }
+  }
+}
+
+// Where a hash goes in a table of mask + 1 slots: its high bits folded in, as values that
+// differ in their first characters differ in those only.
+function slotOf(hash, mask) {
+  return (hash ^ (hash >>> 16)) & mask;
 }
 
 // An item made for a row: its text and its links are the row's until they are set (see the
