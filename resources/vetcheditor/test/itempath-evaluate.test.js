@@ -158,6 +158,55 @@ test('results of random queries are in document order without duplicates', () =>
   }
 });
 
+// A step down the outline without positions tests its terms over whole ranges of items; the
+// same step with a slice that keeps every item ("[0:]") tests item by item. Both must select
+// the same, on the outline as read, with lines edited and with its structure changed, from
+// the root and from an item. The seed is in the message.
+test('a step down the outline tested over ranges selects what it selects item by item', () => {
+  const next = seededRandom(1612);
+  const random = (k) => Math.floor(next() * k);
+  const lines = [];
+  let depth = 0;
+  for (let i = 0; i < 400; i++) {
+    depth = Math.max(0, Math.min(depth + random(3) - 1, 4));
+    const kind = random(3);
+    let line = kind === 0 ? `project ${i}:` : kind === 1 ? `- task ${i}${random(2) ? ' review' : ''}` : `note ${i}`;
+    if (random(3) === 0) line += ` @due(2026-0${1 + random(6)}-1${random(9)})`;
+    if (random(4) === 0) line += random(2) ? ' @done' : ' @done(2026-02-03)';
+    if (random(4) === 0) line += ` @p(${random(3)})`;
+    lines.push('\t'.repeat(depth) + line);
+  }
+  const terms = ['@due', '@due < 2026-03-15', '@done', '@p = 1', '@p', 'review', '@due = 2026-02-11', 'type = task'];
+  const pick = () => terms[random(terms.length)];
+  const predicate = () => {
+    const [a, b, c] = [pick(), pick(), pick()];
+    return [a, `not ${a}`, `${a} and ${b}`, `${a} or not ${b}`, `${a} and not ${b} and ${c}`, `${a} or ${b} or ${c}`,
+      `(${a} or ${b}) and not ${c}`][random(7)];
+  };
+  const queries = (p) => [`//${p}`, `//task[${p}]`, `//*[${p}][not @p = 2]`, `/descendant-or-self::*[${p}]`,
+    `//project/descendant::note[${p}]`, `descendant::*[${p}]`];
+  const outline = Vetch.makeOutline(undefined, `${lines.join('\n')}\n`);
+  const check = (state, context) => {
+    for (let n = 0; n < 40; n++) {
+      for (const query of queries(predicate())) {
+        const got = evaluateItemPath(outline, query, context, { now: NOW });
+        const want = evaluateItemPath(outline, `${query}[0:]`, context, { now: NOW });
+        assert.equal(got.error, undefined, `${state}: ${query}: ${got.error?.message}`);
+        assert.deepEqual(got.map(itemText), want.map(itemText), `${state}: ${query}`);
+      }
+    }
+  };
+  check('as read', undefined);
+  const items = outline.items;
+  for (let k = 0; k < items.length; k += 7) items[k].text = `${items[k].text} @p(1)`;
+  for (let k = 3; k < items.length; k += 11) items[k].removeAttribute('data-due');
+  check('edited', undefined);
+  items[20].appendChildren([items[5], items[90]]);
+  items[200].removeFromParent();
+  check('restructured', undefined);
+  check('from an item', outline.root.firstChild);
+});
+
 // Slices walk an axis only as far as they need, from either end: they must select
 // what slicing the whole axis selects.
 test('slices of every axis from every item agree with slicing the whole axis', () => {

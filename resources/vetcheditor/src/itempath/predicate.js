@@ -155,10 +155,7 @@ function compileTerm(expr, env) {
       return (i) => read(i) !== null;
     }
     case 'compare': {
-      const make = 'l' in expr.modifiers ? listTest : scalarTest;
-      const test = make(expr.relation, expr.modifiers, expr.value, env);
-      // An item without the attribute satisfies no comparison, "!=" included.
-      const holds = (value) => value !== undefined && value !== null && test(String(value));
+      const holds = comparison(expr, env);
       if (!expr.attribute.builtin) return env.snapshot.tagTest(expr.attribute.tag, holds);
       const read = attributeReader(expr.attribute, env.snapshot);
       return (i) => holds(read(i));
@@ -166,6 +163,68 @@ function compileTerm(expr, env) {
     default:
       throw new Error(`unknown predicate ${expr.kind}`);
   }
+}
+
+// Whether a value satisfies a comparison. An item without the attribute satisfies none,
+// "!=" included.
+function comparison(expr, env) {
+  const make = 'l' in expr.modifiers ? listTest : scalarTest;
+  const test = make(expr.relation, expr.modifiers, expr.value, env);
+  return (value) => value !== undefined && value !== null && test(String(value));
+}
+
+// ---- Tests of a whole range of positions at once
+//
+// A query's "//" step tests every position of a range; a test per position, through the
+// closures of its terms, costs more than the terms' own work. A refiner tests a term on every
+// position of [lo, hi) whose mark is `sel`, and marks it `yes` when the term holds, `no` when
+// not; a tag's term reads its column in the loop (Snapshot#tagRefiner).
+
+// A refiner for any test of a position.
+export function refinerOf(test) {
+  return (lo, hi, marks, sel, yes, no) => {
+    for (let i = lo; i < hi; i++) if (marks[i] === sel) marks[i] = test(i) ? yes : no;
+  };
+}
+
+function termRefiner(expr, env) {
+  const { attribute } = expr;
+  if (expr.kind === 'compare' && !attribute.builtin) return env.snapshot.tagRefiner(attribute.tag, comparison(expr, env));
+  if (expr.kind === 'has' && !attribute.builtin) return env.snapshot.tagRefiner(attribute.tag, (value) => value !== null);
+  return refinerOf(compileTerm(expr, env));
+}
+
+// A term, or "not" a term: { term, flip }; null for anything else.
+function simpleTerm(node) {
+  if (node.kind === 'not') return node.expr.kind === 'has' || node.expr.kind === 'compare' ? { term: node.expr, flip: true } : null;
+  return node.kind === 'has' || node.kind === 'compare' ? { term: node, flip: false } : null;
+}
+
+// The predicate as (lo, hi, marks) → each position of [lo, hi) marked 1 keeps its mark when the
+// predicate holds there and gets another when not; null for a predicate not of these shapes:
+// a term, "not" a term, or "and" or "or" of such. Terms are tested as compilePredicate tests
+// them, in the same order and only where the ones before left the answer open.
+export function compileRefiner(expr, env) {
+  const one = simpleTerm(expr);
+  if (one !== null) {
+    const refine = termRefiner(one.term, env);
+    const [yes, no] = one.flip ? [0, 1] : [1, 0];
+    return (lo, hi, marks) => refine(lo, hi, marks, 1, yes, no);
+  }
+  if (expr.kind !== 'and' && expr.kind !== 'or') return null;
+  const parts = expr.items.map(simpleTerm);
+  if (parts.some((part) => part === null)) return null;
+  const refiners = parts.map(({ term, flip }) => ({ refine: termRefiner(term, env), flip }));
+  if (expr.kind === 'and') {
+    return (lo, hi, marks) => {
+      for (const { refine, flip } of refiners) refine(lo, hi, marks, 1, flip ? 0 : 1, flip ? 1 : 0);
+    };
+  }
+  // "or": the open positions are marked 2 until a term answers them; those left held none.
+  return (lo, hi, marks) => {
+    for (let i = lo; i < hi; i++) if (marks[i] === 1) marks[i] = 2;
+    for (const { refine, flip } of refiners) refine(lo, hi, marks, 2, flip ? 2 : 1, flip ? 1 : 2);
+  };
 }
 
 // The steps of a compiled predicate: a term's test sets the value; "not" flips it; the

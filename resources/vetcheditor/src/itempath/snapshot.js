@@ -236,6 +236,35 @@ export class Snapshot {
     };
   }
 
+  // tagTest as a refiner (itempath/predicate.js): over a range of positions, the column read
+  // in the loop.
+  tagRefiner(name, holds) {
+    const { rows } = this;
+    if (rows === null) {
+      return (lo, hi, marks, sel, yes, no) => {
+        for (let i = lo; i < hi; i++) if (marks[i] === sel) marks[i] = holds(this.#itemTagValue(i, name)) ? yes : no;
+      };
+    }
+    const column = rows.tagColumn(name);
+    const verdicts = column.verdicts(); // as in tagTest
+    return (lo, hi, marks, sel, yes, no) => {
+      const { indexes, values } = column;
+      for (let i = lo; i < hi; i++) {
+        if (marks[i] !== sel) continue;
+        const r = this.valueRow(i);
+        let holding;
+        if (r < 0) holding = holds(this.#itemTagValue(i, name));
+        else {
+          const k = indexes[r];
+          let verdict = verdicts[k];
+          if (verdict === 0) verdicts[k] = verdict = holds(values[k]) ? 1 : 2;
+          holding = verdict === 1;
+        }
+        marks[i] = holding ? yes : no;
+      }
+    };
+  }
+
   type(i) {
     const r = this.valueRow(i);
     return r >= 0 ? typeOfCode(this.rows.typeCode(r)) : this.item(i).type;

@@ -3,7 +3,7 @@
 // marks what it selects in one array the size of the outline and reads the marks
 // back in order, whatever order the axis walked in.
 
-import { compilePredicate } from './predicate.js';
+import { compilePredicate, compileRefiner, refinerOf } from './predicate.js';
 import { axisAt, axisSlice, eachOnAxes, eachSlice, slice } from './axes.js';
 
 const UNTESTED = 0;
@@ -106,8 +106,52 @@ class StepEvaluator {
     return out;
   }
 
+  // The step's test as refiners (predicate.js), when it is made of such: the type, then the
+  // predicate and the predicates in brackets, in the order allOf tests them; else null.
+  refiners(step) {
+    const refiners = [];
+    if (step.type && step.type !== '*') refiners.push(refinerOf((i) => this.s.type(i) === step.type));
+    const predicates = step.predicate ? [step.predicate] : [];
+    for (const filter of step.filters) {
+      if (filter.kind !== 'predicate') return null;
+      predicates.push(filter.expr);
+    }
+    for (const predicate of predicates) {
+      const refine = compileRefiner(predicate, this.env);
+      if (refine === null) return null;
+      refiners.push(refine);
+    }
+    return refiners;
+  }
+
+  // A step down from every context item, without positions, whose test has refiners: each
+  // range of the context's branches is tested term by term over the whole range.
+  descend(axis, context, refiners) {
+    const s = this.s;
+    const marks = s.marks();
+    let covered = 1; // the root is the document: no step selects it
+    for (const c of context) {
+      const lo = Math.max(axis === 'descendant' ? c + 1 : c, covered);
+      const hi = s.end[c];
+      if (lo >= hi) continue;
+      marks.fill(1, lo, hi);
+      for (const refine of refiners) refine(lo, hi, marks, 1, 1, 0);
+      covered = hi;
+    }
+    return this.collect(marks, 1);
+  }
+
   step(step, context) {
     const s = this.s;
+    const down = step.separator === '//' ? ['child', 'descendant', 'self', 'descendant-or-self'].includes(step.axis)
+      : step.axis === 'descendant' || step.axis === 'descendant-or-self';
+    if (down) {
+      const refiners = this.refiners(step);
+      if (refiners !== null) {
+        const axis = step.axis === 'child' || step.axis === 'descendant' ? 'descendant' : 'descendant-or-self';
+        return this.descend(axis, context, refiners);
+      }
+    }
     // The test of the step's node: type, predicate and the predicates in brackets
     // before the first slice (they do not depend on position).
     const tests = [];
