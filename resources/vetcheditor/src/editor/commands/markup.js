@@ -68,6 +68,12 @@ function deletion(at, remove) {
 }
 
 export function applyEdits(text, edits) {
+  // A pair of edits (the marks put around a stretch, or taken off it) in one expression: a
+  // command over every line of a large outline builds a text per line.
+  if (edits.length === 2) {
+    const [a, b] = edits;
+    return text.slice(0, a.at) + a.insert + text.slice(a.at + a.remove, b.at) + b.insert + text.slice(b.at + b.remove);
+  }
   let out = '';
   let pos = 0;
   for (let k = 0; k < edits.length; k++) {
@@ -108,8 +114,9 @@ function removal(span) {
 // The stretch of a line a markup command works on: the selected part of the body, trimmed
 // of spaces, or the word at a caret (an empty stretch at the caret when there is none).
 // Markup right before "@" would end a tag, so a stretch never starts or ends inside one.
-// Answers { s, e, clear } (clear: no mark put at either end would stand beside a tag, see
-// besideTag), or null. The line is read in the scanner's scratch (scanLine): a selection of
+// Answers { s, e, clear, spans, inside } (clear: no mark put at either end would stand beside
+// a tag, see besideTag; the line's spans and the one holding the stretch, for toggleMarkup to
+// fill in), or null. The line is read in the scanner's scratch (scanLine): a selection of
 // every line of a large outline makes no line's tags into objects.
 function stretchOf(text, from, to) {
   scanLine(text, 0, text.length);
@@ -137,11 +144,14 @@ function stretchOf(text, from, to) {
     while (e > s && isSpaceCode(text.charCodeAt(e - 1))) e--;
     if (s >= e) return null;
   }
-  return { s, e, clear: !besideTag(text, tags, s) && !besideTag(text, tags, e) };
+  return { s, e, clear: !besideTag(text, tags, s) && !besideTag(text, tags, e), spans: NO_SPANS, inside: undefined };
 }
 
 function containing(spans, { s, e }) {
-  for (const m of spans) if (s === e ? m.start < s && s < m.end : m.start <= s && e <= m.end) return m;
+  for (let k = 0; k < spans.length; k++) {
+    const m = spans[k];
+    if (s === e ? m.start < s && s < m.end : m.start <= s && e <= m.end) return m;
+  }
   return undefined;
 }
 
@@ -212,17 +222,29 @@ function sameTags(a, b) {
 // equal for a caret). When every line's stretch is inside such markup, the markup goes; else
 // the stretches without it get it. Answers the edits of each line (null: none).
 export function toggleMarkup(lines, kind) {
-  const found = lines.map(({ text, from, to }) => {
+  // Per line its stretch, given the line's spans and the one it lies in (a record per line:
+  // a command over every line of a large outline reads them all).
+  const found = new Array(lines.length);
+  let present = false;
+  let allInside = true;
+  for (let k = 0; k < lines.length; k++) {
+    const { text, from, to } = lines[k];
     const stretch = stretchOf(text, from, to);
-    if (!stretch) return null;
-    const spans = markupSpans(text, kind);
-    return { text, stretch, spans, inside: containing(spans, stretch) };
-  });
-  const present = found.filter(Boolean);
-  if (present.length > 0 && present.every((f) => f.inside)) {
-    return found.map((f) => f && removal(f.inside));
+    found[k] = stretch;
+    if (stretch === null) continue;
+    stretch.spans = markupSpans(text, kind);
+    stretch.inside = containing(stretch.spans, stretch);
+    present = true;
+    if (stretch.inside === undefined) allInside = false;
   }
-  return found.map((f) => f && !f.inside ? wrapping(f.text, f.stretch, kind, f.spans) : null);
+  const edits = new Array(lines.length);
+  for (let k = 0; k < lines.length; k++) {
+    const f = found[k];
+    if (f === null) edits[k] = null;
+    else if (present && allInside) edits[k] = removal(f.inside);
+    else edits[k] = f.inside === undefined ? wrapping(lines[k].text, f, kind, f.spans) : null;
+  }
+  return edits;
 }
 
 // Edits that remove all bold and italic markup touching the selected part of a line (at a
