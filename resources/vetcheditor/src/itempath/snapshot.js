@@ -221,47 +221,37 @@ export class Snapshot {
   // rows of a column share their values: it is asked once per value, not once per row (a
   // large outline holds thousands of lines due on the same few hundred days).
   tagTest(name, holds) {
-    const { rows } = this;
     const fromItem = (i) => holds(this.#itemTagValue(i, name));
-    if (rows === null) return fromItem;
-    const column = rows.tagColumn(name);
-    const verdicts = column.verdicts(); // per value: 0 not asked yet, 1 holds, 2 does not
+    if (this.rows === null) return fromItem;
+    const holdsOnRow = this.#rowVerdicts(name, holds);
     return (i) => {
       const r = this.valueRow(i);
-      if (r < 0) return fromItem(i);
+      return r < 0 ? fromItem(i) : holdsOnRow(r);
+    };
+  }
+
+  // tagTest as a refiner (itempath/predicate.js): the positions of a range tested in one loop.
+  tagRefiner(name, holds) {
+    const fromItem = (i) => holds(this.#itemTagValue(i, name));
+    const holdsOnRow = this.rows === null ? null : this.#rowVerdicts(name, holds);
+    return (lo, hi, marks, sel, yes, no) => {
+      for (let i = lo; i < hi; i++) {
+        if (marks[i] !== sel) continue;
+        const r = holdsOnRow === null ? -1 : this.valueRow(i);
+        marks[i] = (r < 0 ? fromItem(i) : holdsOnRow(r)) ? yes : no;
+      }
+    };
+  }
+
+  // (r) → whether `holds` of row r's value of the tag, asked once per value of the column.
+  #rowVerdicts(name, holds) {
+    const column = this.rows.tagColumn(name);
+    const verdicts = column.verdicts(); // per value: 0 not asked yet, 1 holds, 2 does not
+    return (r) => {
       const k = column.indexes[r];
       let verdict = verdicts[k];
       if (verdict === 0) verdicts[k] = verdict = holds(column.values[k]) ? 1 : 2;
       return verdict === 1;
-    };
-  }
-
-  // tagTest as a refiner (itempath/predicate.js): over a range of positions, the column read
-  // in the loop.
-  tagRefiner(name, holds) {
-    const { rows } = this;
-    if (rows === null) {
-      return (lo, hi, marks, sel, yes, no) => {
-        for (let i = lo; i < hi; i++) if (marks[i] === sel) marks[i] = holds(this.#itemTagValue(i, name)) ? yes : no;
-      };
-    }
-    const column = rows.tagColumn(name);
-    const verdicts = column.verdicts(); // as in tagTest
-    return (lo, hi, marks, sel, yes, no) => {
-      const { indexes, values } = column;
-      for (let i = lo; i < hi; i++) {
-        if (marks[i] !== sel) continue;
-        const r = this.valueRow(i);
-        let holding;
-        if (r < 0) holding = holds(this.#itemTagValue(i, name));
-        else {
-          const k = indexes[r];
-          let verdict = verdicts[k];
-          if (verdict === 0) verdicts[k] = verdict = holds(values[k]) ? 1 : 2;
-          holding = verdict === 1;
-        }
-        marks[i] = holding ? yes : no;
-      }
     };
   }
 
