@@ -64,6 +64,9 @@ function collect(marks, value) {
 
 const SET_OPERATIONS = { union, intersect, except };
 
+// After "//" and without positions, these axes fold into a walk down the branches (see step).
+const AXES_UNDER_ANY = new Set(['child', 'descendant', 'self', 'descendant-or-self']);
+
 // Slices of these axes from more context items than this are taken from one list of the
 // items that pass (axes.js, eachSlice); a few context items walk their axes themselves,
 // which stops at the item a slice needs.
@@ -143,8 +146,7 @@ class StepEvaluator {
 
   step(step, context) {
     const s = this.s;
-    const down = step.separator === '//' ? ['child', 'descendant', 'self', 'descendant-or-self'].includes(step.axis)
-      : step.axis === 'descendant' || step.axis === 'descendant-or-self';
+    const down = step.separator === '//' ? AXES_UNDER_ANY.has(step.axis) : step.axis === 'descendant' || step.axis === 'descendant-or-self';
     if (down) {
       const refiners = this.refiners(step);
       if (refiners !== null) {
