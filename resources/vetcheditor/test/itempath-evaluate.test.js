@@ -161,7 +161,7 @@ test('results of random queries are in document order without duplicates', () =>
 // A step down the outline without positions tests its terms over whole ranges of items; the
 // same step with a slice that keeps every item ("[0:]") tests item by item. Both must select
 // the same, on the outline as read, with lines edited and with its structure changed, from
-// the root and from an item. The seed is in the message.
+// the root and from an item, and on an outline of made items.
 test('a step down the outline tested over ranges selects what it selects item by item', () => {
   const next = seededRandom(1612);
   const random = (k) => Math.floor(next() * k);
@@ -185,7 +185,7 @@ test('a step down the outline tested over ranges selects what it selects item by
   };
   const queries = (p) => [`//${p}`, `//task[${p}]`, `//*[${p}][not @p = 2]`, `/descendant-or-self::*[${p}]`,
     `//project/descendant::note[${p}]`, `descendant::*[${p}]`];
-  const outline = Vetch.makeOutline(undefined, `${lines.join('\n')}\n`);
+  let outline = Vetch.makeOutline(undefined, `${lines.join('\n')}\n`);
   const check = (state, context) => {
     for (let n = 0; n < 40; n++) {
       for (const query of queries(predicate())) {
@@ -205,6 +205,19 @@ test('a step down the outline tested over ranges selects what it selects item by
   items[200].removeFromParent();
   check('restructured', undefined);
   check('from an item', outline.root.firstChild);
+  // An outline of made items, read from no text.
+  const made = Vetch.makeOutline();
+  const parents = [made.root];
+  for (const line of lines) {
+    const depth = Math.min(line.length - line.trimStart().length, parents.length - 1);
+    const item = made.createItem(line.trim());
+    parents.length = depth + 1;
+    parents[depth].appendChildren([item]);
+    parents.push(item);
+  }
+  outline = made;
+  assert.equal(outline._rows, null);
+  check('made', undefined);
 });
 
 // Slices walk an axis only as far as they need, from either end: they must select
