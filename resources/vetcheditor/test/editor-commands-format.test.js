@@ -116,9 +116,11 @@ test('bold put around any stretch of a line without marks reads as one bold span
     const info = parseLine(text);
     const from = Math.floor(next() * (text.length + 1));
     const to = next() < 0.3 ? from : from + Math.floor(next() * (text.length + 1 - from));
-    const [edits] = toggleMarkup([{ text, from, to }], 'bold');
+    const lineEdits = toggleMarkup([{ text, from, to }], 'bold');
+    const edits = lineEdits.listOf(0);
     if (!edits || edits[0].at === edits[1].at) continue; // an empty pair at a caret, to type into
-    const result = applyEdits(text, edits);
+    const result = lineEdits.apply(0, text);
+    assert.equal(result, applyEdits(text, edits));
     const where = `seed ${seed}: ${JSON.stringify(text)} ${from}-${to} → ${JSON.stringify(result)}`;
     assert.deepEqual(boldSpans(result).map(({ start, end }) => [start, end]), [[edits[0].at, edits[1].at + 4]], where);
     assert.equal(parseLine(result).type, info.type, where);

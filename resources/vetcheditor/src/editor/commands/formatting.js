@@ -2,7 +2,7 @@
 // Each is one undo step; the selection stays on the same characters.
 
 import { registerCommand } from './registry.js';
-import { BOLD, ITALIC, toggleMarkup, clearingMarkup, applyEdits, mapOffset } from './markup.js';
+import { BOLD, ITALIC, LineEdits, toggleMarkup, clearingMarkup } from './markup.js';
 import { reselectAfter, selectedLines } from './targets.js';
 import { parseLine } from '../../format/line.js';
 
@@ -20,18 +20,18 @@ function selectedParts(editor) {
   return parts;
 }
 
-// Applies per-line edits (null: the line stays) as one step. The selection's ends are looked
-// up among the parts when it is put back, rather than every line's edits kept by item.
-function editLines(editor, parts, editsOfParts) {
-  if (!editsOfParts.some(Boolean)) return;
+// Applies the parts' LineEdits as one step. The selection's ends are looked up among the
+// parts when it is put back, rather than every line's edits kept by item.
+function editLines(editor, parts, edits) {
+  if (edits.count === 0) return;
   editor.performChange(() => {
     reselectAfter(editor, (item, offset) => {
       const i = parts.findIndex((part) => part.item === item);
-      return i >= 0 && editsOfParts[i] ? mapOffset(editsOfParts[i], offset) : offset;
+      return i >= 0 ? edits.mapOffset(i, offset) : offset;
     });
-    parts.forEach((part, i) => {
-      if (editsOfParts[i]) part.item.text = applyEdits(part.item.text, editsOfParts[i]);
-    });
+    for (let i = 0; i < parts.length; i++) {
+      if (edits.has(i)) parts[i].item.text = edits.apply(i, parts[i].item.text);
+    }
   });
 }
 
@@ -45,7 +45,7 @@ registerCommand('outline-editor:toggle-italic', (editor) => toggle(editor, ITALI
 
 registerCommand('outline-editor:clear-formatting', (editor) => {
   const parts = selectedParts(editor);
-  editLines(editor, parts, parts.map((part) => clearingMarkup(part.text, part.from, part.to)));
+  editLines(editor, parts, LineEdits.fromLists(parts.map((part) => clearingMarkup(part.text, part.from, part.to))));
 }, { palette: 'Format' });
 
 // Where a place in a line goes when its type syntax changes: the body keeps its

@@ -114,22 +114,23 @@ function removal(span) {
 // The stretch of a line a markup command works on: the selected part of the body, trimmed
 // of spaces, or the word at a caret (an empty stretch at the caret when there is none).
 // Markup right before "@" would end a tag, so a stretch never starts or ends inside one.
-// Answers { s, e, clear, spans, inside } (clear: no mark put at either end would stand beside
-// a tag, see besideTag; the line's spans and the one holding the stretch, for toggleMarkup to
-// fill in), or null. The line is read in the scanner's scratch (scanLine): a selection of
-// every line of a large outline makes no line's tags into objects.
-function stretchOf(text, from, to) {
+// Answers whether the line has one, and leaves it in `stretch`: its start, end, and 1 when no
+// mark put at either end would stand beside a tag (see besideTag). A selection of every line
+// of a large outline makes no object per line; the line is read in the scanner's scratch
+// (scanLine) for the same reason.
+const stretch = new Int32Array(3);
+function findStretch(text, from, to) {
   scanLine(text, 0, text.length);
   const tags = scannedTagCount();
   let s;
   let e;
   if (from === to) {
     [s, e] = wordAt(text, from) ?? [from, from];
-    if (s < scannedBodyStart() || e > scannedBodyEnd()) return null;
+    if (s < scannedBodyStart() || e > scannedBodyEnd()) return false;
     for (let k = 0; k < tags; k++) {
       const start = scannedTagStart(k);
       const end = scannedTagEnd(k);
-      if (s === e ? s >= start && s < end : s < end && e > start) return null;
+      if (s === e ? s >= start && s < end : s < end && e > start) return false;
     }
   } else {
     s = Math.max(from, scannedBodyStart());
@@ -142,12 +143,15 @@ function stretchOf(text, from, to) {
     }
     while (s < e && isSpaceCode(text.charCodeAt(s))) s++;
     while (e > s && isSpaceCode(text.charCodeAt(e - 1))) e--;
-    if (s >= e) return null;
+    if (s >= e) return false;
   }
-  return { s, e, clear: !besideTag(text, tags, s) && !besideTag(text, tags, e), spans: NO_SPANS, inside: undefined };
+  stretch[0] = s;
+  stretch[1] = e;
+  stretch[2] = !besideTag(text, tags, s) && !besideTag(text, tags, e) ? 1 : 0;
+  return true;
 }
 
-function containing(spans, { s, e }) {
+function containing(spans, s, e) {
   for (let k = 0; k < spans.length; k++) {
     const m = spans[k];
     if (s === e ? m.start < s && s < m.end : m.start <= s && e <= m.end) return m;
@@ -157,14 +161,10 @@ function containing(spans, { s, e }) {
 
 // Edits that put markup of `kind` around [s, e), or null when the result would not read
 // as intended (the stretch not marked up, or a tag, the line type or other markup lost).
-function wrapping(text, { s, e, clear }, kind, spans) {
+// The caret's empty pair and a plain line's bold are not asked here (see toggleMarkup).
+function wrapping(text, s, e, kind) {
   const mark = MARKS[kind];
-  if (s === e) return [insertion(s, mark, true), insertion(s, mark)];
-  // In a line without marks or line terminators, "**" around a stretch of the body that
-  // starts and ends with no space is one bold span, and the type (set by "- " and a last ":",
-  // outside the body) stays. The tags stay too when neither mark goes beside a tag: nothing
-  // to check. Most lines of a selection over many are such lines.
-  if (kind === BOLD && clear && !MARKS_OR_BREAKS.test(text)) return [insertion(s, mark, true), insertion(e, mark)];
+  const spans = markupSpans(text, kind);
   if (kind === ITALIC) {
     // "_" only marks up whole words.
     while (s > 0 && WORD.test(text[s - 1])) s--;
@@ -218,31 +218,151 @@ function sameTags(a, b) {
   return true;
 }
 
+// The edits of each line of a command over lines (see toggleMarkup). Most lines of a command
+// over many take a pair of marks or lose one: such a pair is kept as two places in typed
+// arrays, not as objects per line. Any other line keeps a list of edits.
+const NONE = 0;
+const WRAP = 1; // `mark` put in at a and at b (a place right at a goes after the first)
+const UNWRAP = 2; // a `mark` taken out at a and one at b
+const LIST = 3;
+
+export class LineEdits {
+  constructor(count, mark = '') {
+    this.mark = mark;
+    this.shapes = new Uint8Array(count);
+    this.a = new Int32Array(count);
+    this.b = new Int32Array(count);
+    this.lists = new Map(); // line → its edits, for a line of another shape
+    this.count = 0; // of lines with edits
+  }
+
+  // From a list of edits (null: none) per line.
+  static fromLists(lists) {
+    const edits = new LineEdits(lists.length);
+    lists.forEach((list, k) => {
+      if (list) edits.setList(k, list);
+    });
+    return edits;
+  }
+
+  setList(k, list) {
+    this.set(k, LIST, 0, 0);
+    this.lists.set(k, list);
+  }
+
+  wrap(k, a, b) {
+    this.set(k, WRAP, a, b);
+  }
+
+  unwrap(k, a, b) {
+    this.set(k, UNWRAP, a, b);
+  }
+
+  set(k, shape, a, b) {
+    if (this.shapes[k] === NONE) this.count++;
+    this.shapes[k] = shape;
+    this.a[k] = a;
+    this.b[k] = b;
+  }
+
+  has(k) {
+    return this.shapes[k] !== NONE;
+  }
+
+  // Line k's text after its edits.
+  apply(k, text) {
+    const { a, b } = this;
+    switch (this.shapes[k]) {
+      case WRAP: {
+        const mark = this.mark;
+        return text.slice(0, a[k]) + mark + text.slice(a[k], b[k]) + mark + text.slice(b[k]);
+      }
+      case UNWRAP: {
+        const length = this.mark.length;
+        return text.slice(0, a[k]) + text.slice(a[k] + length, b[k]) + text.slice(b[k] + length);
+      }
+      case LIST:
+        return applyEdits(text, this.lists.get(k));
+      default:
+        return text;
+    }
+  }
+
+  // Line k's edits as a list (null: none).
+  listOf(k) {
+    const mark = this.mark;
+    switch (this.shapes[k]) {
+      case WRAP:
+        return [insertion(this.a[k], mark, true), insertion(this.b[k], mark)];
+      case UNWRAP:
+        return [deletion(this.a[k], mark.length), deletion(this.b[k], mark.length)];
+      case LIST:
+        return this.lists.get(k);
+      default:
+        return null;
+    }
+  }
+
+  // Where a place in line k goes (the ends of a selection: a few per command).
+  mapOffset(k, offset) {
+    const list = this.listOf(k);
+    return list ? mapOffset(list, offset) : offset;
+  }
+}
+
 // Toggles markup of `kind` over lines [{ text, from, to }] (from..to: the selected part;
 // equal for a caret). When every line's stretch is inside such markup, the markup goes; else
-// the stretches without it get it. Answers the edits of each line (null: none).
+// the stretches without it get it. Answers the LineEdits of the lines. A command over every
+// line of a large outline reads them all: each line's stretch and the span it lies in are
+// kept in arrays, and its edits in the LineEdits' own.
 export function toggleMarkup(lines, kind) {
-  // Per line its stretch, given the line's spans and the one it lies in (a record per line:
-  // a command over every line of a large outline reads them all).
-  const found = new Array(lines.length);
+  const n = lines.length;
+  const starts = new Int32Array(n);
+  const ends = new Int32Array(n);
+  const found = new Uint8Array(n); // 1: a stretch, 2: one no mark at its ends would stand beside a tag
+  const insides = new Array(n); // the span a stretch lies in
   let present = false;
   let allInside = true;
-  for (let k = 0; k < lines.length; k++) {
+  for (let k = 0; k < n; k++) {
     const { text, from, to } = lines[k];
-    const stretch = stretchOf(text, from, to);
-    found[k] = stretch;
-    if (stretch === null) continue;
-    stretch.spans = markupSpans(text, kind);
-    stretch.inside = containing(stretch.spans, stretch);
+    if (!findStretch(text, from, to)) continue;
+    const s = stretch[0];
+    const e = stretch[1];
+    starts[k] = s;
+    ends[k] = e;
+    found[k] = 1 + stretch[2];
+    const inside = containing(markupSpans(text, kind), s, e);
+    insides[k] = inside;
     present = true;
-    if (stretch.inside === undefined) allInside = false;
+    if (inside === undefined) allInside = false;
   }
-  const edits = new Array(lines.length);
-  for (let k = 0; k < lines.length; k++) {
-    const f = found[k];
-    if (f === null) edits[k] = null;
-    else if (present && allInside) edits[k] = removal(f.inside);
-    else edits[k] = f.inside === undefined ? wrapping(lines[k].text, f, kind, f.spans) : null;
+  const mark = MARKS[kind];
+  const edits = new LineEdits(n, mark);
+  if (!present) return edits;
+  if (allInside) {
+    for (let k = 0; k < n; k++) {
+      const inside = insides[k];
+      if (inside === undefined) continue;
+      if (inside.open === mark.length && inside.close === mark.length) edits.unwrap(k, inside.start, inside.end - inside.close);
+      else edits.setList(k, removal(inside));
+    }
+    return edits;
+  }
+  for (let k = 0; k < n; k++) {
+    if (found[k] === 0 || insides[k] !== undefined) continue;
+    const text = lines[k].text;
+    const s = starts[k];
+    const e = ends[k];
+    // At a caret without a word: an empty pair to type into. In a line without marks or line
+    // terminators, "**" around a stretch of the body that starts and ends with no space is one
+    // bold span, and the type (set by "- " and a last ":", outside the body) stays. The tags
+    // stay too when neither mark goes beside a tag: nothing to check. Most lines of a
+    // selection over many are such lines.
+    if (s === e || (kind === BOLD && found[k] === 2 && !MARKS_OR_BREAKS.test(text))) edits.wrap(k, s, e);
+    else {
+      const list = wrapping(text, s, e, kind);
+      if (list) edits.setList(k, list);
+    }
   }
   return edits;
 }
