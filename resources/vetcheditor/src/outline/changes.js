@@ -14,12 +14,29 @@ export class TextChange {
   constructor(item, location, removed, inserted) {
     this.item = item;
     this.location = location;
-    this.removed = removed;
-    this.inserted = inserted;
+    this.removedText = removed;
+    this.insertedText = inserted;
+    // From between: the whole lines before and after, and how many characters at their ends
+    // the change leaves; `removed` and `inserted` are cut from them when first asked for. A
+    // command over every line of a large outline makes a change per line, and most are never
+    // undone.
+    this.before = null;
+    this.after = null;
+    this.tail = 0;
   }
 
   get type() { return 'text'; }
   get subject() { return this.item; }
+
+  get removed() {
+    if (this.removedText === null) this.removedText = this.before.slice(this.location, this.before.length - this.tail);
+    return this.removedText;
+  }
+
+  get inserted() {
+    if (this.insertedText === null) this.insertedText = this.after.slice(this.location, this.after.length - this.tail);
+    return this.insertedText;
+  }
 
   // `result`: the line this change makes, when the caller has it (the text it was made from,
   // see between): taken as it stands instead of joined again from pieces.
@@ -49,7 +66,11 @@ export class TextChange {
     let end = 0;
     while (end < max - start &&
       before.charCodeAt(before.length - 1 - end) === after.charCodeAt(after.length - 1 - end)) end++;
-    return new TextChange(item, start, before.slice(start, before.length - end), after.slice(start, after.length - end));
+    const change = new TextChange(item, start, null, null);
+    change.before = before;
+    change.after = after;
+    change.tail = end;
+    return change;
   }
 }
 

@@ -23,16 +23,17 @@ const NO_SPANS = Object.freeze([]); // a line without a mark of the kind (most l
 
 // The markup spans of one kind: { start, end, open, close } (end after the closing mark).
 export function markupSpans(text, kind) {
-  if (kind === BOLD) {
-    if (text.indexOf('**') === -1) return NO_SPANS;
-    return withMarks(boldSpans(text), 2);
-  }
-  if (text.indexOf('_') === -1) return NO_SPANS;
-  return withMarks(italicSpans(text), 1);
+  const spans = spansOf(text, kind);
+  return spans === NO_SPANS ? spans : withMarks(spans, MARKS[kind].length);
 }
 
-// The spans, each given the length of its marks (in place: a command over every line of a
-// large outline reads the spans of each).
+// The same as { start, end }: a toggle over every line of a large outline reads each line's.
+function spansOf(text, kind) {
+  if (kind === BOLD) return text.indexOf('**') === -1 ? NO_SPANS : boldSpans(text);
+  return text.indexOf('_') === -1 ? NO_SPANS : italicSpans(text);
+}
+
+// The spans, each given the length of its marks (in place).
 function withMarks(spans, length) {
   for (let k = 0; k < spans.length; k++) {
     spans[k].open = length;
@@ -331,7 +332,7 @@ export function toggleMarkup(lines, kind) {
     starts[k] = s;
     ends[k] = e;
     found[k] = 1 + stretch[2];
-    const inside = containing(markupSpans(text, kind), s, e);
+    const inside = containing(spansOf(text, kind), s, e);
     insides[k] = inside;
     present = true;
     if (inside === undefined) allInside = false;
@@ -342,9 +343,7 @@ export function toggleMarkup(lines, kind) {
   if (allInside) {
     for (let k = 0; k < n; k++) {
       const inside = insides[k];
-      if (inside === undefined) continue;
-      if (inside.open === mark.length && inside.close === mark.length) edits.unwrap(k, inside.start, inside.end - inside.close);
-      else edits.setList(k, removal(inside));
+      if (inside !== undefined) edits.unwrap(k, inside.start, inside.end - mark.length);
     }
     return edits;
   }
