@@ -202,40 +202,34 @@ export class Rows {
     return this.tagColumns[this.tagNames.indexOf(name)];
   }
 
-  // Reads the columns of the tags named that are not read yet, in one pass over the text (a
-  // query on two tags reads it once): over the places of "@name" for one name, of "@" for
-  // several. On each row, the first "@name" of each name tells its value (scanLineForTag).
+  // Reads the columns of the tags named that are not read yet, a pass over the places of
+  // "@name" in the text for each (the engine's search skips the other tags of the lines). On
+  // each row, the first "@name" tells its value (scanLineForTag).
   readTagColumns(names) {
-    const wanted = [];
-    for (const name of names) if (!this.tagNames.includes(name) && !wanted.includes(name)) wanted.push(name);
-    const n = wanted.length;
-    if (n === 0) return;
-    const columns = wanted.map(() => new TagValues(this.count + 1));
-    const firsts = Int32Array.from(wanted, (name) => name.charCodeAt(0));
-    const { text, starts, ends, count } = this;
-    const needle = n === 1 ? `@${wanted[0]}` : '@';
-    // The row each name was last read on: rows come in text order, so a later "@name" of
-    // that row is not its first.
-    const readOn = new Int32Array(n);
-    let row = 1;
-    scan: for (let at = text.indexOf(needle); at !== -1; at = text.indexOf(needle, at + 1)) {
-      const first = text.charCodeAt(at + 1);
-      for (let k = 0; k < n; k++) {
-        if (firsts[k] !== first || (n > 1 && !holdsAt(text, wanted[k], at + 1))) continue;
-        while (row <= count && ends[row] <= at) row++;
-        if (row > count) break scan;
-        if (at < starts[row] || readOn[k] === row) continue;
-        readOn[k] = row;
-        const values = columns[k];
-        const tag = scanLineForTag(text, starts[row], ends[row], at, wanted[k]);
-        if (tag >= 0) values.setSlice(row, text, scannedValueStart(tag), scannedValueEnd(tag));
-        else values.set(row, null);
-      }
+    for (const name of names) {
+      if (this.tagNames.includes(name)) continue;
+      const values = new TagValues(this.count + 1);
+      this.#readTagColumn(name, values);
+      values.complete();
+      this.tagNames.push(name);
+      this.tagColumns.push(values);
     }
-    for (let k = 0; k < n; k++) {
-      columns[k].complete();
-      this.tagNames.push(wanted[k]);
-      this.tagColumns.push(columns[k]);
+  }
+
+  #readTagColumn(name, values) {
+    const { text, starts, ends, count } = this;
+    const needle = `@${name}`;
+    // Rows come in text order: a later "@name" of the row last read is not its first.
+    let row = 1;
+    let readOn = 0;
+    for (let at = text.indexOf(needle); at !== -1; at = text.indexOf(needle, at + 1)) {
+      while (row <= count && ends[row] <= at) row++;
+      if (row > count) break;
+      if (at < starts[row] || readOn === row) continue;
+      readOn = row;
+      const tag = scanLineForTag(text, starts[row], ends[row], at, name);
+      if (tag >= 0) values.setSlice(row, text, scannedValueStart(tag), scannedValueEnd(tag));
+      else values.set(row, null);
     }
   }
 
