@@ -24,8 +24,9 @@ test('toggle bold marks up the word at the caret or the selected body, and takes
     ['|- buy milk @due(2024-05-01)|', null, BOLD, '|- **buy milk** @due(2024-05-01)|'],
     ['|Work:|', null, BOLD, '**|Work**:|'],
     ['- |call @bob now|', null, BOLD, '- **|call @bob now|**'],
-    // No word at the caret: an empty pair to type into.
+    // No word at the caret: an empty pair to type into, also right before bold markup.
     ['- a |', null, BOLD, '- a **|**'],
+    ['|**a**', null, BOLD, '**|****a**'],
     // Touching bold joins it; a selection inside bold takes the whole run off.
     ['- **a|b**c|d', null, BOLD, '- **a|bc|**d'],
     ['- **a|bc|d**', null, BOLD, '- a|bc|d'],

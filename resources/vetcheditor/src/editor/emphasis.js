@@ -75,10 +75,19 @@ function boldCloseFrom(text, n, x) {
 // of a large outline reads the bold of each, and closures made per line were most of what
 // that cost, and of what it left to collect.
 export function boldSpans(text) {
+  const bounds = boldBounds(text, []);
   const spans = [];
+  for (let k = 0; k < bounds.length; k += 2) spans.push({ start: bounds[k], end: bounds[k + 1] });
+  return spans;
+}
+
+// The same spans as places, each start followed by its end, put in `out` (emptied first): a
+// toggle over every line of a large outline reads the bold of each without an object per span.
+export function boldBounds(text, out) {
+  out.length = 0;
   const n = text.length;
   let s = text.indexOf('**');
-  if (s === -1) return spans;
+  if (s === -1) return out;
   const stop = LINE_TERMINATOR.test(text) ? stopFinder(text) : null;
   let closeFrom = 0; // the last search for a closing mark: where it started, and what it found
   let closeFound = -1;
@@ -99,10 +108,10 @@ export function boldSpans(text) {
       s++;
       continue;
     }
-    spans.push({ start: s, end: e + 2 });
+    out.push(s, e + 2);
     s = e + 2;
   }
-  return spans;
+  return out;
 }
 
 export function italicSpans(text) {

@@ -5,7 +5,7 @@
 // { at, insert, after } (after: a place right at `at` moves past the inserted text) or a
 // deletion { at, remove }. mapOffset carries a place in the line through them.
 
-import { boldSpans, italicSpans } from '../emphasis.js';
+import { boldBounds, boldSpans, italicSpans } from '../emphasis.js';
 import {
   isSpaceCode, parseLine, scanLine, scannedBodyStart, scannedBodyEnd, scannedTagCount, scannedTagStart, scannedTagEnd,
 } from '../../format/line.js';
@@ -27,10 +27,36 @@ export function markupSpans(text, kind) {
   return spans === NO_SPANS ? spans : withMarks(spans, MARKS[kind].length);
 }
 
-// The same as { start, end }: a toggle over every line of a large outline reads each line's.
+// The markup spans of one kind as { start, end }.
 function spansOf(text, kind) {
   if (kind === BOLD) return text.indexOf('**') === -1 ? NO_SPANS : boldSpans(text);
   return text.indexOf('_') === -1 ? NO_SPANS : italicSpans(text);
+}
+
+// The span of `kind` that holds the stretch [s, e) (a caret's, s === e: strictly inside it):
+// its start, with its end left in held[0]; -1 when none. Bold is read as places, in BOUNDS: a
+// toggle over every line of a large outline makes no object per line.
+const BOUNDS = [];
+const held = new Int32Array(1);
+function spanHolding(text, kind, s, e) {
+  if (kind === BOLD) {
+    if (text.indexOf('**') === -1) return -1;
+    const bounds = boldBounds(text, BOUNDS);
+    for (let k = 0; k < bounds.length; k += 2) if (holds(bounds[k], bounds[k + 1], s, e)) return spanAt(bounds[k], bounds[k + 1]);
+    return -1;
+  }
+  const spans = spansOf(text, kind);
+  for (let k = 0; k < spans.length; k++) if (holds(spans[k].start, spans[k].end, s, e)) return spanAt(spans[k].start, spans[k].end);
+  return -1;
+}
+
+function holds(start, end, s, e) {
+  return s === e ? start < s && s < end : start <= s && e <= end;
+}
+
+function spanAt(start, end) {
+  held[0] = end;
+  return start;
 }
 
 // The spans, each given the length of its marks (in place).
@@ -150,14 +176,6 @@ function findStretch(text, from, to) {
   stretch[1] = e;
   stretch[2] = !besideTag(text, tags, s) && !besideTag(text, tags, e) ? 1 : 0;
   return true;
-}
-
-function containing(spans, s, e) {
-  for (let k = 0; k < spans.length; k++) {
-    const m = spans[k];
-    if (s === e ? m.start < s && s < m.end : m.start <= s && e <= m.end) return m;
-  }
-  return undefined;
 }
 
 // Edits that put markup of `kind` around [s, e), or null when the result would not read
@@ -315,13 +333,14 @@ export class LineEdits {
 // equal for a caret). When every line's stretch is inside such markup, the markup goes; else
 // the stretches without it get it. Answers the LineEdits of the lines. A command over every
 // line of a large outline reads them all: each line's stretch and the span it lies in are
-// kept in arrays, and its edits in the LineEdits' own.
+// kept in typed arrays, and its edits in the LineEdits' own.
 export function toggleMarkup(lines, kind) {
   const n = lines.length;
   const starts = new Int32Array(n);
   const ends = new Int32Array(n);
   const found = new Uint8Array(n); // 1: a stretch, 2: one no mark at its ends would stand beside a tag
-  const insides = new Array(n); // the span a stretch lies in
+  const insideStarts = new Int32Array(n); // the span a stretch lies in (-1: none)
+  const insideEnds = new Int32Array(n);
   let present = false;
   let allInside = true;
   for (let k = 0; k < n; k++) {
@@ -332,23 +351,21 @@ export function toggleMarkup(lines, kind) {
     starts[k] = s;
     ends[k] = e;
     found[k] = 1 + stretch[2];
-    const inside = containing(spansOf(text, kind), s, e);
-    insides[k] = inside;
+    const inside = spanHolding(text, kind, s, e);
+    insideStarts[k] = inside;
+    insideEnds[k] = held[0];
     present = true;
-    if (inside === undefined) allInside = false;
+    if (inside === -1) allInside = false;
   }
   const mark = MARKS[kind];
   const edits = new LineEdits(n, mark);
   if (!present) return edits;
   if (allInside) {
-    for (let k = 0; k < n; k++) {
-      const inside = insides[k];
-      if (inside !== undefined) edits.unwrap(k, inside.start, inside.end - mark.length);
-    }
+    for (let k = 0; k < n; k++) if (found[k] !== 0) edits.unwrap(k, insideStarts[k], insideEnds[k] - mark.length);
     return edits;
   }
   for (let k = 0; k < n; k++) {
-    if (found[k] === 0 || insides[k] !== undefined) continue;
+    if (found[k] === 0 || insideStarts[k] !== -1) continue;
     const text = lines[k].text;
     const s = starts[k];
     const e = ends[k];
