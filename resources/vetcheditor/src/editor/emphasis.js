@@ -71,18 +71,18 @@ function boldCloseFrom(text, n, x) {
   return i === -1 ? n : i;
 }
 
-// The search for closing marks is the finder above written out: a command over every line
-// of a large outline reads the bold of each, and closures made per line were most of what
-// that cost, and of what it left to collect.
 export function boldSpans(text) {
-  const bounds = boldBounds(text, []);
   const spans = [];
+  if (text.indexOf('**') === -1) return spans;
+  const bounds = boldBounds(text, []);
   for (let k = 0; k < bounds.length; k += 2) spans.push({ start: bounds[k], end: bounds[k + 1] });
   return spans;
 }
 
 // The same spans as places, each start followed by its end, put in `out` (emptied first): a
 // toggle over every line of a large outline reads the bold of each without an object per span.
+// The search for closing marks is the finder above written out: closures made per line were
+// most of what such a command cost, and of what it left to collect.
 export function boldBounds(text, out) {
   out.length = 0;
   const n = text.length;
