@@ -333,39 +333,43 @@ export class LineEdits {
 // equal for a caret). When every line's stretch is inside such markup, the markup goes; else
 // the stretches without it get it. Answers the LineEdits of the lines. A command over every
 // line of a large outline reads them all: each line's stretch and the span it lies in are
-// kept in typed arrays, and its edits in the LineEdits' own.
+// numbers in typed arrays, no object per line.
 export function toggleMarkup(lines, kind) {
   const n = lines.length;
-  const starts = new Int32Array(n);
-  const ends = new Int32Array(n);
-  const found = new Uint8Array(n); // 1: a stretch, 2: one no mark at its ends would stand beside a tag
-  const insideStarts = new Int32Array(n); // the span a stretch lies in (-1: none)
-  const insideEnds = new Int32Array(n);
+  const mark = MARKS[kind];
+  const edits = new LineEdits(n, mark);
+  // A line's stretch goes where its edits would put their places (edits.a and edits.b), and
+  // what else is read of it in perLine.
+  const { a: starts, b: ends } = edits;
+  const perLine = perLineOf(n);
   let present = false;
   let allInside = true;
   for (let k = 0; k < n; k++) {
     const { text, from, to } = lines[k];
-    if (!findStretch(text, from, to)) continue;
+    if (!findStretch(text, from, to)) {
+      perLine[3 * k] = NO_STRETCH;
+      continue;
+    }
     const s = stretch[0];
     const e = stretch[1];
     starts[k] = s;
     ends[k] = e;
-    found[k] = 1 + stretch[2];
     const inside = spanHolding(text, kind, s, e);
-    insideStarts[k] = inside;
-    insideEnds[k] = held[0];
+    perLine[3 * k] = stretch[2] === 1 ? CLEAR_STRETCH : STRETCH;
+    perLine[3 * k + 1] = inside;
+    perLine[3 * k + 2] = held[0];
     present = true;
     if (inside === -1) allInside = false;
   }
-  const mark = MARKS[kind];
-  const edits = new LineEdits(n, mark);
   if (!present) return edits;
   if (allInside) {
-    for (let k = 0; k < n; k++) if (found[k] !== 0) edits.unwrap(k, insideStarts[k], insideEnds[k] - mark.length);
+    for (let k = 0; k < n; k++) {
+      if (perLine[3 * k] !== NO_STRETCH) edits.unwrap(k, perLine[3 * k + 1], perLine[3 * k + 2] - mark.length);
+    }
     return edits;
   }
   for (let k = 0; k < n; k++) {
-    if (found[k] === 0 || insideStarts[k] !== -1) continue;
+    if (perLine[3 * k] === NO_STRETCH || perLine[3 * k + 1] !== -1) continue;
     const text = lines[k].text;
     const s = starts[k];
     const e = ends[k];
@@ -374,13 +378,26 @@ export function toggleMarkup(lines, kind) {
     // bold span, and the type (set by "- " and a last ":", outside the body) stays. The tags
     // stay too when neither mark goes beside a tag: nothing to check. Most lines of a
     // selection over many are such lines.
-    if (s === e || (kind === BOLD && found[k] === 2 && !MARKS_OR_BREAKS.test(text))) edits.wrap(k, s, e);
+    if (s === e || (kind === BOLD && perLine[3 * k] === CLEAR_STRETCH && !MARKS_OR_BREAKS.test(text))) edits.wrap(k, s, e);
     else {
       const list = wrapping(text, s, e, kind);
       if (list) edits.setList(k, list);
     }
   }
   return edits;
+}
+
+// Per line of a toggle, three numbers: whether it has a stretch (CLEAR_STRETCH: no mark at
+// its ends would stand beside a tag), and the start and end of the span the stretch lies in
+// (start -1: none). Kept from toggle to toggle: one over every line of a large outline would
+// otherwise take them in fresh memory each time. A much shorter toggle lets a large one go.
+const NO_STRETCH = 0;
+const STRETCH = 1;
+const CLEAR_STRETCH = 2;
+let perLineScratch = new Int32Array(0);
+function perLineOf(n) {
+  if (perLineScratch.length < 3 * n || perLineScratch.length > 12 * n + 3072) perLineScratch = new Int32Array(3 * n);
+  return perLineScratch;
 }
 
 // Edits that remove all bold and italic markup touching the selected part of a line (at a
