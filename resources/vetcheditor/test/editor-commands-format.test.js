@@ -30,8 +30,11 @@ test('toggle bold marks up the word at the caret or the selected body, and takes
     // Touching bold joins it; a selection inside bold takes the whole run off.
     ['- **a|b**c|d', null, BOLD, '- **a|bc|**d'],
     ['- **a|bc|d**', null, BOLD, '- a|bc|d'],
-    // Several lines: bold unless all are; blank lines and untouched line ends skipped.
+    // Several lines: bold unless all are; blank lines and untouched line ends skipped, and
+    // lines without a body to mark up (also where the toggle before had one).
     ['|a\n\nb|', null, BOLD, '**|a**\n\n**b|**'],
+    ['|a\nb\nc|', null, BOLD, '**|a**\n**b**\n**c|**'],
+    ['|a\n@tag\nb|', null, BOLD, '**|a**\n@tag\n**b|**'],
     ['|**a**\nb|', null, BOLD, '|**a**\n**b|**'],
     ['|**a**\n**b**|', null, BOLD, '|a\nb|'],
     ['a|\nb|', null, BOLD, 'a|\n**b|**'],
