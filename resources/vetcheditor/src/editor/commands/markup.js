@@ -95,12 +95,6 @@ function deletion(at, remove) {
 }
 
 export function applyEdits(text, edits) {
-  // A pair of edits (the marks put around a stretch, or taken off it) in one expression: a
-  // command over every line of a large outline builds a text per line.
-  if (edits.length === 2) {
-    const [a, b] = edits;
-    return text.slice(0, a.at) + a.insert + text.slice(a.at + a.remove, b.at) + b.insert + text.slice(b.at + b.remove);
-  }
   let out = '';
   let pos = 0;
   for (let k = 0; k < edits.length; k++) {
