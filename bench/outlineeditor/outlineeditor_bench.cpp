@@ -26,7 +26,8 @@
 // "rest_median_ms", the median of the others. Run alone (--benchmark_filter) in a fresh process,
 // the first is what a person feels the first time in a session: the engine compiles the code as
 // it runs, and the process takes fresh memory; in a run of every benchmark, those before it have
-// warmed it.
+// warmed it. "first_faults" and "rest_median_faults" count the page faults of the same steps:
+// where the first is slow, they tell fresh memory from compilation.
 #include "outlineeditor/outlineeditor.h"
 #include "outlineeditor/outlineeditortextstorage.h"
 #include "outlinegenerator.h"
@@ -43,6 +44,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -80,26 +82,51 @@ std::shared_ptr<OutlineEditor> openEditor(int items, std::uint32_t seed = 7)
     return openEditor(OutlineGenerator(seed).generate(items));
 }
 
-// The wall time of each timed step, reported as the first and the median of the rest.
+// The wall time of each timed step, reported as the first and the median of the rest, and the
+// same for the page faults the step took (fresh memory the process touched: on some machines
+// each costs tens of microseconds).
 class FirstAndRest {
 public:
-    void start() { m_timer.start(); }
-    void stop() { m_times.push_back(double(m_timer.nsecsElapsed()) / 1e6); }
+    void start()
+    {
+        m_faults = minorFaults();
+        m_timer.start();
+    }
+    void stop()
+    {
+        m_times.push_back(double(m_timer.nsecsElapsed()) / 1e6);
+        m_faultCounts.push_back(double(minorFaults() - m_faults));
+    }
     void report(benchmark::State& state)
     {
         if (m_times.empty())
             return;
         state.counters["first_ms"] = m_times.front();
-        std::vector<double> rest(m_times.begin() + 1, m_times.end());
-        if (rest.empty())
+        state.counters["first_faults"] = m_faultCounts.front();
+        if (m_times.size() < 2)
             return;
-        std::sort(rest.begin(), rest.end());
-        state.counters["rest_median_ms"] = rest[rest.size() / 2];
+        state.counters["rest_median_ms"] = restMedian(m_times);
+        state.counters["rest_median_faults"] = restMedian(m_faultCounts);
     }
 
 private:
+    static long minorFaults()
+    {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_minflt;
+    }
+    static double restMedian(const std::vector<double>& values)
+    {
+        std::vector<double> rest(values.begin() + 1, values.end());
+        std::sort(rest.begin(), rest.end());
+        return rest[rest.size() / 2];
+    }
+
     QElapsedTimer m_timer;
+    long m_faults = 0;
     std::vector<double> m_times;
+    std::vector<double> m_faultCounts;
 };
 
 // An editor shown in a window's text container; screen() lays out (and so fills) what the

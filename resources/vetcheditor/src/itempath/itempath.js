@@ -2,7 +2,7 @@
 
 import { parseItemPath } from './parser.js';
 import { Snapshot } from './snapshot.js';
-import { makeEnvironment, compilePredicate, QueryTooSlowError } from './predicate.js';
+import { makeEnvironment, compilePredicate, compileRefiner, QueryTooSlowError } from './predicate.js';
 import { evaluateQuery } from './steps.js';
 import { Outline, setItemPathEvaluator } from '../outline/outline.js';
 
@@ -72,13 +72,30 @@ function searchedWord(query) {
   return typeof p.value === 'string' ? p.value.toLowerCase() : null;
 }
 
+// The positions of a sorted list for which the predicate holds, tested in one loop (a refiner,
+// predicate.js) rather than through a test per position.
+function narrowed(positions, predicate, snapshot, env) {
+  const n = positions.length;
+  const refine = n === 0 ? null : compileRefiner(predicate, env);
+  if (refine === null) return positions.filter(compilePredicate(predicate, env));
+  const marks = snapshot.marks();
+  for (let k = 0; k < n; k++) marks[positions[k]] = 1;
+  refine(positions[0], positions[n - 1] + 1, marks);
+  let count = 0;
+  for (let k = 0; k < n; k++) if (marks[positions[k]] === 1) count++;
+  const out = new Int32Array(count);
+  for (let k = 0, j = 0; j < count; k++) if (marks[positions[k]] === 1) out[j++] = positions[k];
+  snapshot.releaseMarks(marks);
+  return out;
+}
+
 function evaluateSearch(outline, query, snapshot, start, env) {
   const word = searchedWord(query);
   if (word === null) return evaluateQuery(query, snapshot, start, env);
   const last = lastWordSearch.get(outline);
   let positions;
   if (last && last.snapshot === snapshot && last.version === outline.version && last.start === start && word.includes(last.word)) {
-    positions = last.positions.filter(compilePredicate(query.steps[0].predicate, env));
+    positions = narrowed(last.positions, query.steps[0].predicate, snapshot, env);
   } else positions = evaluateQuery(query, snapshot, start, env);
   lastWordSearch.set(outline, { snapshot, version: outline.version, start, word, positions });
   return positions;

@@ -191,6 +191,9 @@ function termRefiner(expr, env) {
   const { attribute } = expr;
   if (expr.kind === 'compare' && !attribute.builtin) return env.snapshot.tagRefiner(attribute.tag, comparison(expr, env));
   if (expr.kind === 'has' && !attribute.builtin) return env.snapshot.tagRefiner(attribute.tag, (value) => value !== null);
+  if (expr.kind === 'compare' && attribute.builtin === 'text' && !('l' in expr.modifiers)) {
+    return env.snapshot.textRefiner(scalarTest(expr.relation, expr.modifiers, expr.value, env));
+  }
   return refinerOf(compileTerm(expr, env));
 }
 

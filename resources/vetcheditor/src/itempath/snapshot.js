@@ -195,6 +195,31 @@ export class Snapshot {
     return info.queryText ??= itemText(item);
   }
 
+  // (lo, hi, marks, sel, yes, no) → `holds` of the text at each position of [lo, hi) marked
+  // `sel` (a refiner, itempath/predicate.js). A word typed in the search field is tested on
+  // every line of the outline: the rows' texts are read in the loop.
+  textRefiner(holds) {
+    const { rows, rowAt } = this;
+    return (lo, hi, marks, sel, yes, no) => {
+      if (rows === null) {
+        for (let i = lo; i < hi; i++) if (marks[i] === sel) marks[i] = holds(this.text(i)) ? yes : no;
+        return;
+      }
+      const texts = rows.queryTextValues();
+      for (let i = lo; i < hi; i++) {
+        if (marks[i] !== sel) continue;
+        let text;
+        const r = rowAt === null ? i : rowAt[i];
+        if (r <= 0 || rows.isEdited(r)) text = this.text(i);
+        else {
+          text = texts.values[texts.indexes[r]];
+          if (text === undefined) text = rows.queryText(r);
+        }
+        marks[i] = holds(text) ? yes : no;
+      }
+    };
+  }
+
   // The value of a tag, or null when the item lacks it.
   tag(i, name) {
     return this.tagReader(name)(i);

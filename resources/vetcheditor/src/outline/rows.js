@@ -237,8 +237,13 @@ export class Rows {
     return this.tagColumn(name).get(r);
   }
 
+  // The texts read so far, row → text (undefined until read: see queryText).
+  queryTextValues() {
+    return this.queryTexts ?? (this.queryTexts = new RowValues(this.count + 1));
+  }
+
   queryText(r) {
-    const texts = this.queryTexts ?? (this.queryTexts = new RowValues(this.count + 1));
+    const texts = this.queryTextValues();
     const text = texts.get(r);
     return text !== undefined ? text : texts.set(r, queryTextIn(this.text, this.starts[r], this.ends[r], this.atIn(r)));
   }
