@@ -19,6 +19,8 @@
 //   BM_SelectAllToggleBoldOff/N   the same, then everything selected again and bold toggled
 //                                 off (only that is timed): the lines hold marks to read, and
 //                                 the undo history the first toggle's changes
+//   BM_SelectAllToggleBoldAgain/N everything selected and bold toggled, on and off, 12 times in
+//                                 one editor
 //   BM_RestoreFoldedProjects/N    an outline of N lines, 40% of them projects with children, all
 //                                 folded by a restorable state read before
 //
@@ -299,6 +301,25 @@ void BM_SelectAllToggleBoldOff(benchmark::State& state)
     selectAllThen(state, QStringLiteral("outline-editor:toggle-bold"), 1);
 }
 BENCHMARK(BM_SelectAllToggleBoldOff)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(7);
+
+// Bold toggled over everything again and again in one editor, on and off, as a person would:
+// each toggle keeps its undo step and leaves the garbage of the last, where the benchmarks
+// above start each step from a fresh editor and a collected heap.
+void BM_SelectAllToggleBoldAgain(benchmark::State& state)
+{
+    ShownEditor shown(openEditor(OutlineGenerator(11).generate(int(state.range(0)))));
+    shown.screen();
+    FirstAndRest times;
+    for (auto _ : state) {
+        shown.editor().setSelectedRange(TextRange(0, shown.storage().length()));
+        times.start();
+        shown.editor().performCommand(QStringLiteral("outline-editor:toggle-bold"));
+        shown.screen();
+        times.stop();
+    }
+    times.report(state);
+}
+BENCHMARK(BM_SelectAllToggleBoldAgain)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(12);
 
 // `count` lines: projects holding one or two tasks.
 QString projects(int count)
