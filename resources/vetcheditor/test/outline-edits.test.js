@@ -1,6 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Outline } from '../src/outline/index.js';
+import { MarkPairChange } from '../src/outline/changes.js';
 
 // Marker notation: in `before`, a line whose text starts with "^" is the subject item and one
 // starting with ">" the other item an edit needs; the markers are not part of the text.
@@ -171,4 +172,43 @@ test('tree navigation', () => {
   assert.equal(a.isInOutline, false);
   assert.equal(a.depth, 1);
   assert.equal(n.depth, 2);
+});
+
+// A toggle of markup records each line's pair of marks, not the line's texts: undo and redo
+// must find the marks where the pair says, and give the line back.
+test('a pair of marks fits a line only where it can go in or come out, and its inverse gives the line back', () => {
+  const outline = new Outline();
+  outline.replaceContentsWithSerialization('x\n');
+  const [item] = outline.items;
+  const outlines = new Set([outline]);
+  // [line, first, second, remove, the line after (null: does not fit)]
+  const cases = [
+    ['- a **b** c', 4, 7, true, '- a b c'],
+    ['- a **b* c', 4, 7, true, null],
+    ['- a **b** c', 4, 5, true, null],
+    ['- a b c', 4, 5, false, '- a **b** c'],
+    ['- a b c', 4, 4, false, '- a ****b c'],
+    ['- a b c', 5, 4, false, null],
+    ['- a b c', 4, 8, false, null],
+  ];
+  for (const [line, first, second, remove, after] of cases) {
+    const label = `${line} ${first} ${second} ${remove}`;
+    item.text = line;
+    const change = new MarkPairChange(item, first, second, '**', remove);
+    assert.equal(change.fits(outlines), after !== null, label);
+    if (after === null) continue;
+    change.apply();
+    assert.equal(item.text, after, label);
+    const back = change.invert();
+    assert.equal(back.fits(outlines), true, label);
+    back.apply();
+    assert.equal(item.text, line, label);
+  }
+  // Marks whose removal would leave a tab first: the line is set as any text is (the tab
+  // goes), and undo gives back the marks.
+  item.text = '**\tx**';
+  outline._setMarkPair(item, 0, 4, '**', true);
+  assert.equal(item.text, 'x');
+  outline.undo();
+  assert.equal(item.text, '**\tx**');
 });

@@ -6,7 +6,8 @@ import { linkBefore, unlink } from './item.js';
 // apply it as recorded, touching no document but those of `outlines` (a Set). Undo steps and
 // change events hold them.
 //
-//   text    item, location, removed, inserted   (a splice of the item's line text)
+//   text    item, location, removed, inserted   (a splice of the item's line text), or
+//           item, first, second, mark, remove  (a pair of marks put in or taken out)
 //   insert  parent, nextSibling, items          (items are contiguous siblings, in order)
 //   remove  parent, nextSibling, items          (nextSibling: the item after them when removed)
 
@@ -71,6 +72,58 @@ export class TextChange {
     change.after = after;
     change.tail = end;
     return change;
+  }
+}
+
+// `text` with `mark` put in at first and at second, or (remove) with the marks that start
+// there taken out.
+export function withMarkPair(text, first, second, mark, remove) {
+  if (remove) return text.slice(0, first) + text.slice(first + mark.length, second) + text.slice(second + mark.length);
+  return text.slice(0, first) + mark + text.slice(first, second) + mark + text.slice(second);
+}
+
+// A pair of marks put into a line, or taken out of it: a toggle of markup over many lines. It
+// keeps the places and the mark, not the line's texts, so that the undo step of a toggle over
+// a large outline holds a few numbers per line, not a copy of every line. `first` and `second`
+// are places in the text before: where the marks go in, or where the marks taken out start
+// (second at least a mark's length after first).
+export class MarkPairChange {
+  constructor(item, first, second, mark, remove) {
+    this.item = item;
+    this.first = first;
+    this.second = second;
+    this.mark = mark;
+    this.remove = remove;
+  }
+
+  get type() { return 'text'; }
+  get subject() { return this.item; }
+
+  // The line after the change, from the line before.
+  applied(text) {
+    return withMarkPair(text, this.first, this.second, this.mark, this.remove);
+  }
+
+  apply(result) {
+    const item = this.item;
+    item._text = result ?? this.applied(item._text);
+    item._info = null;
+  }
+
+  invert() {
+    const { item, first, second, mark } = this;
+    return this.remove
+      ? new MarkPairChange(item, first, second - mark.length, mark, false)
+      : new MarkPairChange(item, first, second + mark.length, mark, true);
+  }
+
+  fits(outlines) {
+    const text = this.item._text;
+    const { first, second, mark } = this;
+    const placed = this.remove
+      ? first + mark.length <= second && text.startsWith(mark, first) && text.startsWith(mark, second)
+      : first <= second && second <= text.length;
+    return placed && isOpenTo(this.item, outlines);
   }
 }
 

@@ -1,6 +1,6 @@
 import { Disposable } from '../app/disposable.js';
 import { Item, commonAncestors, linkBefore } from './item.js';
-import { TextChange, InsertChange, RemoveChange, loadChange } from './changes.js';
+import { TextChange, MarkPairChange, InsertChange, RemoveChange, loadChange } from './changes.js';
 import { UndoHistory } from './undo.js';
 import { ChangeKind } from './changekind.js';
 import { randomID } from './registry.js';
@@ -111,6 +111,25 @@ export class Outline {
     this._begin();
     try {
       this._perform(TextChange.between(item, item._text, text, text === given ? same : 0), item.isInOutline, text);
+    } finally {
+      this._end();
+    }
+  }
+
+  // Marks put around [first, second) of the item's line, or the marks starting at first and
+  // second taken out (MarkPairChange). A line that the marks would leave otherwise than
+  // _setText leaves it (a tab that comes first once a mark goes) is set as _setText sets it.
+  _setMarkPair(item, first, second, mark, remove) {
+    if (item === this.root) return;
+    const change = new MarkPairChange(item, first, second, mark, remove);
+    const text = change.applied(item._text);
+    if (sanitizeLine(text, item._text, first) !== text) {
+      this._setText(item, text, first);
+      return;
+    }
+    this._begin();
+    try {
+      this._perform(change, item.isInOutline, text);
     } finally {
       this._end();
     }

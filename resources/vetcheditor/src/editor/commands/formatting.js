@@ -30,7 +30,7 @@ function editLines(editor, parts, edits) {
       return i >= 0 ? edits.mapOffset(i, offset) : offset;
     });
     for (let i = 0; i < parts.length; i++) {
-      if (edits.has(i)) parts[i].item.text = edits.apply(i, parts[i].item.text);
+      if (edits.has(i)) edits.applyTo(i, parts[i].item);
     }
   });
 }

@@ -6,6 +6,7 @@
 // deletion { at, remove }. mapOffset carries a place in the line through them.
 
 import { boldBounds, boldSpans, italicSpans } from '../emphasis.js';
+import { withMarkPair } from '../../outline/changes.js';
 import {
   isSpaceCode, parseLine, scanLine, scannedBodyStart, scannedBodyEnd, scannedTagCount, scannedTagStart, scannedTagEnd,
 } from '../../format/line.js';
@@ -286,19 +287,23 @@ export class LineEdits {
   apply(k, text) {
     const { a, b } = this;
     switch (this.shapes[k]) {
-      case WRAP: {
-        const mark = this.mark;
-        return text.slice(0, a[k]) + mark + text.slice(a[k], b[k]) + mark + text.slice(b[k]);
-      }
-      case UNWRAP: {
-        const length = this.mark.length;
-        return text.slice(0, a[k]) + text.slice(a[k] + length, b[k]) + text.slice(b[k] + length);
-      }
+      case WRAP:
+      case UNWRAP:
+        return withMarkPair(text, a[k], b[k], this.mark, this.shapes[k] === UNWRAP);
       case LIST:
         return applyEdits(text, this.lists.get(k));
       default:
         return text;
     }
+  }
+
+  // Line k's edits made on its item. A pair of marks put in or taken out is recorded as such
+  // (Outline#_setMarkPair): the undo step of a toggle over a large outline keeps no copy of
+  // the lines.
+  applyTo(k, item) {
+    const shape = this.shapes[k];
+    if (shape === WRAP || shape === UNWRAP) item._outline._setMarkPair(item, this.a[k], this.b[k], this.mark, shape === UNWRAP);
+    else item.text = this.apply(k, item.text);
   }
 
   // Line k's edits as a list (null: none).
