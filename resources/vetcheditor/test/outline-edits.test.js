@@ -212,3 +212,34 @@ test('a pair of marks fits a line only where it can go in or come out, and its i
   outline.undo();
   assert.equal(item.text, '**\tx**');
 });
+
+// An undo step keeps a long run of pair changes in arrays: undo and redo still take the whole
+// step, in order, and a line of the run that no longer fits leaves every line as it was.
+test('a toggle over many lines is undone and redone whole, or not at all', () => {
+  const lines = Array.from({ length: 150 }, (_, k) => `- line ${k}`);
+  const outline = new Outline();
+  outline.replaceContentsWithSerialization(`${lines.join('\n')}\n`);
+  const items = outline.items;
+  const texts = () => items.map((item) => item.text);
+  const bold = lines.map((line) => `- **${line.slice(2)}**`);
+  outline.groupUndo(() => items.forEach((item) => outline._setMarkPair(item, 2, item.text.length, '**', false)));
+  // Each item twice in one run: undone last change first.
+  outline.groupUndo(() => {
+    items.forEach((item) => outline._setMarkPair(item, 2, item.text.length, '**', false));
+    items.forEach((item) => outline._setMarkPair(item, 2, item.text.length, '**', false));
+  });
+  assert.deepEqual(texts(), lines.map((line) => `- ******${line.slice(2)}******`));
+  assert.equal(outline.undo(), true);
+  assert.deepEqual(texts(), bold);
+  assert.equal(outline.undo(), true);
+  assert.deepEqual(texts(), lines);
+  assert.equal(outline.redo(), true);
+  assert.deepEqual(texts(), bold);
+  // A line changed behind the history's back: its marks are not where the step says.
+  items[100]._text = '- line 100';
+  assert.equal(outline.undo(), false);
+  assert.deepEqual(texts(), bold.map((text, k) => (k === 100 ? '- line 100' : text)));
+  items[100]._text = bold[100];
+  assert.equal(outline.undo(), true);
+  assert.deepEqual(texts(), lines);
+});

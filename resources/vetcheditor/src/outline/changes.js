@@ -127,6 +127,65 @@ export class MarkPairChange {
   }
 }
 
+// An undo step keeps a run of this many pair changes or more as one MarkPairRun.
+const RUN_FROM = 64;
+
+// Pair changes of one mark, all putting marks in or all taking them out, in the order they
+// were made, as an undo step keeps them: their items and places in arrays, where a toggle over
+// a large outline would keep an object per line. Undo and redo take the run apart again (at).
+export class MarkPairRun {
+  constructor(changes, from, to) {
+    const head = changes[from];
+    this.mark = head.mark;
+    this.remove = head.remove;
+    this.items = [];
+    this.firsts = new Int32Array(to - from);
+    this.seconds = new Int32Array(to - from);
+    for (let k = from; k < to; k++) {
+      const change = changes[k];
+      this.items.push(change.item);
+      this.firsts[k - from] = change.first;
+      this.seconds[k - from] = change.second;
+    }
+  }
+
+  get count() { return this.items.length; }
+
+  // The k-th change of the run.
+  at(k) {
+    return new MarkPairChange(this.items[k], this.firsts[k], this.seconds[k], this.mark, this.remove);
+  }
+}
+
+// The changes of an undo step with its long runs of pair changes (of one mark and one kind)
+// made MarkPairRuns; `loose` (a Set, or null) lists changes that stay as they are.
+export function foldMarkPairs(changes, loose) {
+  let out = null;
+  let k = 0;
+  while (k < changes.length) {
+    const head = changes[k];
+    let end = k;
+    if (head instanceof MarkPairChange) {
+      end = k + 1;
+      while (end < changes.length && sameRun(head, changes[end], loose)) end++;
+      if (loose?.has(head) || end - k < RUN_FROM) end = k;
+    }
+    if (end > k) {
+      out ??= changes.slice(0, k);
+      out.push(new MarkPairRun(changes, k, end));
+      k = end;
+    } else {
+      out?.push(head);
+      k++;
+    }
+  }
+  return out ?? changes;
+}
+
+function sameRun(head, change, loose) {
+  return change instanceof MarkPairChange && change.mark === head.mark && change.remove === head.remove && !loose?.has(change);
+}
+
 export class InsertChange {
   constructor(parent, nextSibling, items) {
     this.parent = parent;

@@ -1,9 +1,11 @@
 // Undo and redo of outlines.
 //
 // A step is the list of changes of one undo group, in the order they were made; undo applies
-// their inverses in reverse order, redo applies them again. Each outline has a history (its
-// undo and redo stacks of entries), and a step has an entry in the history of every outline
-// whose document it changed.
+// their inverses in reverse order, redo applies them again. A closed step keeps a long run of
+// pairs of marks (a markup toggle over a large outline) folded in arrays (MarkPairRun), taken
+// apart change by change when replayed. Each outline has a history (its undo and redo stacks
+// of entries), and a step has an entry in the history of every outline whose document it
+// changed.
 //
 // A move of items from one outline into another changes two documents and is one step, shared
 // by both histories: undo or redo in either outline takes back, or makes again, the whole move
@@ -41,6 +43,8 @@
 // back and must find it as it was. A group with nothing but such changes is no step of its
 // own and leaves the redo steps alone: it joins the last step, so that undoing past that step
 // undoes them as well.
+
+import { MarkPairRun, foldMarkPairs } from './changes.js';
 
 class Step {
   constructor(key) {
@@ -196,6 +200,7 @@ export class UndoHistory {
 // A closed group becomes a step of the histories whose documents it changed.
 function keep(step) {
   if (step.changes.length === 0) return;
+  step.changes = foldMarkPairs(step.changes, step.loose);
   const holders = step.histories.filter((history) => step.attached.has(history));
   if (holders.length === 0) {
     const stack = step.histories[0].undoStack;
@@ -246,14 +251,25 @@ function replay(step, backwards, outlines) {
   const count = changes.length;
   const applied = [];
   const heard = [];
-  for (let k = 0; k < count; k++) {
-    const recorded = changes[backwards ? count - 1 - k : k];
+  // Whether the recorded change was applied (or skipped, being loose); false takes the step back.
+  const take = (recorded) => {
     const change = backwards ? recorded.invert() : recorded;
     if (change.fits(outlines)) {
       change.apply();
       applied.push(change);
       if (change.subject.isInOutline) heard.push(change);
-    } else if (!loose?.has(recorded)) {
+      return true;
+    }
+    return loose?.has(recorded) ?? false;
+  };
+  for (let k = 0; k < count; k++) {
+    const recorded = changes[backwards ? count - 1 - k : k];
+    let taken = true;
+    if (recorded instanceof MarkPairRun) {
+      const n = recorded.count;
+      for (let i = 0; taken && i < n; i++) taken = take(recorded.at(backwards ? n - 1 - i : i));
+    } else taken = take(recorded);
+    if (!taken) {
       for (let i = applied.length - 1; i >= 0; i--) applied[i].invert().apply();
       return null;
     }
