@@ -213,8 +213,8 @@ test('a pair of marks fits a line only where it can go in or come out, and its i
   assert.equal(item.text, '**\tx**');
 });
 
-// An undo step keeps a long run of pair changes in arrays: undo and redo still take the whole
-// step, in order, and a line of the run that no longer fits leaves every line as it was.
+// An undo step keeps a long run of changes of one kind in arrays: undo and redo still take the
+// whole step, in order, and a line of the run that no longer fits leaves every line as it was.
 test('a toggle over many lines is undone and redone whole, or not at all', () => {
   const lines = Array.from({ length: 150 }, (_, k) => `- line ${k}`);
   const outline = new Outline();
@@ -240,6 +240,42 @@ test('a toggle over many lines is undone and redone whole, or not at all', () =>
   assert.equal(outline.undo(), false);
   assert.deepEqual(texts(), bold.map((text, k) => (k === 100 ? '- line 100' : text)));
   items[100]._text = bold[100];
+  assert.equal(outline.undo(), true);
+  assert.deepEqual(texts(), lines);
+});
+
+test('a tag set on many lines is undone and redone whole, or not at all', () => {
+  const lines = Array.from({ length: 150 }, (_, k) => `- line ${k}`);
+  const outline = new Outline();
+  outline.replaceContentsWithSerialization(`${lines.join('\n')}\n`);
+  const items = outline.items;
+  const texts = () => items.map((item) => item.text);
+  outline.groupUndo(() => items.forEach((item) => item.setAttribute('data-done', '2026-12-16')));
+  // Each line twice in one run, the second change growing what the first put in; the texts
+  // put in differ from line to line.
+  const tag = (k) => (k % 2 ? 'data-p' : 'data-q');
+  outline.groupUndo(() => {
+    items.forEach((item, k) => item.setAttribute(tag(k), '1'));
+    items.forEach((item, k) => item.setAttribute(tag(k), '12'));
+  });
+  const done = lines.map((line) => `${line} @done(2026-12-16)`);
+  assert.deepEqual(texts(), done.map((line, k) => `${line} @${k % 2 ? 'p' : 'q'}(12)`));
+  assert.equal(outline.undo(), true);
+  assert.deepEqual(texts(), done);
+  assert.equal(outline.undo(), true);
+  assert.deepEqual(texts(), lines);
+  assert.equal(outline.redo(), true);
+  assert.deepEqual(texts(), done);
+  // Long changes keep the lines they were made from.
+  const tail = ' and a note far longer than the short texts a step keeps once';
+  outline.groupUndo(() => items.forEach((item) => { item.text += tail; }));
+  assert.deepEqual(texts(), done.map((line) => line + tail));
+  assert.equal(outline.undo(), true);
+  assert.deepEqual(texts(), done);
+  items[100]._text = '- line 100 @done(2026-01-01)';
+  assert.equal(outline.undo(), false);
+  assert.deepEqual(texts(), done.map((text, k) => (k === 100 ? '- line 100 @done(2026-01-01)' : text)));
+  items[100]._text = done[100];
   assert.equal(outline.undo(), true);
   assert.deepEqual(texts(), lines);
 });

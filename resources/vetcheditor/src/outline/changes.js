@@ -67,12 +67,52 @@ export class TextChange {
     let end = 0;
     while (end < max - start &&
       before.charCodeAt(before.length - 1 - end) === after.charCodeAt(after.length - 1 - end)) end++;
+    const removedTo = before.length - end;
+    const insertedTo = after.length - end;
+    if (removedTo - start <= SHARED_UP_TO && insertedTo - start <= SHARED_UP_TO) {
+      return new TextChange(item, start, sharedSlice(before, start, removedTo), sharedSlice(after, start, insertedTo));
+    }
     const change = new TextChange(item, start, null, null);
     change.before = before;
     change.after = after;
     change.tail = end;
     return change;
   }
+}
+
+// The short texts of changes, each kept once: a command over many lines (done toggled, a tag
+// set) takes the same few characters out of or into every line, and a change that keeps its
+// own piece of each line's text (a piece holds on to the text it was cut from) would keep every
+// line as it was for its undo.
+const SHARED_UP_TO = 32;
+const SHARED_TEXTS_LIMIT = 4096;
+let sharedTexts = new Map();
+
+let lastShared = '';
+
+// text.slice(from, to), kept once: the text the last call answered when the slice holds it
+// (read in place: a command over many lines asks the same of each), else as shared() has it.
+function sharedSlice(text, from, to) {
+  const length = to - from;
+  if (length < 2) return text.slice(from, to);
+  const last = lastShared;
+  if (last.length === length) {
+    let k = 0;
+    while (k < length && text.charCodeAt(from + k) === last.charCodeAt(k)) k++;
+    if (k === length) return last;
+  }
+  lastShared = shared(text.slice(from, to));
+  return lastShared;
+}
+
+function shared(text) {
+  const known = sharedTexts.get(text);
+  if (known !== undefined) return known;
+  if (sharedTexts.size >= SHARED_TEXTS_LIMIT) sharedTexts = new Map();
+  // A copy of its own, so that the one kept holds no line either.
+  const own = [...text].join('');
+  sharedTexts.set(own, own);
+  return own;
 }
 
 // `text` with `mark` put in at first and at second, or (remove) with the marks that start
@@ -127,52 +167,104 @@ export class MarkPairChange {
   }
 }
 
-// An undo step keeps a run of this many pair changes or more as one MarkPairRun.
+// An undo step keeps a run of this many changes of one kind or more as one ChangeRun.
 const RUN_FROM = 64;
 
-// Pair changes of one mark, all putting marks in or all taking them out, in the order they
-// were made, as an undo step keeps them: their items and places in arrays, where a toggle over
-// a large outline would keep an object per line. Undo and redo take the run apart again (at).
-export class MarkPairRun {
+// Changes of one kind in the order they were made, as an undo step keeps them: in arrays, where
+// a command over a large outline would keep an object per line. Undo and redo take the run apart
+// again (at).
+class ChangeRun {
   constructor(changes, from, to) {
-    const head = changes[from];
-    this.mark = head.mark;
-    this.remove = head.remove;
     this.items = [];
-    this.firsts = new Int32Array(to - from);
-    this.seconds = new Int32Array(to - from);
-    for (let k = from; k < to; k++) {
-      const change = changes[k];
-      this.items.push(change.item);
-      this.firsts[k - from] = change.first;
-      this.seconds[k - from] = change.second;
-    }
+    for (let k = from; k < to; k++) this.items.push(changes[k].item);
   }
 
   get count() { return this.items.length; }
+}
+
+// Pair changes of one mark, all putting marks in or all taking them out.
+class MarkPairRun extends ChangeRun {
+  constructor(changes, from, to) {
+    super(changes, from, to);
+    const head = changes[from];
+    this.mark = head.mark;
+    this.remove = head.remove;
+    this.firsts = new Int32Array(to - from);
+    this.seconds = new Int32Array(to - from);
+    for (let k = from; k < to; k++) {
+      this.firsts[k - from] = changes[k].first;
+      this.seconds[k - from] = changes[k].second;
+    }
+  }
 
   // The k-th change of the run.
   at(k) {
     return new MarkPairChange(this.items[k], this.firsts[k], this.seconds[k], this.mark, this.remove);
   }
+
+  static holds(head, change) {
+    return change instanceof MarkPairChange && change.mark === head.mark && change.remove === head.remove;
+  }
 }
 
-// The changes of an undo step with its long runs of pair changes (of one mark and one kind)
-// made MarkPairRuns; `loose` (a Set, or null) lists changes that stay as they are.
-export function foldMarkPairs(changes, loose) {
+// Text changes that keep their short texts (TextChange.between), not the lines. The texts
+// taken out and put in are each one string when every change of the run has the same (done
+// toggled over many lines), else a list.
+class TextChangeRun extends ChangeRun {
+  constructor(changes, from, to) {
+    super(changes, from, to);
+    this.locations = new Int32Array(to - from);
+    for (let k = from; k < to; k++) this.locations[k - from] = changes[k].location;
+    this.removed = textsOf(changes, from, to, 'removedText');
+    this.inserted = textsOf(changes, from, to, 'insertedText');
+  }
+
+  at(k) {
+    const { removed, inserted } = this;
+    return new TextChange(this.items[k], this.locations[k], typeof removed === 'string' ? removed : removed[k],
+      typeof inserted === 'string' ? inserted : inserted[k]);
+  }
+
+  static holds(head, change) {
+    return change instanceof TextChange && change.before === null;
+  }
+}
+
+// The texts of one field of changes [from, to): one string when all are the same, else a list.
+function textsOf(changes, from, to, field) {
+  const first = changes[from][field];
+  let k = from + 1;
+  while (k < to && changes[k][field] === first) k++;
+  if (k === to) return first;
+  const texts = [];
+  for (let i = from; i < to; i++) texts.push(changes[i][field]);
+  return texts;
+}
+
+const RUN_KINDS = [MarkPairRun, TextChangeRun];
+
+// Whether an undo step's entry is a run, to be taken apart when replayed.
+export function isChangeRun(change) {
+  return change instanceof ChangeRun;
+}
+
+// The changes of an undo step with its long runs of one kind made ChangeRuns; `loose` (a Set,
+// or null) lists changes that stay as they are.
+export function foldRuns(changes, loose) {
   let out = null;
   let k = 0;
   while (k < changes.length) {
     const head = changes[k];
+    const Run = RUN_KINDS.find((kind) => kind.holds(head, head));
     let end = k;
-    if (head instanceof MarkPairChange) {
+    if (Run !== undefined && !loose?.has(head)) {
       end = k + 1;
-      while (end < changes.length && sameRun(head, changes[end], loose)) end++;
-      if (loose?.has(head) || end - k < RUN_FROM) end = k;
+      while (end < changes.length && Run.holds(head, changes[end]) && !loose?.has(changes[end])) end++;
+      if (end - k < RUN_FROM) end = k;
     }
     if (end > k) {
       out ??= changes.slice(0, k);
-      out.push(new MarkPairRun(changes, k, end));
+      out.push(new Run(changes, k, end));
       k = end;
     } else {
       out?.push(head);
@@ -180,10 +272,6 @@ export function foldMarkPairs(changes, loose) {
     }
   }
   return out ?? changes;
-}
-
-function sameRun(head, change, loose) {
-  return change instanceof MarkPairChange && change.mark === head.mark && change.remove === head.remove && !loose?.has(change);
 }
 
 export class InsertChange {

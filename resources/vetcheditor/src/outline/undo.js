@@ -2,7 +2,7 @@
 //
 // A step is the list of changes of one undo group, in the order they were made; undo applies
 // their inverses in reverse order, redo applies them again. A closed step keeps a long run of
-// pairs of marks (a markup toggle over a large outline) folded in arrays (MarkPairRun), taken
+// changes of one kind (a command over a large outline) folded in arrays (ChangeRun), taken
 // apart change by change when replayed. Each outline has a history (its undo and redo stacks
 // of entries), and a step has an entry in the history of every outline whose document it
 // changed.
@@ -44,7 +44,7 @@
 // own and leaves the redo steps alone: it joins the last step, so that undoing past that step
 // undoes them as well.
 
-import { MarkPairRun, foldMarkPairs } from './changes.js';
+import { isChangeRun, foldRuns } from './changes.js';
 
 class Step {
   constructor(key) {
@@ -200,7 +200,7 @@ export class UndoHistory {
 // A closed group becomes a step of the histories whose documents it changed.
 function keep(step) {
   if (step.changes.length === 0) return;
-  step.changes = foldMarkPairs(step.changes, step.loose);
+  step.changes = foldRuns(step.changes, step.loose);
   const holders = step.histories.filter((history) => step.attached.has(history));
   if (holders.length === 0) {
     const stack = step.histories[0].undoStack;
@@ -265,7 +265,7 @@ function replay(step, backwards, outlines) {
   for (let k = 0; k < count; k++) {
     const recorded = changes[backwards ? count - 1 - k : k];
     let taken = true;
-    if (recorded instanceof MarkPairRun) {
+    if (isChangeRun(recorded)) {
       const n = recorded.count;
       for (let i = 0; taken && i < n; i++) taken = take(recorded.at(backwards ? n - 1 - i : i));
     } else taken = take(recorded);
