@@ -215,12 +215,28 @@ test('a pair of marks fits a line only where it can go in or come out, and its i
 
 // An undo step keeps a long run of changes of one kind in arrays: undo and redo still take the
 // whole step, in order, and a line of the run that no longer fits leaves every line as it was.
-test('a toggle over many lines is undone and redone whole, or not at all', () => {
+function manyLines() {
   const lines = Array.from({ length: 150 }, (_, k) => `- line ${k}`);
   const outline = new Outline();
   outline.replaceContentsWithSerialization(`${lines.join('\n')}\n`);
   const items = outline.items;
-  const texts = () => items.map((item) => item.text);
+  return { lines, outline, items, texts: () => items.map((item) => item.text) };
+}
+
+// Line k changed behind the history's back: the undo of the lines `now` fails and leaves every
+// line as it was; with line k put back, it gives `then`.
+function checkUndoWholeOrNot({ outline, items, texts }, now, k, changed, then) {
+  items[k]._text = changed;
+  assert.equal(outline.undo(), false);
+  assert.deepEqual(texts(), now.map((text, i) => (i === k ? changed : text)));
+  items[k]._text = now[k];
+  assert.equal(outline.undo(), true);
+  assert.deepEqual(texts(), then);
+}
+
+test('a toggle over many lines is undone and redone whole, or not at all', () => {
+  const many = manyLines();
+  const { lines, outline, items, texts } = many;
   const bold = lines.map((line) => `- **${line.slice(2)}**`);
   outline.groupUndo(() => items.forEach((item) => outline._setMarkPair(item, 2, item.text.length, '**', false)));
   // Each item twice in one run: undone last change first.
@@ -235,21 +251,13 @@ test('a toggle over many lines is undone and redone whole, or not at all', () =>
   assert.deepEqual(texts(), lines);
   assert.equal(outline.redo(), true);
   assert.deepEqual(texts(), bold);
-  // A line changed behind the history's back: its marks are not where the step says.
-  items[100]._text = '- line 100';
-  assert.equal(outline.undo(), false);
-  assert.deepEqual(texts(), bold.map((text, k) => (k === 100 ? '- line 100' : text)));
-  items[100]._text = bold[100];
-  assert.equal(outline.undo(), true);
-  assert.deepEqual(texts(), lines);
+  // The marks of line 100 are not where the step says.
+  checkUndoWholeOrNot(many, bold, 100, '- line 100', lines);
 });
 
 test('a tag set on many lines is undone and redone whole, or not at all', () => {
-  const lines = Array.from({ length: 150 }, (_, k) => `- line ${k}`);
-  const outline = new Outline();
-  outline.replaceContentsWithSerialization(`${lines.join('\n')}\n`);
-  const items = outline.items;
-  const texts = () => items.map((item) => item.text);
+  const many = manyLines();
+  const { lines, outline, items, texts } = many;
   outline.groupUndo(() => items.forEach((item) => item.setAttribute('data-done', '2026-12-16')));
   // Each line twice in one run, the second change growing what the first put in; the texts
   // put in differ from line to line.
@@ -272,10 +280,5 @@ test('a tag set on many lines is undone and redone whole, or not at all', () => 
   assert.deepEqual(texts(), done.map((line) => line + tail));
   assert.equal(outline.undo(), true);
   assert.deepEqual(texts(), done);
-  items[100]._text = '- line 100 @done(2026-01-01)';
-  assert.equal(outline.undo(), false);
-  assert.deepEqual(texts(), done.map((text, k) => (k === 100 ? '- line 100 @done(2026-01-01)' : text)));
-  items[100]._text = done[100];
-  assert.equal(outline.undo(), true);
-  assert.deepEqual(texts(), lines);
+  checkUndoWholeOrNot(many, done, 100, '- line 100 @done(2026-01-01)', lines);
 });
