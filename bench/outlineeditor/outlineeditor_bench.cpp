@@ -19,8 +19,8 @@
 //   BM_SelectAllToggleBoldOff/N   the same, then everything selected again and bold toggled
 //                                 off (only that is timed): the lines hold marks to read, and
 //                                 the undo history the first toggle's changes
-//   BM_SelectAllToggleBoldAgain/N everything selected and bold toggled, on and off, 12 times in
-//                                 one editor
+//   BM_SelectAllToggleBoldAgain/N everything selected and bold toggled, on and off, 24 times in
+//                                 one editor; BM_SelectAllToggleDoneAgain/N the same for done
 //   BM_RestoreFoldedProjects/N    an outline of N lines, 40% of them projects with children, all
 //                                 folded by a restorable state read before
 //
@@ -302,10 +302,10 @@ void BM_SelectAllToggleBoldOff(benchmark::State& state)
 }
 BENCHMARK(BM_SelectAllToggleBoldOff)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(7);
 
-// Bold toggled over everything again and again in one editor, on and off, as a person would:
-// each toggle keeps its undo step and leaves the garbage of the last, where the benchmarks
-// above start each step from a fresh editor and a collected heap.
-void BM_SelectAllToggleBoldAgain(benchmark::State& state)
+// A command over everything again and again in one editor (a toggle: on and off), as a person
+// would: each keeps its undo step and leaves the garbage of the last, where the benchmarks above
+// start each step from a fresh editor and a collected heap.
+void selectAllAgain(benchmark::State& state, const QString& command)
 {
     ShownEditor shown(openEditor(OutlineGenerator(11).generate(int(state.range(0)))));
     shown.screen();
@@ -313,13 +313,24 @@ void BM_SelectAllToggleBoldAgain(benchmark::State& state)
     for (auto _ : state) {
         shown.editor().setSelectedRange(TextRange(0, shown.storage().length()));
         times.start();
-        shown.editor().performCommand(QStringLiteral("outline-editor:toggle-bold"));
+        shown.editor().performCommand(command);
         shown.screen();
         times.stop();
     }
     times.report(state);
 }
-BENCHMARK(BM_SelectAllToggleBoldAgain)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(12);
+
+void BM_SelectAllToggleBoldAgain(benchmark::State& state)
+{
+    selectAllAgain(state, QStringLiteral("outline-editor:toggle-bold"));
+}
+BENCHMARK(BM_SelectAllToggleBoldAgain)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(24);
+
+void BM_SelectAllToggleDoneAgain(benchmark::State& state)
+{
+    selectAllAgain(state, QStringLiteral("outline-editor:toggle-done"));
+}
+BENCHMARK(BM_SelectAllToggleDoneAgain)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(24);
 
 // `count` lines: projects holding one or two tasks.
 QString projects(int count)
