@@ -251,6 +251,14 @@ test('a toggle over many lines is undone and redone whole, or not at all', () =>
   assert.deepEqual(texts(), lines);
   assert.equal(outline.redo(), true);
   assert.deepEqual(texts(), bold);
+  // Marks taken out of every line, then put back in one step: two runs.
+  outline.groupUndo(() => {
+    items.forEach((item) => outline._setMarkPair(item, 2, item.text.length - 2, '**', true));
+    items.forEach((item) => outline._setMarkPair(item, 4, item.text.length, '**', false));
+  });
+  assert.deepEqual(texts(), lines.map((line) => `- li**${line.slice(4)}**`));
+  assert.equal(outline.undo(), true);
+  assert.deepEqual(texts(), bold);
   // The marks of line 100 are not where the step says.
   checkUndoWholeOrNot(many, bold, 100, '- line 100', lines);
 });
