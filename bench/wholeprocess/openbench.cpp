@@ -50,6 +50,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <sys/resource.h>
 #include <string_view>
 #include <unistd.h>
 #include <vector>
@@ -101,8 +102,15 @@ public:
     Clock() : m_start(processStartNs()) {}
     void phase(const char* name)
     {
-        std::printf("%-11s %9.1f ms  cpu %9.1f ms  rss %7.1f MB\n", name, double(nowNs(CLOCK_REALTIME) - m_start) / 1e6,
-                    double(nowNs(CLOCK_PROCESS_CPUTIME_ID)) / 1e6, statusMB("VmRSS:"));
+        // Page faults so far, of the process and of this (the script's) thread: fresh memory,
+        // which costs tens of microseconds a page on some machines.
+        rusage process{};
+        rusage thread{};
+        getrusage(RUSAGE_SELF, &process);
+        getrusage(RUSAGE_THREAD, &thread);
+        std::printf("%-11s %9.1f ms  cpu %9.1f ms  rss %7.1f MB  faults %7ld  main %7ld\n", name,
+                    double(nowNs(CLOCK_REALTIME) - m_start) / 1e6, double(nowNs(CLOCK_PROCESS_CPUTIME_ID)) / 1e6,
+                    statusMB("VmRSS:"), process.ru_minflt, thread.ru_minflt);
         std::fflush(stdout);
     }
 

@@ -3,8 +3,10 @@
 export const MS_PER_MINUTE = 60 * 1000;
 export const MS_PER_HOUR = 60 * MS_PER_MINUTE;
 
-// new Date(y, m, d) reads years 0-99 as 1900-1999; this does not.
+// new Date(y, m, d) reads years 0-99 as 1900-1999; this does not. Each reading of local time
+// costs microseconds (a query reads hundreds of days), so a later year is made in one.
 function localDay(year, monthIndex, day) {
+  if (year >= 100) return new Date(year, monthIndex, day);
   const date = new Date(2000, monthIndex, day);
   date.setFullYear(year, monthIndex, day);
   return date;
@@ -25,8 +27,12 @@ export function makeDay(year, monthIndex, day) {
   return localDay(year, monthIndex, day);
 }
 
+const MONTH_DAYS = [31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31];
+
+// The calendar's own rule (proleptic Gregorian, as Date's), without reading local time.
 export function daysInMonth(year, monthIndex) {
-  return new Date(year, monthIndex + 1, 0).getDate();
+  if (monthIndex !== 1) return MONTH_DAYS[monthIndex];
+  return (year % 4 === 0 && year % 100 !== 0) || year % 400 === 0 ? 29 : 28;
 }
 
 export function addDays(date, count) {

@@ -7,7 +7,7 @@
 // (outline/rows.js). Types, tags and texts are read from where each line lies, and cached
 // there: per row for rows whose text is unchanged, per line info for items.
 
-import { firstChildNode, nextSiblingNode, LINKS } from '../outline/rows.js';
+import { firstChildNode, nextSiblingNode, LINKS, TEXT } from '../outline/rows.js';
 import { queryTextIn, typeOfCode } from '../format/line.js';
 
 // An item's text as queries see it: its line without type marks and tags, trimmed.
@@ -256,14 +256,33 @@ export class Snapshot {
   }
 
   // tagTest as a refiner (itempath/predicate.js): the positions of a range tested in one loop.
+  // A query's terms are tested on every line of a large outline, most often in a fresh process,
+  // before the engine has compiled the loop: the rows' values and verdicts are read in it, not
+  // through a call per position.
   tagRefiner(name, holds) {
+    const { rows, rowAt } = this;
     const fromItem = (i) => holds(this.#itemTagValue(i, name));
-    const holdsOnRow = this.rows === null ? null : this.#rowVerdicts(name, holds);
+    if (rows === null) {
+      return (lo, hi, marks, sel, yes, no) => {
+        for (let i = lo; i < hi; i++) if (marks[i] === sel) marks[i] = fromItem(i) ? yes : no;
+      };
+    }
+    const column = rows.tagColumn(name);
+    const verdicts = column.verdicts(); // per value: 0 not asked yet, 1 holds, 2 does not
     return (lo, hi, marks, sel, yes, no) => {
+      const { indexes, values } = column;
+      const changes = rows.changes;
       for (let i = lo; i < hi; i++) {
         if (marks[i] !== sel) continue;
-        const r = holdsOnRow === null ? -1 : this.valueRow(i);
-        marks[i] = (r < 0 ? fromItem(i) : holdsOnRow(r)) ? yes : no;
+        const r = rowAt === null ? (i === 0 ? -1 : i) : rowAt[i];
+        if (r < 0 || (changes !== null && (changes[r] & TEXT) !== 0)) {
+          marks[i] = fromItem(i) ? yes : no;
+          continue;
+        }
+        const k = indexes[r];
+        let verdict = verdicts[k];
+        if (verdict === 0) verdicts[k] = verdict = holds(values[k]) ? 1 : 2;
+        marks[i] = verdict === 1 ? yes : no;
       }
     };
   }
