@@ -158,6 +158,18 @@ test('items read date attributes with this parser', async () => {
   }
 });
 
+test('a day text names a day only where the calendar has one', () => {
+  const days = [
+    ['2024-02-29', true], ['2023-02-29', false], ['2000-02-29', true], ['1900-02-29', false], ['2100-02-29', false],
+    ['1600-02-29', true], ['0004-02-29', true], ['0100-02-29', false], ['2026-04-31', false], ['2026-04-30', true], ['2026-12-31', true],
+  ];
+  for (const [text, exists] of days) {
+    const day = dayOfText(text);
+    assert.equal(day !== undefined, exists, text);
+    if (exists) assert.deepEqual([day.getFullYear(), day.getMonth() + 1, day.getDate()], text.split('-').map(Number), text);
+  }
+});
+
 // Queries keep a day text's reading as the start of its day: it must be the date the phrase
 // reading gives, and that date's own start of day, in zones whose daylight saving time skips
 // midnight too.
