@@ -28,8 +28,8 @@
 // "rest_median_ms", the median of the others. Run alone (--benchmark_filter) in a fresh process,
 // the first is what a person feels the first time in a session: the engine compiles the code as
 // it runs, and the process takes fresh memory; in a run of every benchmark, those before it have
-// warmed it. "first_faults" and "rest_median_faults" count the page faults of the same steps:
-// where the first is slow, they tell fresh memory from compilation.
+// warmed it. "first_faults" and "rest_median_faults" count the page faults of the same steps on
+// the thread that runs them: where the first is slow, they tell fresh memory from compilation.
 #include "outlineeditor/outlineeditor.h"
 #include "outlineeditor/outlineeditortextstorage.h"
 #include "outlinegenerator.h"
@@ -85,7 +85,7 @@ std::shared_ptr<OutlineEditor> openEditor(int items, std::uint32_t seed = 7)
 }
 
 // The wall time of each timed step, reported as the first and the median of the rest, and the
-// same for the page faults the step took (fresh memory the process touched: on some machines
+// same for the page faults the step took (fresh memory the thread touched: on some machines
 // each costs tens of microseconds).
 class FirstAndRest {
 public:
@@ -112,10 +112,12 @@ public:
     }
 
 private:
+    // This thread's: the engine's compiler threads take fresh memory of their own meanwhile,
+    // which the step does not wait for.
     static long minorFaults()
     {
         rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
+        getrusage(RUSAGE_THREAD, &usage);
         return usage.ru_minflt;
     }
     static double restMedian(const std::vector<double>& values)
