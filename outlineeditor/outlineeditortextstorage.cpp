@@ -190,6 +190,7 @@ void OutlineEditorTextStorage::replaceCharactersFromScript(const std::vector<Scr
     }
     beginEditing();
     if (inOrder) {
+        reservePendingEdits(qsizetype(replacements.size()));
         // The records of the paragraphs they touch go first, in one pass over the styled runs.
         invalidateItemsTouching(before, false);
         for (size_t k = 0; k < replacements.size(); ++k) {

@@ -90,6 +90,9 @@ public:
     }
     void moveGap(qsizetype i) { moveGap(i, [](T&) { }); }
 
+    // Makes room for `n` elements at the gap.
+    void reserve(qsizetype n) { reserveGap(n); }
+
     // Puts `value` just before the gap (it becomes element gapPosition() - 1).
     void insertAtGap(const T& value)
     {

@@ -58,9 +58,10 @@ void TextStorage::endEditing()
 void TextStorage::edited(int mask, TextRange range, qsizetype changeInLength)
 {
     if (m_editedMask == 0) {
+        // The record of stretches is empty here (processEditing took it); it may hold room
+        // made for this batch (reservePendingEdits).
         m_editedRange = range;
         m_changeInLength = 0;
-        m_pending.clear();
         m_pendingLength = length() - changeInLength;
     } else {
         // Both ranges are in the coordinates before this edit; their union still covers both
@@ -73,6 +74,11 @@ void TextStorage::edited(int mask, TextRange range, qsizetype changeInLength)
     notePendingStretch(mask, range, changeInLength);
     if (editingDepth() == 0)
         processEditing();
+}
+
+void TextStorage::reservePendingEdits(qsizetype count)
+{
+    m_pending.reserve(count);
 }
 
 void TextStorage::movePendingGap(qsizetype index)

@@ -51,6 +51,10 @@ public:
     // Records an edit, once made: `range` is the range before the edit, `changeInLength` what it
     // added.
     void edited(int mask, TextRange range, qsizetype changeInLength);
+    // Room for `count` more edits in the pending edit's record of its stretches, for a caller
+    // about to make thousands in one batch: the record is made once, not grown and copied step
+    // by step (each time fresh memory, the first time in a session).
+    void reservePendingEdits(qsizetype count);
     // Runs the accumulated edit through the observers and the notification.
     virtual void processEditing();
 
@@ -88,11 +92,13 @@ signals:
 private:
     // A stretch of the pending edit. Before the gap of m_pending its bounds are positions in the
     // text; after it, distances from the text's end, which the edits (all made at the gap) keep.
+    // Left uninitialised when made (always made with its values): the record's room at the gap
+    // is then not written when it grows.
     struct PendingStretch {
-        qsizetype start = 0;
-        qsizetype end = 0;
-        qsizetype changeInLength = 0;
-        int mask = 0;
+        qsizetype start;
+        qsizetype end;
+        qsizetype changeInLength;
+        int mask;
     };
     void notePendingStretch(int mask, TextRange range, qsizetype changeInLength);
     void movePendingGap(qsizetype index);
