@@ -374,6 +374,34 @@ test('"contains" without "s" answers as the folded text\'s includes, pattern cha
   assert.equal(containsFolded('\u00e9t\u00e9')('\u00c9T\u00c9 x'), true, 'a value beyond ASCII');
 });
 
+test('a word searched in the lines of a file selects what its items\' texts hold, tags, marks and folding letters aside', () => {
+  // The lines' query texts are not made for such a search: a word found before a line's first
+  // "@" is in its body, one found after it may be in a tag, and I with a dot or the Kelvin sign
+  // may hold an "i" or a "k" that the line's letters do not.
+  const pieces = ['re', 'Re', 'pre', 'k', 'i', 'x', ' ', ' ', '@re', '@x(re)', '@t(pre)', 'a@re', '\u0130', '\u212a', ':', '(', ')', '1'];
+  const words = ['re', 'RE', 'pre', 'ke', 'ik', 'x', 're1', '1'];
+  for (let seed = 1; seed <= 150; seed++) {
+    const next = seededRandom(seed);
+    const pick = (list) => list[Math.floor(next() * list.length)];
+    const lines = [];
+    for (let n = 0; n < 12; n++) {
+      let line = n > 0 && next() < 0.3 ? '\t' : '';
+      if (next() < 0.4) line += '- ';
+      for (let k = Math.floor(next() * 6); k > 0; k--) line += pick(pieces);
+      lines.push(next() < 0.15 ? `${line}:` : line);
+    }
+    const outline = Vetch.makeOutline(undefined, `${lines.join('\n')}\n`);
+    // An edited line, and (every other seed) a line put in, so that positions are no rows.
+    outline.items[Math.floor(next() * lines.length)].text = `- ${pick(pieces)}${pick(pieces)} ${pick(pieces)}`;
+    if (seed % 2 === 0) outline.root.appendChildren([outline.createItem(`${pick(pieces)}${pick(pieces)}`)]);
+    for (const word of words) {
+      const expected = outline.items.filter((item) => itemText(item).toLowerCase().includes(word.toLowerCase()));
+      assert.deepEqual(outline.evaluateItemPath(word).map((item) => item.text), expected.map((item) => item.text),
+        `seed ${seed}, ${word} in ${JSON.stringify(outline.serialize())}`);
+    }
+  }
+});
+
 test('days read by one query serve the next only in the same time zone', () => {
   // Readings of day texts are kept between queries: a query after the zone changed must not
   // compare its days with midnights of the zone before.

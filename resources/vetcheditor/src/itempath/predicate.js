@@ -192,7 +192,11 @@ function termRefiner(expr, env) {
   if (expr.kind === 'compare' && !attribute.builtin) return env.snapshot.tagRefiner(attribute.tag, comparison(expr, env));
   if (expr.kind === 'has' && !attribute.builtin) return env.snapshot.tagRefiner(attribute.tag, (value) => value !== null);
   if (expr.kind === 'compare' && attribute.builtin === 'text' && !('l' in expr.modifiers)) {
-    return env.snapshot.textRefiner(scalarTest(expr.relation, expr.modifiers, expr.value, env));
+    const holds = scalarTest(expr.relation, expr.modifiers, expr.value, env);
+    if (expr.relation === 'contains' && !('s' in expr.modifiers) && typeof expr.value === 'string' && /^[A-Za-z0-9]+$/.test(expr.value)) {
+      return env.snapshot.wordRefiner(expr.value, holds);
+    }
+    return env.snapshot.textRefiner(holds);
   }
   return refinerOf(compileTerm(expr, env));
 }

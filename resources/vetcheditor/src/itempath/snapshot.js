@@ -220,6 +220,51 @@ export class Snapshot {
     };
   }
 
+  // textRefiner for a word of ASCII letters and digits, looked for ignoring case as `holds` does
+  // (the search field's query): the word is looked for in the whole text, from line to line
+  // where it is, not in each line made its query text. Such a word takes no part of a space, an
+  // "@" or a mark, so it is in a line's query text only where it is in the line; and found
+  // before the line's first "@", it is in the body (a task's "- " holds no letter, and tags
+  // start at an "@"). Found first after the "@", it is in the query text only where that goes
+  // on past the "@" (Rows#queryTextBeforeAt): such lines, and lines with a character whose
+  // lower case holds an "i" or a "k" when the word has one (see containsFolded), are tested on
+  // their query text. So a search of a large outline makes no text per line, and a line
+  // without the word costs nothing.
+  wordRefiner(word, holds) {
+    const { rows, rowAt } = this;
+    if (rows === null) return this.textRefiner(holds);
+    const pattern = new RegExp(word, 'gi');
+    const length = word.length;
+    const folding = /[ik]/i.test(word) ? rows.foldingMarks() : null;
+    return (lo, hi, marks, sel, yes, no) => {
+      const { text, starts, ends } = rows;
+      // Where the word is next in the text from `from` (Infinity: nowhere).
+      let from = Infinity;
+      let next = -1;
+      for (let i = lo; i < hi; i++) {
+        if (marks[i] !== sel) continue;
+        const r = rowAt === null ? i : rowAt[i];
+        let found;
+        if (r <= 0 || rows.isEdited(r)) found = holds(this.text(i));
+        else if (folding !== null && folding[r] === 1) found = holds(rows.queryText(r));
+        else {
+          const start = starts[r];
+          if (start < from || next < start) {
+            from = start;
+            pattern.lastIndex = start;
+            next = pattern.test(text) ? pattern.lastIndex - length : Infinity;
+          }
+          if (next >= ends[r]) found = false;
+          else {
+            const at = rows.atIn(r);
+            found = at === -1 || next < at || (!rows.queryTextBeforeAt(r) && holds(rows.queryText(r)));
+          }
+        }
+        marks[i] = found ? yes : no;
+      }
+    };
+  }
+
   // The value of a tag, or null when the item lacks it.
   tag(i, name) {
     return this.tagReader(name)(i);

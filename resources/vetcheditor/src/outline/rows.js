@@ -1,6 +1,6 @@
 import { Item } from './item.js';
 import {
-  holdsAt, scanLine, scanLineForTag, scannedValueStart, scannedValueEnd, unescapeValue, queryTextIn, PROJECT_CODE, TASK_CODE, NOTE_CODE,
+  holdsAt, scanLine, scanLineForTag, scannedBodyEnd, scannedValueStart, scannedValueEnd, unescapeValue, queryTextIn, PROJECT_CODE, TASK_CODE, NOTE_CODE,
 } from '../format/line.js';
 
 // The lines of a text read into an outline, kept as they lie in the text until something
@@ -55,6 +55,8 @@ export class Rows {
     this.tagNames = []; // the tags queries asked for, and beside each its values
     this.tagColumns = []; // (row → value, null when the line lacks it)
     this.queryTexts = null; // row → its text as queries see it
+    this.folding = undefined; // foldingMarks(), once asked
+    this.queryTextShapes = null; // see queryTextBeforeAt
   }
 
   // Whether the holder's children are still exactly the rows, as read.
@@ -235,6 +237,41 @@ export class Rows {
 
   tagValue(r, name) {
     return this.tagColumn(name).get(r);
+  }
+
+  // A byte per row, 1 where the line has a character whose lower case holds an ASCII letter it
+  // is not (U+0130, U+212A: see containsFolded); or null when no line has one.
+  foldingMarks() {
+    if (this.folding === undefined) {
+      let marks = null;
+      for (const c of ['\u0130', '\u212a']) {
+        let row = 1;
+        for (let at = this.text.indexOf(c); at !== -1; at = this.text.indexOf(c, at + 1)) {
+          while (row <= this.count && this.ends[row] <= at) row++;
+          if (row > this.count) break;
+          (marks ??= new Uint8Array(this.count + 1))[row] = 1;
+        }
+      }
+      this.folding = marks;
+    }
+    return this.folding;
+  }
+
+  // Whether row r's query text lies wholly before its line's first "@" (as when the line's tags
+  // all come last, or it has no "@"); worked out when first asked, and kept.
+  queryTextBeforeAt(r) {
+    const shapes = this.queryTextShapes ?? (this.queryTextShapes = new Uint8Array(this.count + 1));
+    let shape = shapes[r]; // 0 not asked yet, 1 before the "@", 2 not
+    if (shape === 0) {
+      const at = this.atIn(r);
+      if (at === -1) shape = 1;
+      else {
+        scanLine(this.text, this.starts[r], this.ends[r], at);
+        shape = scannedBodyEnd() <= at ? 1 : 2;
+      }
+      shapes[r] = shape;
+    }
+    return shape === 1;
   }
 
   // The texts read so far, row → text (undefined until read: see queryText).
