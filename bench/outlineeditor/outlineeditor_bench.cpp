@@ -239,23 +239,28 @@ void BM_FirstFillOfOneScreen(benchmark::State& state)
 }
 BENCHMARK(BM_FirstFillOfOneScreen)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The engine compiles a filter change's code over its first few steps, and collects its garbage
+// now and then: with 9 steps, the median of the rest fell on a step still compiling in one run
+// and on a compiled one in the next.
+constexpr int FilterSteps = 17;
+
 void BM_FilterSet(benchmark::State& state)
 {
     filterChange(state, QString(), QStringLiteral("re"));
 }
-BENCHMARK(BM_FilterSet)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(9);
+BENCHMARK(BM_FilterSet)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(FilterSteps);
 
 void BM_FilterOneMoreCharacter(benchmark::State& state)
 {
     filterChange(state, QStringLiteral("re"), QStringLiteral("rep"));
 }
-BENCHMARK(BM_FilterOneMoreCharacter)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(9);
+BENCHMARK(BM_FilterOneMoreCharacter)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(FilterSteps);
 
 void BM_FilterClear(benchmark::State& state)
 {
     filterChange(state, QStringLiteral("re"), QString());
 }
-BENCHMARK(BM_FilterClear)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(9);
+BENCHMARK(BM_FilterClear)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(FilterSteps);
 
 // Everything selected, then one command over every line (after `untimed` times the same,
 // everything selected again each time).
