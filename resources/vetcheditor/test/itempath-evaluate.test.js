@@ -388,7 +388,8 @@ test('a word searched in the lines of a file selects what its items\' texts hold
       let line = n > 0 && next() < 0.3 ? '\t' : '';
       if (next() < 0.4) line += '- ';
       for (let k = Math.floor(next() * 6); k > 0; k--) line += pick(pieces);
-      lines.push(next() < 0.15 ? `${line}:` : line);
+      // A few lines tagged "@few": the word is then looked for in those lines alone.
+      lines.push(`${next() < 0.15 ? `${line}:` : line}${next() < 0.08 ? ' @few' : ''}`);
     }
     const outline = Vetch.makeOutline(undefined, `${lines.join('\n')}\n`);
     // An edited line, and (every other seed) a line put in, so that positions are no rows.
@@ -398,6 +399,8 @@ test('a word searched in the lines of a file selects what its items\' texts hold
       const expected = outline.items.filter((item) => itemText(item).toLowerCase().includes(word.toLowerCase()));
       assert.deepEqual(outline.evaluateItemPath(word).map((item) => item.text), expected.map((item) => item.text),
         `seed ${seed}, ${word} in ${JSON.stringify(outline.serialize())}`);
+      assert.deepEqual(outline.evaluateItemPath(`@few and ${word}`).map((item) => item.text),
+        expected.filter((item) => item.hasAttribute('data-few')).map((item) => item.text), `seed ${seed}, @few and ${word}`);
     }
   }
 });

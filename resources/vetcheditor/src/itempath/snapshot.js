@@ -234,11 +234,18 @@ export class Snapshot {
     const { rows, rowAt } = this;
     if (rows === null) return this.textRefiner(holds);
     const pattern = new RegExp(word, 'gi');
+    // The same, from where it starts to the line's end at most: for lines few and far between
+    // (after a test of their type, say), which a search onward would read all the text between.
+    const inLine = new RegExp(`[^\\n]*?${word}`, 'iy');
     const length = word.length;
     const folding = /[ik]/i.test(word) ? rows.foldingMarks() : null;
     return (lo, hi, marks, sel, yes, no) => {
       const { text, starts, ends } = rows;
-      // Where the word is next in the text from `from` (Infinity: nowhere).
+      // Whether one in eight of the range is to be tested, at least.
+      let dense = false;
+      for (let i = lo, count = 0; i < hi && !dense; i++) if (marks[i] === sel) dense = 8 * ++count >= hi - lo;
+      // Where the word is next in the text from `from` (Infinity: nowhere; with inLine, nowhere
+      // up to the end of that line).
       let from = Infinity;
       let next = -1;
       for (let i = lo; i < hi; i++) {
@@ -249,10 +256,15 @@ export class Snapshot {
         else if (folding !== null && folding[r] === 1) found = holds(rows.queryText(r));
         else {
           const start = starts[r];
-          if (start < from || next < start) {
+          if (start < from || next < start || (next === Infinity && !dense)) {
             from = start;
-            pattern.lastIndex = start;
-            next = pattern.test(text) ? pattern.lastIndex - length : Infinity;
+            if (dense) {
+              pattern.lastIndex = start;
+              next = pattern.test(text) ? pattern.lastIndex - length : Infinity;
+            } else {
+              inLine.lastIndex = start;
+              next = inLine.test(text) ? inLine.lastIndex - length : Infinity;
+            }
           }
           if (next >= ends[r]) found = false;
           else {
