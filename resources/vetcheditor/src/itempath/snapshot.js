@@ -268,7 +268,7 @@ export class Snapshot {
           }
           if (next >= ends[r]) found = false;
           else {
-            const at = rows.atIn(r);
+            const at = rows.firstAt(r);
             found = at === -1 || next < at || (!rows.queryTextBeforeAt(r) && holds(rows.queryText(r)));
           }
         }

@@ -57,6 +57,7 @@ export class Rows {
     this.queryTexts = null; // row → its text as queries see it
     this.folding = undefined; // foldingMarks(), once asked
     this.queryTextShapes = null; // see queryTextBeforeAt
+    this.firstAts = null; // see firstAt
   }
 
   // Whether the holder's children are still exactly the rows, as read.
@@ -175,6 +176,16 @@ export class Rows {
       this.nextAt = at;
     }
     return at < this.ends[r] ? at : -1;
+  }
+
+  // atIn(r), kept per row once asked (a search asks it of every line that holds its word).
+  firstAt(r) {
+    const known = this.firstAts ?? (this.firstAts = new Int32Array(this.count + 1));
+    const k = known[r]; // 0: not asked yet; 1: none; else 2 past its offset in the line
+    if (k !== 0) return k === 1 ? -1 : this.starts[r] + k - 2;
+    const at = this.atIn(r);
+    known[r] = at === -1 ? 1 : at - this.starts[r] + 2;
+    return at;
   }
 
   typeCode(r) {
