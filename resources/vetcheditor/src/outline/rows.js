@@ -274,7 +274,7 @@ export class Rows {
     const shapes = this.queryTextShapes ?? (this.queryTextShapes = new Uint8Array(this.count + 1));
     let shape = shapes[r]; // 0 not asked yet, 1 before the "@", 2 not
     if (shape === 0) {
-      const at = this.atIn(r);
+      const at = this.firstAt(r);
       if (at === -1) shape = 1;
       else {
         scanLine(this.text, this.starts[r], this.ends[r], at);
