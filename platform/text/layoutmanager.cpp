@@ -109,6 +109,7 @@ TextView* LayoutManager::textViewForBeginningOfSelection() const
 void LayoutManager::setDefaultFont(const QFont& font)
 {
     m_defaultFont = font;
+    m_fontEstimates.reset();
     // Every estimate was made in the old font: estimate again.
     rebuildMap();
 }
@@ -169,7 +170,16 @@ bool LayoutManager::canLayout() const
 
 qreal LayoutManager::estimatedLineHeight() const
 {
-    return QFontMetricsF(m_defaultFont).lineSpacing();
+    return fontEstimates().lineSpacing;
+}
+
+const LayoutManager::FontEstimates& LayoutManager::fontEstimates() const
+{
+    if (!m_fontEstimates) {
+        const QFontMetricsF metrics(m_defaultFont);
+        m_fontEstimates = FontEstimates{metrics.lineSpacing(), metrics.averageCharWidth()};
+    }
+    return *m_fontEstimates;
 }
 
 qreal LayoutManager::gapHeight(qsizetype length) const
@@ -185,7 +195,7 @@ ParagraphMap::Entry LayoutManager::newParagraphEntry(qsizetype length)
     qreal lines = 1;
     if (TextContainer* c = firstTextContainer()) {
         const qreal width = c->size().width() - 2 * c->lineFragmentPadding();
-        const qreal charWidth = QFontMetricsF(m_defaultFont).averageCharWidth();
+        const qreal charWidth = fontEstimates().averageCharWidth;
         if (width > 0 && width < TextContainer::Unlimited / 2)
             lines = std::max<qreal>(1, std::ceil(length * charWidth / width));
     }

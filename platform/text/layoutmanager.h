@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QPainter;
 class TextContainer;
@@ -177,6 +178,14 @@ private:
     std::vector<ParagraphMap::Entry> gapOrParagraphs(TextRange range, qreal height);
     ParagraphMap::Entry newParagraphEntry(qsizetype length);
     qreal estimatedLineHeight() const;
+    // The default font's line spacing and average character width, which every estimate of a
+    // paragraph's height reads: measured once per font, not per paragraph (an edit of every
+    // line of a large text estimates each line again).
+    struct FontEstimates {
+        qreal lineSpacing = 0;
+        qreal averageCharWidth = 0;
+    };
+    const FontEstimates& fontEstimates() const;
     qreal gapHeight(qsizetype length) const;
     bool hasExtraLineFragment() const;
     LineFragment extraLineFragment();
@@ -185,6 +194,7 @@ private:
     QList<TextContainer*> m_containers;
     std::unique_ptr<Typesetter> m_typesetter;
     QFont m_defaultFont;
+    mutable std::optional<FontEstimates> m_fontEstimates; // of m_defaultFont, once measured
     TextAttributes m_linkAttributes;
     TemporaryAttributes m_temporaryAttributes;
     ParagraphMap m_map;
