@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import { editorFromMarked } from './editor-harness.js';
 import { runCases, find } from './editor-command-cases.js';
 import { lineRuns } from '../src/editor/runs.js';
-import { toggleMarkup, applyEdits } from '../src/editor/commands/markup.js';
+import { LineParts, toggleMarkup, applyEdits } from '../src/editor/commands/markup.js';
 import { boldSpans } from '../src/editor/emphasis.js';
 import { parseLine } from '../src/format/line.js';
 import { random } from './seeded-random.js';
@@ -120,7 +120,7 @@ test('bold put around any stretch of a line without marks reads as one bold span
     const info = parseLine(text);
     const from = Math.floor(next() * (text.length + 1));
     const to = next() < 0.3 ? from : from + Math.floor(next() * (text.length + 1 - from));
-    const lineEdits = toggleMarkup([{ text, from, to }], 'bold');
+    const lineEdits = toggleMarkup(LineParts.of([{ item: null, text, from, to }]), 'bold');
     const edits = lineEdits.listOf(0);
     if (!edits || edits[0].at === edits[1].at) continue; // an empty pair at a caret, to type into
     const result = lineEdits.apply(0, text);

@@ -261,8 +261,12 @@ export class Display {
   // Removals go first, by the lines they had; insertions then place each inserted branch
   // after the shown branch of its nearest shown previous sibling; text changes last.
   applyChanges(changes) {
+    if (changes.every(isTextChange)) {
+      this.#applyTextChanges(changes);
+      return;
+    }
     const lines = this.lines;
-    if (!changes.every((change) => change.type === 'text' && lines.nodeOf(change.item) !== undefined)) this.version++;
+    this.version++;
     const mirror = this.editor.mirror;
     this.#removeBranches(changes);
     for (const change of changes) {
@@ -300,19 +304,37 @@ export class Display {
         }
       }
     }
+    this.#applyTextChanges(changes);
+  }
+
+  // The text changes of a group (after its removals and insertions): one pass over them that
+  // finds each shown line once and gives those lines their texts. A command over every line of
+  // a large outline makes a group of text changes only.
+  #applyTextChanges(changes) {
+    const lines = this.lines;
+    const mirror = this.editor.mirror;
+    const styles = this.editor.styles;
     const edited = [];
-    for (const change of changes) {
+    let unshown = false;
+    for (let k = 0; k < changes.length; k++) {
+      const change = changes[k];
       if (change.type !== 'text') continue;
       const item = change.item;
       const node = lines.nodeOf(item);
-      if (!node || node.text === item._text) continue;
-      edited.push(item);
-      if (this.editor.styles.forgetIfAttributesChanged(item) && item._first) {
+      if (node === undefined) {
+        unshown = true;
+        continue;
+      }
+      if (node.text === item._text) continue;
+      edited.push(node);
+      if (styles.forgetIfAttributesChanged(item) && item._first) {
         this.version++;
         mirror.invalidate(item, true);
       }
     }
-    lines.setTexts(edited);
+    // A line not shown may be an ancestor's or a filtered one's: style elements are checked again.
+    if (unshown) this.version++;
+    lines.setNodeTexts(edited);
     if (this.#aboveChanged(changes)) mirror.invalidateAll();
   }
 
@@ -346,4 +368,8 @@ export class Display {
     }
     return parentNode ? this.lines.indexOf(parentNode) + 1 : 0;
   }
+}
+
+function isTextChange(change) {
+  return change.type === 'text';
 }

@@ -526,16 +526,27 @@ export class LineList {
   // lines costs a splice per stretch of them, and no line's offset is counted from its block's
   // start again. An item listed twice, or whose line already says its text, is passed over.
   setTexts(items) {
+    const nodes = [];
+    for (const item of items) {
+      const node = this.nodeOf(item);
+      if (node !== undefined) nodes.push(node);
+    }
+    this.setNodeTexts(nodes);
+  }
+
+  // setTexts for the shown lines `nodes`, found already.
+  setNodeTexts(nodes) {
     let removed = null; // the old nodes of the stretch under way
     let inserted = null;
     let charStart = 0;
     let charsBefore = 0;
     let block = null; // where the stretch's last line is
     let k = 0;
-    for (const item of items) {
-      const node = this.nodeOf(item);
+    for (let n = 0; n < nodes.length; n++) {
+      const node = nodes[n];
+      const item = node.item;
       const text = item._text;
-      if (node === undefined || node.text === text) continue;
+      if (node.block === null || node.text === text) continue;
       if (removed !== null && !this.#follows(block, k, node)) {
         this.onSplice?.(charStart, removed, inserted, charsBefore);
         removed = null;

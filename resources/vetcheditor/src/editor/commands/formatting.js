@@ -2,20 +2,20 @@
 // Each is one undo step; the selection stays on the same characters.
 
 import { registerCommand } from './registry.js';
-import { BOLD, ITALIC, LineEdits, toggleMarkup, clearingMarkup } from './markup.js';
+import { BOLD, ITALIC, LineEdits, LineParts, toggleMarkup, clearingMarkup } from './markup.js';
 import { reselectAfter, selectedLines } from './targets.js';
 import { parseLine } from '../../format/line.js';
 
-// The selected part of each selected line: { item, text, from, to } with line offsets. In a
-// selection, lines it only touches at an end are left out.
+// The selected part of each selected line (LineParts). In a selection, lines it only touches
+// at an end are left out.
 function selectedParts(editor) {
   const { location, length } = editor.selectionModel.range;
-  const parts = [];
+  const parts = new LineParts();
   editor.selectionModel.forEachDisplayedLine((node, start) => {
     const from = Math.max(location, start) - start;
     const to = Math.min(location + length, start + node.text.length) - start;
     if (length > 0 && from >= to) return;
-    parts.push({ item: node.item, text: node.text, from, to });
+    parts.add(node.item, node.text, from, to);
   });
   return parts;
 }
@@ -26,11 +26,12 @@ function editLines(editor, parts, edits) {
   if (edits.count === 0) return;
   editor.performChange(() => {
     reselectAfter(editor, (item, offset) => {
-      const i = parts.findIndex((part) => part.item === item);
+      const i = parts.indexOf(item);
       return i >= 0 ? edits.mapOffset(i, offset) : offset;
     });
-    for (let i = 0; i < parts.length; i++) {
-      if (edits.has(i)) edits.applyTo(i, parts[i].item);
+    const { items } = parts;
+    for (let i = 0; i < items.length; i++) {
+      if (edits.has(i)) edits.applyTo(i, items[i]);
     }
   });
 }
@@ -45,7 +46,8 @@ registerCommand('outline-editor:toggle-italic', (editor) => toggle(editor, ITALI
 
 registerCommand('outline-editor:clear-formatting', (editor) => {
   const parts = selectedParts(editor);
-  editLines(editor, parts, LineEdits.fromLists(parts.map((part) => clearingMarkup(part.text, part.from, part.to))));
+  const { texts, froms, tos } = parts;
+  editLines(editor, parts, LineEdits.fromLists(texts.map((text, k) => clearingMarkup(text, froms[k], tos[k]))));
 }, { palette: 'Format' });
 
 // Where a place in a line goes when its type syntax changes: the body keeps its

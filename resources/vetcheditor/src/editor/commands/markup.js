@@ -328,13 +328,48 @@ export class LineEdits {
   }
 }
 
-// Toggles markup of `kind` over lines [{ text, from, to }] (from..to: the selected part;
-// equal for a caret). When every line's stretch is inside such markup, the markup goes; else
-// the stretches without it get it. Answers the LineEdits of the lines. A command over every
-// line of a large outline reads them all: each line's stretch and the span it lies in are
-// numbers in typed arrays, no object per line.
-export function toggleMarkup(lines, kind) {
-  const n = lines.length;
+// The selected part of each of a command's lines: its item, its text, and from..to, the
+// selected part in line offsets (equal for a caret). Kept in arrays: a selection of every line
+// of a large outline makes no object per line.
+export class LineParts {
+  constructor() {
+    this.items = [];
+    this.texts = [];
+    this.froms = [];
+    this.tos = [];
+  }
+
+  get count() {
+    return this.texts.length;
+  }
+
+  // From a list of { item, text, from, to }.
+  static of(list) {
+    const parts = new LineParts();
+    for (const { item, text, from, to } of list) parts.add(item, text, from, to);
+    return parts;
+  }
+
+  add(item, text, from, to) {
+    this.items.push(item);
+    this.texts.push(text);
+    this.froms.push(from);
+    this.tos.push(to);
+  }
+
+  // The index of the item's line, or -1.
+  indexOf(item) {
+    return this.items.indexOf(item);
+  }
+}
+
+// Toggles markup of `kind` over the lines of `parts` (LineParts). When every line's stretch is
+// inside such markup, the markup goes; else the stretches without it get it. Answers the
+// LineEdits of the lines. A command over every line of a large outline reads them all: each
+// line's stretch and the span it lies in are numbers in typed arrays, no object per line.
+export function toggleMarkup(parts, kind) {
+  const { texts, froms, tos } = parts;
+  const n = parts.count;
   const mark = MARKS[kind];
   const edits = new LineEdits(n, mark);
   // A line's stretch goes where its edits would put their places (edits.a and edits.b), and
@@ -344,8 +379,8 @@ export function toggleMarkup(lines, kind) {
   let present = false;
   let allInside = true;
   for (let k = 0; k < n; k++) {
-    const { text, from, to } = lines[k];
-    if (!findStretch(text, from, to)) {
+    const text = texts[k];
+    if (!findStretch(text, froms[k], tos[k])) {
       perLine[3 * k] = NO_STRETCH;
       continue;
     }
@@ -369,7 +404,7 @@ export function toggleMarkup(lines, kind) {
   }
   for (let k = 0; k < n; k++) {
     if (perLine[3 * k] === NO_STRETCH || perLine[3 * k + 1] !== -1) continue;
-    const text = lines[k].text;
+    const text = texts[k];
     const s = starts[k];
     const e = ends[k];
     // At a caret without a word: an empty pair to type into. In a line without marks or line
