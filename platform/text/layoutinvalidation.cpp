@@ -12,6 +12,8 @@ namespace {
 
 // How many scattered parts of one edit are redone one by one (see applyEdit).
 constexpr size_t ManyParts = 2048;
+// Past this many parts, an edit whose parts together redo most of the text makes a fresh map.
+constexpr size_t FewParts = 16;
 
 } // namespace
 
@@ -135,8 +137,15 @@ void LayoutManager::applyEdit(const std::vector<EditedStretch>& stretches, qsize
             parts.push_back(part);
         }
     }
-    // (Only with marks over the text can so many parts get here: see above.)
-    if (characters && parts.size() > ManyParts) {
+    // A fresh map also for parts that together redo most of the text (a command over every
+    // line, whose lines lie apart by a few it left as they were): each of their paragraphs is
+    // estimated again either way, and each part would cost a walk of the map. (Only with marks
+    // over the text can more than ManyParts get here: see above.)
+    qsizetype redone = 0;
+    for (const Part& part : parts)
+        if (part.characters)
+            redone += part.range.length;
+    if (characters && (parts.size() > ManyParts || (parts.size() > FewParts && redone >= length / 2))) {
         for (const Part& part : parts)
             if (part.characters)
                 m_temporaryAttributes.applyCharacterEdit(part.range, part.changeInLength);

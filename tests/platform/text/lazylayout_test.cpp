@@ -288,49 +288,65 @@ TEST(LazyLayout, ABatchOfScatteredEditsRedoesOnlyTheParagraphsOfItsEdits)
 
 TEST(LazyLayout, ABatchOfThousandsOfScatteredEditsKeepsTheMapAndTheMarksInStep)
 {
-    // A filter hiding every third line of a long outline: thousands of stretches in one batch,
-    // with spelling marks over the text and without.
-    for (const bool marked : {false, true}) {
-        SCOPED_TRACE(marked ? "marked" : "unmarked");
-        LazySystem s(numberedLines(12000));
-        s.lm.ensureLayoutForCharacterRange(TextRange(0, 4000));
-        const QString last = QStringLiteral("Line 11999");
-        const QString hidden = QStringLiteral("Line 3");
-        if (marked) {
-            s.lm.addTemporaryAttribute(TemporaryAttribute::SpellingState, 1, TextRange(s.storage.string().indexOf(last), last.size()));
-            s.lm.addTemporaryAttribute(TemporaryAttribute::SpellingState, 1,
-                                       TextRange(s.storage.string().indexOf(hidden + QLatin1Char('\n')), hidden.size()));
-        }
-        s.storage.beginEditing();
-        qsizetype removed = 0;
-        for (int i = 0; i < 12000; i += 3) {
-            const QString line = QStringLiteral("Line %1\n").arg(i);
-            s.storage.replaceCharacters(TextRange(s.storage.string().indexOf(line), line.size()), QString());
-            removed += line.size();
-        }
-        s.storage.endEditing();
-        ASSERT_EQ(s.lm.mappedLength(), s.storage.length());
-        EXPECT_EQ(s.storage.length(), numberedLines(12000).size() - removed);
-        // Every paragraph starts a line fragment at its first character, far from the first screen too.
-        int k = 0;
-        s.storage.enumerateParagraphRanges(TextRange(0, s.storage.length()), [&](TextRange p, bool& stop) {
-            if (k++ % 97 != 0)
-                return;
-            TextRange line;
-            s.lm.lineFragmentRectForGlyphAtIndex(p.location, &line);
-            if (line.location != p.location || line.end() > p.end()) {
-                ADD_FAILURE() << "paragraph " << p.location << "+" << p.length << " line " << line.location << "+" << line.length;
-                stop = true;
+    // Thousands of stretches in one batch, with spelling marks over the text and without: a
+    // filter hiding every third line of a long outline, and a command over every line but the
+    // few it leaves as they are (every 50th), whose stretches lie apart by those.
+    for (const bool most : {false, true}) {
+        for (const bool marked : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("%1, %2").arg(most ? "most lines" : "every third line", marked ? "marked" : "unmarked").toStdString());
+            LazySystem s(numberedLines(12000));
+            s.lm.ensureLayoutForCharacterRange(TextRange(0, 4000));
+            // A line no edit reaches, and one an edit takes out or redoes.
+            const QString kept = most ? QStringLiteral("Line 11950") : QStringLiteral("Line 11999");
+            const QString redone = QStringLiteral("Line 3");
+            if (marked) {
+                s.lm.addTemporaryAttribute(TemporaryAttribute::SpellingState, 1, TextRange(s.storage.string().indexOf(kept), kept.size()));
+                s.lm.addTemporaryAttribute(TemporaryAttribute::SpellingState, 1,
+                                           TextRange(s.storage.string().indexOf(redone + QLatin1Char('\n')), redone.size()));
             }
-        });
-        // The mark of a line no edit reached moved with its text; the one of a removed line is gone.
-        const QList<std::pair<TextRange, QVariant>> marks =
-            s.lm.temporaryAttributes().runs(TemporaryAttribute::SpellingState, TextRange(0, s.storage.length()));
-        if (marked) {
-            ASSERT_EQ(marks.size(), 1);
-            EXPECT_EQ(marks.first().first, TextRange(s.storage.string().indexOf(last), last.size()));
-        } else {
-            EXPECT_TRUE(marks.isEmpty());
+            s.storage.beginEditing();
+            qsizetype change = 0;
+            if (most) {
+                qsizetype at = 0;
+                for (int i = 0; i < 12000; ++i) {
+                    if (i % 50 != 0) {
+                        s.storage.replaceCharacters(TextRange(at, 0), QStringLiteral("*"));
+                        ++change;
+                    }
+                    at = s.storage.string().indexOf(QLatin1Char('\n'), at) + 1;
+                }
+            } else {
+                for (int i = 0; i < 12000; i += 3) {
+                    const QString line = QStringLiteral("Line %1\n").arg(i);
+                    s.storage.replaceCharacters(TextRange(s.storage.string().indexOf(line), line.size()), QString());
+                    change -= line.size();
+                }
+            }
+            s.storage.endEditing();
+            ASSERT_EQ(s.lm.mappedLength(), s.storage.length());
+            EXPECT_EQ(s.storage.length(), numberedLines(12000).size() + change);
+            // Every paragraph starts a line fragment at its first character, far from the first screen too.
+            int k = 0;
+            s.storage.enumerateParagraphRanges(TextRange(0, s.storage.length()), [&](TextRange p, bool& stop) {
+                if (k++ % 97 != 0)
+                    return;
+                TextRange line;
+                s.lm.lineFragmentRectForGlyphAtIndex(p.location, &line);
+                if (line.location != p.location || line.end() > p.end()) {
+                    ADD_FAILURE() << "paragraph " << p.location << "+" << p.length << " line " << line.location << "+" << line.length;
+                    stop = true;
+                }
+            });
+            // The mark of a line no edit reached moved with its text; the one of a line taken out
+            // or redone is gone.
+            const QList<std::pair<TextRange, QVariant>> marks =
+                s.lm.temporaryAttributes().runs(TemporaryAttribute::SpellingState, TextRange(0, s.storage.length()));
+            if (marked) {
+                ASSERT_EQ(marks.size(), 1);
+                EXPECT_EQ(marks.first().first, TextRange(s.storage.string().indexOf(kept), kept.size()));
+            } else {
+                EXPECT_TRUE(marks.isEmpty());
+            }
         }
     }
 }
