@@ -1,6 +1,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { makeSidebar } from './sidebar-support.js';
+import { makeSidebar, load } from './sidebar-support.js';
+import { OutlineCatalog } from '../src/sidebar/catalog.js';
+import { SidebarItem } from '../src/sidebar/sidebar-item.js';
 
 const tagTitles = (sidebar) => sidebar.tagsGroup.children.map((e) => e.title);
 
@@ -44,4 +46,43 @@ test('tag completion: titles beginning with the partial tag; an exact one only w
   // Once destroyed, the editor is gone: an exact title stays.
   s.sidebar.destroy();
   assert.deepEqual(s.sidebar.getAutocompleteTagsForPartialTag('@duo'), ['@duo']);
+});
+
+test('tag counts, saved searches and projects follow a line edited as read, and edited again', () => {
+  // A line as read, then what it becomes, in turn: the same tags in other text, a name of the
+  // same length or of another, tags reordered, doubled, added or dropped, a value changed, a
+  // project, a saved search and back. Each edit is also made first, to the line as read.
+  const cases = [
+    ['- a @x', '- b @x', '- b @y', '- c @y'],
+    ['- a @xy @z', '- a @x @z', '- a @xy @z', '- a @xy', '- b @xy', '- a @xy @q', '- a @q @xy'],
+    ['- a @xy @z', '- a @z @xy', '- a @xy @xy', '- b @xy @xy @z'],
+    ['n @x(1)', 'n @x(2)', 'n @x', 'n'],
+    ['- a @x', '- a @xy', 'P: @xy', '- a @xy'],
+    ['Q: @x', '- a @x', 'Q: @x'],
+    ['- a @x', '- a @search(@x)', '- b @search(@x)', '- b @searcH(@x)', '- b @x'],
+    ['- a', '- a @x', '- b @x'],
+  ];
+  const counts = (catalog) => [...catalog.tagCounts].sort((a, b) => (a[0] < b[0] ? -1 : 1));
+  const searches = (catalog) => [...catalog.searchItems].map((item) => item.text).sort();
+  const projects = (catalog) => catalog.outline.items.filter((item) => catalog.projects.isProject(item)).map((item) => item.text);
+  const made = (outline) => {
+    const catalog = new OutlineCatalog(outline, new SidebarItem('projects', 'group', 'Projects', undefined));
+    catalog.build();
+    return catalog;
+  };
+  for (const [read, ...edits] of cases) {
+    for (let first = 0; first < edits.length; first++) {
+      const outline = load(`${read}\nP:\n\t- b @x @z @xy\nq @search(@x)\n`);
+      const catalog = made(outline);
+      outline.onDidChange((event) => catalog.update(event.changes));
+      for (const edit of edits.slice(first)) {
+        outline.items[0].text = edit;
+        const fresh = made(outline);
+        const where = `${read} → … → ${edit}`;
+        assert.deepEqual(counts(catalog), counts(fresh), where);
+        assert.deepEqual(searches(catalog), searches(fresh), where);
+        assert.deepEqual(projects(catalog), projects(fresh), where);
+      }
+    }
+  }
 });

@@ -166,7 +166,10 @@ test('random edits keep the incremental tree equal to a fresh build', () => {
     const rand = (n) => Math.floor(next() * n);
     const s = makeSidebar(FIXTURE, { searches: 'S @search(x)\n' });
     const { outline } = s;
-    const texts = ['P:', '- t @a', 'n @b(1)', 'Q: @a', 'q @search(@a)', '', '- @c @a'];
+    // Lines that keep their tags as their text changes, and that change them only in order,
+    // number or a name's last letter, besides projects, searches and lines without tags.
+    const texts = ['P:', '- t @a', 'n @b(1)', 'Q: @a', 'q @search(@a)', '', '- @c @a', '- u @a', 'n @b(2) x',
+      '- @a @c', '- t @a @a', '- t @ab', 'q @search(@b)', 'R: @b'];
     for (let step = 0; step < 150; step++) {
       const items = outline.items;
       const pick = () => items[rand(items.length)];

@@ -86,16 +86,29 @@ export class Selection {
   // Calls fn(node, start) for each displayed line the selection touches, in order, with the
   // offset of its first character.
   forEachDisplayedLine(fn) {
-    const { location, length } = this.range;
-    const lines = this.editor.lines;
-    const first = lines.lineAtOffset(location);
-    if (!first) return;
-    const last = length > 0 ? lines.lineAtOffset(location + length - 1) ?? first : first;
-    let start = first.start;
-    lines.forEach(first.index, last.index + 1, (node) => {
+    const span = this.#displayedSpan();
+    if (span === null) return;
+    let start = span.first.start;
+    this.editor.lines.forEach(span.first.index, span.last.index + 1, (node) => {
       fn(node, start);
       start += node.text.length + 1;
     });
+  }
+
+  // How many displayed lines the selection touches.
+  displayedLineCount() {
+    const span = this.#displayedSpan();
+    return span === null ? 0 : span.last.index - span.first.index + 1;
+  }
+
+  // The first and last displayed lines the selection touches (see LineList#lineAtOffset), or null.
+  #displayedSpan() {
+    const { location, length } = this.range;
+    const lines = this.editor.lines;
+    const first = lines.lineAtOffset(location);
+    if (!first) return null;
+    const last = length > 0 ? lines.lineAtOffset(location + length - 1) ?? first : first;
+    return { first, last };
   }
 
   // The displayed selected items with the hidden descendants they stand for, in outline order.

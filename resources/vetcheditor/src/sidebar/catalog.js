@@ -11,28 +11,21 @@ const NO_TAGS = Object.freeze([]);
 //   tags     the names of its tags, each once
 //   search   whether it has a "search" tag (a saved search)
 function recordOf(item) {
-  const info = item.lineInfo;
-  const project = info.type === 'project';
-  let tags = NO_TAGS;
-  let search = false;
-  if (info.tags.length > 0) {
-    tags = [];
-    for (const tag of info.tags) {
-      if (!tags.includes(tag.name)) tags.push(tag.name);
-      if (tag.name === 'search') search = true;
-    }
-  }
-  if (!project && tags.length === 0) return null;
-  return { project, tags, search };
+  const text = item._text;
+  return recordOfLine(text, 0, text.length);
 }
 
 // The record of row r as its line lies in the text the rows were read from.
 function recordOfRow(rows, r) {
   const at = rows.atIn(r);
-  const project = rows.typeCode(r) === PROJECT_CODE;
-  if (at === -1) return project ? { project, tags: NO_TAGS, search: false } : null;
-  const { text } = rows;
-  scanLine(text, rows.starts[r], rows.ends[r], at);
+  if (at === -1) return rows.typeCode(r) === PROJECT_CODE ? { project: true, tags: NO_TAGS, search: false } : null;
+  return recordOfLine(rows.text, rows.starts[r], rows.ends[r], at);
+}
+
+// The record of the line text[from, to), read in the scanner's scratch (a command over every
+// line of a large outline makes no parse of each). `at`: its first "@", when known.
+function recordOfLine(text, from, to, at) {
+  const project = scanLine(text, from, to, at) === PROJECT_CODE;
   const count = scannedTagCount();
   if (count === 0) return project ? { project, tags: NO_TAGS, search: false } : null;
   const tags = [];
@@ -41,6 +34,54 @@ function recordOfRow(rows, r) {
     if (!tags.includes(name)) tags.push(name);
   }
   return { project, tags, search: tags.includes('search') };
+}
+
+// Whether the line `text` is no project and has the tags of `record` (each name once, in the
+// order of their first places), read without making anything.
+function readsAs(text, record) {
+  if (scanLine(text, 0, text.length) === PROJECT_CODE) return false;
+  const names = record.tags;
+  let n = 0;
+  for (let k = 0; k < scannedTagCount(); k++) {
+    const start = scannedNameStart(k);
+    const length = scannedNameEnd(k) - start;
+    if (n < names.length && names[n].length === length && text.startsWith(names[n], start)) {
+      n++;
+      continue;
+    }
+    // A name given before it is no new one.
+    let known = false;
+    for (let i = 0; i < n && !known; i++) known = names[i].length === length && text.startsWith(names[i], start);
+    if (!known) return false;
+  }
+  return n === names.length;
+}
+
+// Whether row r of `rows` (its line as read) and the line `text` both have tags, the same names
+// in the same order, none of them "search", and neither is a project. Read without making
+// anything; false for a line of many tags.
+const MAX_COMPARED_TAGS = 32;
+const rowNames = new Int32Array(2 * MAX_COMPARED_TAGS);
+function rowReadsAs(rows, r, text) {
+  const at = rows.atIn(r);
+  const rowText = rows.text;
+  if (at === -1 || scanLine(rowText, rows.starts[r], rows.ends[r], at) === PROJECT_CODE) return false;
+  const count = scannedTagCount();
+  if (count === 0 || count > MAX_COMPARED_TAGS) return false;
+  for (let k = 0; k < count; k++) {
+    rowNames[2 * k] = scannedNameStart(k);
+    rowNames[2 * k + 1] = scannedNameEnd(k);
+  }
+  if (scanLine(text, 0, text.length) === PROJECT_CODE || scannedTagCount() !== count) return false;
+  for (let k = 0; k < count; k++) {
+    const start = scannedNameStart(k);
+    const length = scannedNameEnd(k) - start;
+    const rowStart = rowNames[2 * k];
+    if (rowNames[2 * k + 1] - rowStart !== length) return false;
+    for (let i = 0; i < length; i++) if (text.charCodeAt(start + i) !== rowText.charCodeAt(rowStart + i)) return false;
+    if (length === 6 && text.startsWith('search', start)) return false;
+  }
+  return true;
 }
 
 function sameList(a, b) {
@@ -116,6 +157,16 @@ export class OutlineCatalog {
     return this._baseline !== null && item._rows === this._baseline ? recordOfRow(this._baseline, item._row) : null;
   }
 
+  // Whether the item has tags, the same as the index holds for it, and is neither a project
+  // nor a saved search (whose titles follow the text): then there is nothing to count or note,
+  // and what the index holds says the same. Most tagged lines of a command over a large
+  // outline; read without making anything.
+  _readsAsHeld(item) {
+    const record = this._records.get(item);
+    if (record !== undefined) return record !== null && !record.project && !record.search && readsAs(item._text, record);
+    return this._baseline !== null && item._rows === this._baseline && rowReadsAs(this._baseline, item._row, item._text);
+  }
+
   // Applies the changes of one change group (the values of outline.onDidChange). The tree is
   // in its final state: each touched item is compared against what was recorded for it.
   update(changes) {
@@ -137,15 +188,17 @@ export class OutlineCatalog {
         }
       }
     }
+    // An item changed twice is reconciled twice, to the same effect: a set of every item of a
+    // command over a large outline would cost more.
     for (const item of texts) {
       if (seen.has(item)) continue;
-      seen.add(item);
       this._reconcile(item, item.outline === outline && item.isInOutline, false);
     }
     this.projects.flush();
   }
 
   _reconcile(item, attached, moved) {
+    if (attached && this._readsAsHeld(item)) return;
     const old = this._recordFor(item);
     const record = attached ? recordOf(item) : null;
     if (old === null && record === null) return;

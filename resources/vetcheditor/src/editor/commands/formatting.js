@@ -10,14 +10,14 @@ import { parseLine } from '../../format/line.js';
 // at an end are left out.
 function selectedParts(editor) {
   const { location, length } = editor.selectionModel.range;
-  const parts = new LineParts();
+  const parts = new LineParts(editor.selectionModel.displayedLineCount());
   editor.selectionModel.forEachDisplayedLine((node, start) => {
     const from = Math.max(location, start) - start;
     const to = Math.min(location + length, start + node.text.length) - start;
     if (length > 0 && from >= to) return;
     parts.add(node.item, node.text, from, to);
   });
-  return parts;
+  return parts.finish();
 }
 
 // Applies the parts' LineEdits as one step. The selection's ends are looked up among the

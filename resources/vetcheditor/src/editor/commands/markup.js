@@ -332,29 +332,35 @@ export class LineEdits {
 // selected part in line offsets (equal for a caret). Kept in arrays: a selection of every line
 // of a large outline makes no object per line.
 export class LineParts {
-  constructor() {
-    this.items = [];
-    this.texts = [];
-    this.froms = [];
-    this.tos = [];
-  }
-
-  get count() {
-    return this.texts.length;
+  // Room for `capacity` lines, made at once: arrays grown line by line over a large outline
+  // would be copied again and again. finish() drops what is left over.
+  constructor(capacity) {
+    this.items = new Array(capacity);
+    this.texts = new Array(capacity);
+    this.froms = new Int32Array(capacity);
+    this.tos = new Int32Array(capacity);
+    this.count = 0;
   }
 
   // From a list of { item, text, from, to }.
   static of(list) {
-    const parts = new LineParts();
+    const parts = new LineParts(list.length);
     for (const { item, text, from, to } of list) parts.add(item, text, from, to);
-    return parts;
+    return parts.finish();
   }
 
   add(item, text, from, to) {
-    this.items.push(item);
-    this.texts.push(text);
-    this.froms.push(from);
-    this.tos.push(to);
+    const k = this.count++;
+    this.items[k] = item;
+    this.texts[k] = text;
+    this.froms[k] = from;
+    this.tos[k] = to;
+  }
+
+  finish() {
+    this.items.length = this.count;
+    this.texts.length = this.count;
+    return this;
   }
 
   // The index of the item's line, or -1.
