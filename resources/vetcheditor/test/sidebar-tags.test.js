@@ -85,4 +85,13 @@ test('tag counts, saved searches and projects follow a line edited as read, and 
       }
     }
   }
+  // A line given a tag and taken out in one change group counts for nothing.
+  const outline = load('- a\n- b @x\n');
+  const catalog = made(outline);
+  outline.onDidChange((event) => catalog.update(event.changes));
+  outline.groupChanges(() => {
+    outline.items[0].text = '- a @y';
+    outline.items[0].removeFromParent();
+  });
+  assert.deepEqual(counts(catalog), [['x', 1]]);
 });

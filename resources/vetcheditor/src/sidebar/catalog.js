@@ -173,11 +173,13 @@ export class OutlineCatalog {
     const outline = this.outline;
     const seen = new Set();
     const texts = [];
+    let removal = false;
     for (const change of changes) {
       if (change.type === 'text') {
         texts.push(change.item);
         continue;
       }
+      if (change.type === 'remove') removal = true;
       for (const top of change.items) {
         if (seen.has(top)) continue;
         const attached = top.outline === outline && top.isInOutline;
@@ -190,9 +192,11 @@ export class OutlineCatalog {
     }
     // An item changed twice is reconciled twice, to the same effect: a set of every item of a
     // command over a large outline would cost more.
+    // A text change is heard only of an item in the document: without a removal after it, the
+    // item is still there (not looked up through every ancestor of every line of a command).
     for (const item of texts) {
       if (seen.has(item)) continue;
-      this._reconcile(item, item.outline === outline && item.isInOutline, false);
+      this._reconcile(item, item.outline === outline && (!removal || item.isInOutline), false);
     }
     this.projects.flush();
   }
