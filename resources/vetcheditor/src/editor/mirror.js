@@ -132,6 +132,9 @@ export class NativeMirror {
       }
       edits.add(edit.location, edit.length, edit.text);
       if (edit.location === change.start && edit.text.length === change.length) return;
+      // Its changed lines, whole, start and end where the replacement does (a command over
+      // many lines): the replacement resets them all. (A native edit may start inside a line.)
+      if (native === null && edit.firstAndLastLines) return;
       open.push(change);
       partial.push([edit.location, edit.location + edit.text.length]);
     };
@@ -288,7 +291,9 @@ function editOf(lines, change) {
     const head = change.commonHead(shown, max);
     if (head === baseLength && head === shown.length) return null;
     const tail = change.commonTail(shown, max - head);
-    return { location: start + head, length: baseLength - head - tail, text: shown.slice(head, shown.length - tail) };
+    const edit = { location: start + head, length: baseLength - head - tail, text: shown.slice(head, shown.length - tail) };
+    edit.firstAndLastLines = inFirstAndLastLines(shown, head, shown.length - tail);
+    return edit;
   }
   const old = change.base();
   if (old === shown) return null;
@@ -298,6 +303,13 @@ function editOf(lines, change) {
   let tail = 0;
   while (tail < max - head && old.charCodeAt(old.length - 1 - tail) === shown.charCodeAt(shown.length - 1 - tail)) tail++;
   return { location: start + head, length: old.length - head - tail, text: shown.slice(head, shown.length - tail) };
+}
+
+// Whether shown[from, to) starts in the first line of `shown` (whole lines, each with its
+// "\n") and ends in its last, or at its end.
+function inFirstAndLastLines(shown, from, to) {
+  if (shown.charCodeAt(shown.length - 1) !== 10) return false;
+  return from <= shown.indexOf('\n') && to > shown.lastIndexOf('\n', shown.length - 2);
 }
 
 // From this many characters on, a change is first compared line by line (sameLines).
