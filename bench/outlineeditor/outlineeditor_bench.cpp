@@ -16,6 +16,8 @@
 //   BM_FilterClear/N              the filter "re" cleared
 //   BM_SelectAllToggleDone/N      everything selected, then done toggled
 //   BM_SelectAllToggleBold/N      everything selected, then bold toggled
+//   BM_SelectAllToggleBoldWithSidebar/N  the same with the editor's sidebar made, as a window
+//                                 shows it: the sidebar follows every line's change
 //   BM_SelectAllToggleBoldOff/N   the same, then everything selected again and bold toggled
 //                                 off (only that is timed): the lines hold marks to read, and
 //                                 the undo history the first toggle's changes
@@ -263,8 +265,9 @@ void BM_FilterClear(benchmark::State& state)
 BENCHMARK(BM_FilterClear)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(FilterSteps);
 
 // Everything selected, then one command over every line (after `untimed` times the same,
-// everything selected again each time).
-void selectAllThen(benchmark::State& state, const QString& command, int untimed = 0)
+// everything selected again each time). With `sidebar`, the editor's sidebar is made first, as
+// a window shows it: the command's time includes the sidebar following the change.
+void selectAllThen(benchmark::State& state, const QString& command, int untimed = 0, bool sidebar = false)
 {
     const QString text = OutlineGenerator(11).generate(int(state.range(0)));
     FirstAndRest times;
@@ -272,6 +275,8 @@ void selectAllThen(benchmark::State& state, const QString& command, int untimed 
         state.PauseTiming();
         {
             ShownEditor shown(openEditor(text));
+            if (sidebar)
+                benchmark::DoNotOptimize(shown.editor().outlineSidebar());
             shown.screen();
             for (int i = 0; i < untimed; ++i) {
                 shown.editor().setSelectedRange(TextRange(0, shown.storage().length()));
@@ -302,6 +307,12 @@ void BM_SelectAllToggleBold(benchmark::State& state)
     selectAllThen(state, QStringLiteral("outline-editor:toggle-bold"));
 }
 BENCHMARK(BM_SelectAllToggleBold)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(7);
+
+void BM_SelectAllToggleBoldWithSidebar(benchmark::State& state)
+{
+    selectAllThen(state, QStringLiteral("outline-editor:toggle-bold"), 0, true);
+}
+BENCHMARK(BM_SelectAllToggleBoldWithSidebar)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 void BM_SelectAllToggleBoldOff(benchmark::State& state)
 {

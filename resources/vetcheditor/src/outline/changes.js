@@ -175,8 +175,9 @@ const RUN_FROM = 64;
 // again (at).
 class ChangeRun {
   constructor(changes, from, to) {
-    this.items = [];
-    for (let k = from; k < to; k++) this.items.push(changes[k].item);
+    const items = new Array(to - from);
+    for (let k = from; k < to; k++) items[k - from] = changes[k].item;
+    this.items = items;
   }
 
   get count() { return this.items.length; }
