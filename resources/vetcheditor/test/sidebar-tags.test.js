@@ -51,7 +51,8 @@ test('tag completion: titles beginning with the partial tag; an exact one only w
 test('tag counts, saved searches and projects follow a line edited as read, and edited again', () => {
   // A line as read, then what it becomes, in turn: the same tags in other text, a name of the
   // same length or of another, tags reordered, doubled, added or dropped, a value changed, a
-  // project, a saved search and back. Each edit is also made first, to the line as read.
+  // project (with tags or none), a saved search and back. Each edit is also made first, to
+  // the line as read.
   const cases = [
     ['- a @x', '- b @x', '- b @y', '- c @y'],
     ['- a @xy @z', '- a @x @z', '- a @xy @z', '- a @xy', '- b @xy', '- a @xy @q', '- a @q @xy'],
@@ -61,6 +62,8 @@ test('tag counts, saved searches and projects follow a line edited as read, and 
     ['Q: @x', '- a @x', 'Q: @x'],
     ['- a @x', '- a @search(@x)', '- b @search(@x)', '- b @searcH(@x)', '- b @x'],
     ['- a', '- a @x', '- b @x'],
+    ['n', 'Q:', 'n', '- Q:'],
+    ['- a:', 'Q:', '- b:'],
   ];
   const counts = (catalog) => [...catalog.tagCounts].sort((a, b) => (a[0] < b[0] ? -1 : 1));
   const searches = (catalog) => [...catalog.searchItems].map((item) => item.text).sort();

@@ -5,6 +5,7 @@ import {
 } from '../format/line.js';
 
 const NO_TAGS = Object.freeze([]);
+const COLON = 0x3a;
 
 // What the sidebar needs to know of one item, or null when it is none of these.
 //   project  the item is a project
@@ -57,15 +58,20 @@ function readsAs(text, record) {
   return n === names.length;
 }
 
-// Whether row r of `rows` (its line as read) and the line `text` both have tags, the same names
-// in the same order, none of them "search", and neither is a project. Read without making
+// Whether row r of `rows` (its line as read) and the line `text` have the same tag names in the
+// same order (or none), none of them "search", and neither is a project. Read without making
 // anything; false for a line of many tags.
 const MAX_COMPARED_TAGS = 32;
 const rowNames = new Int32Array(2 * MAX_COMPARED_TAGS);
 function rowReadsAs(rows, r, text) {
   const at = rows.atIn(r);
+  // No tags as read: none now either, and no project (a last ":" after no "- ") then or now.
+  if (at === -1) {
+    return rows.typeCode(r) !== PROJECT_CODE && text.indexOf('@') === -1 &&
+      (text.charCodeAt(text.length - 1) !== COLON || text.startsWith('- '));
+  }
   const rowText = rows.text;
-  if (at === -1 || scanLine(rowText, rows.starts[r], rows.ends[r], at) === PROJECT_CODE) return false;
+  if (scanLine(rowText, rows.starts[r], rows.ends[r], at) === PROJECT_CODE) return false;
   const count = scannedTagCount();
   if (count === 0 || count > MAX_COMPARED_TAGS) return false;
   for (let k = 0; k < count; k++) {
@@ -157,12 +163,12 @@ export class OutlineCatalog {
     return this._baseline !== null && item._rows === this._baseline ? recordOfRow(this._baseline, item._row) : null;
   }
 
-  // Whether the item has tags, the same as the index holds for it, and is neither a project
-  // nor a saved search (whose titles follow the text): then there is nothing to count or note,
-  // and what the index holds says the same. Most tagged lines of a command over a large
-  // outline; read without making anything.
+  // Whether the item has the tags the index holds for it, and is neither a project nor a saved
+  // search (whose titles follow the text): then there is nothing to count or note, and what the
+  // index holds says the same. Most lines of a command over a large outline; read without
+  // making anything.
   _readsAsHeld(item) {
-    const record = this._records.get(item);
+    const record = this._records.size > 0 ? this._records.get(item) : undefined;
     if (record !== undefined) return record !== null && !record.project && !record.search && readsAs(item._text, record);
     return this._baseline !== null && item._rows === this._baseline && rowReadsAs(this._baseline, item._row, item._text);
   }
