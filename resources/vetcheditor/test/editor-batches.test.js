@@ -170,6 +170,27 @@ test('a command over many lines sends a replacement per changed stretch; lines t
   assert.equal(host.outline.root.children.length, 1500);
 });
 
+test('lines replaced one for one are restyled where a line kept its text but shows another item', () => {
+  // A rebuild folded into a batch after another change can replace lines by lines of other items
+  // with the same texts (here the folded project's children, shown in their place): a line that
+  // keeps its text at either end of the stretch, where the replacement does not reach, keeps a
+  // record of the item it showed before unless it is restyled.
+  const text = '- same\n- a\n- b\nP:\n\t- same\n\t- x\n\t- b\n';
+  // [the lines before that are replaced, [the child of P shown in each place]]
+  const cases = [[[0, 1], [0, 1]], [[1, 2], [1, 2]], [[0, 1, 2], [0, 1, 2]]];
+  for (const [before, after] of cases) {
+    const host = makeEditor(text);
+    const { editor } = host;
+    const project = host.outline.root.children[3];
+    editor.display.collapse(project);
+    const children = project.children;
+    editor.mirror.batch(() => {
+      editor.lines.splice(before[0], before.length, after.map((k) => new LineNode(children[k], 2, children[k].text)));
+    });
+    host.check(JSON.stringify(before));
+  }
+});
+
 test('a long change of lines of the same length is sent when a line differs, and not when none does', () => {
   // Lines of one length, so that reordering them changes a long stretch but not its length.
   const lines = [];

@@ -125,18 +125,26 @@ export class NativeMirror {
     const open = [];
     const partial = [];
     const add = (change) => {
-      const edit = editOf(editor.lines, change);
+      let edit = lineEditOf(change);
+      if (edit === undefined) edit = editOf(editor.lines, change);
       if (edit === null) {
         open.push(change);
         return;
       }
-      edits.add(edit.location, edit.length, edit.text);
-      if (edit.location === change.start && edit.text.length === change.length) return;
+      let size;
+      if (edit === lineEdit) {
+        size = edit.size;
+        edits.addLineRun(edit.location, edit.length, change.inserted, edit.first, edit.from, edit.last, edit.to, size);
+      } else {
+        size = edit.text.length;
+        edits.add(edit.location, edit.length, edit.text);
+      }
+      if (edit.location === change.start && size === change.length) return;
       // Its changed lines, whole, start and end where the replacement does (a command over
       // many lines): the replacement resets them all. (A native edit may start inside a line.)
       if (native === null && edit.firstAndLastLines) return;
       open.push(change);
-      partial.push([edit.location, edit.location + edit.text.length]);
+      partial.push([edit.location, edit.location + size]);
     };
     if (direct !== null) {
       // Lines that only go or only come are replaced whole, read from the numbers.
@@ -305,6 +313,50 @@ function editOf(lines, change) {
   return { location: start + head, length: old.length - head - tail, text: shown.slice(head, shown.length - tail) };
 }
 
+// The replacement of a change that is one splice of lines, each replaced by one (a command
+// over many lines), found line by line: the lines both texts share at the change's ends are
+// passed over whole, and the text put in is lines[first] from `from`, the lines after it and
+// lines[last] up to `to` (from..to of one line when first is last), written as the lines' own
+// strings. The same replacement as editOf's, without joining either text first. Answers null
+// when nothing differs, undefined for any other change. (One object, filled again each time.)
+const lineEdit = { location: 0, length: 0, size: 0, first: 0, from: 0, last: 0, to: 0, firstAndLastLines: false };
+function lineEditOf(change) {
+  const old = change.piece;
+  const lines = change.inserted;
+  if (lines === null || !Array.isArray(old) || old.length !== lines.length || lines.length === 0) return undefined;
+  const n = lines.length;
+  let first = 0;
+  let head = 0; // the characters of the lines shared at the start
+  while (first < n && old[first].text === lines[first].text) head += lines[first++].text.length + 1;
+  if (first === n) return null;
+  let last = n - 1;
+  let tail = 0; // and at the end
+  while (last > first && old[last].text === lines[last].text) tail += lines[last--].text.length + 1;
+  const a = old[first].text;
+  const b = lines[first].text;
+  const ab = Math.min(a.length, b.length);
+  let from = 0;
+  while (from < ab && a.charCodeAt(from) === b.charCodeAt(from)) from++;
+  // The lines differ, so what they share at their ends stops inside them (at the start of the
+  // other, one "\n" lies where the other has a character); in one line, after its head.
+  const c = old[last].text;
+  const d = lines[last].text;
+  const cd = Math.min(c.length, d.length) - (first === last ? from : 0);
+  let t = 0;
+  while (t < cd && c.charCodeAt(c.length - 1 - t) === d.charCodeAt(d.length - 1 - t)) t++;
+  const shared = head + from + tail + 1 + t;
+  const edit = lineEdit;
+  edit.location = change.start + head + from;
+  edit.length = change.baseLength - shared;
+  edit.size = change.length - shared;
+  edit.first = first;
+  edit.from = from;
+  edit.last = last;
+  edit.to = d.length - t;
+  edit.firstAndLastLines = first === 0 && last === n - 1 && t < d.length;
+  return edit;
+}
+
 // Whether shown[from, to) starts in the first line of `shown` (whole lines, each with its
 // "\n") and ends in its last, or at its end.
 function inFirstAndLastLines(shown, from, to) {
@@ -415,6 +467,24 @@ class Replacements {
     this.#closeChunk();
     this.parts.push(text);
     this.size += text.length;
+    if (this.size >= TEXT_PIECE) this.#closeParts();
+  }
+
+  // The text of lineEditOf's replacement, `size` characters: nodes[first] from `from`, the
+  // lines after it with their "\n"s, and nodes[last] up to `to`. The string under way takes them
+  // as they are and is cut after them (between texts, as add cuts).
+  addLineRun(location, length, nodes, first, from, last, to, size) {
+    this.#place(location, length, size);
+    if (size === 0) return;
+    this.#closeChunk();
+    const parts = this.parts;
+    if (first === last) parts.push(nodes[first].text.slice(from, to));
+    else {
+      parts.push(nodes[first].text.slice(from), '\n');
+      for (let k = first + 1; k < last; k++) parts.push(nodes[k].text, '\n');
+      parts.push(nodes[last].text.slice(0, to));
+    }
+    this.size += size;
     if (this.size >= TEXT_PIECE) this.#closeParts();
   }
 
