@@ -394,8 +394,10 @@ export function toggleMarkup(parts, kind) {
     const e = stretch[1];
     starts[k] = s;
     ends[k] = e;
-    const inside = spanHolding(text, kind, s, e);
-    perLine[3 * k] = stretch[2] === 1 ? CLEAR_STRETCH : STRETCH;
+    // A line without marks (most lines of a toggle on) holds no span: it is read once.
+    const marked = MARKS_OR_BREAKS.test(text);
+    const inside = marked ? spanHolding(text, kind, s, e) : -1;
+    perLine[3 * k] = (stretch[2] === 1 ? CLEAR_STRETCH : STRETCH) | (marked ? MARKED : 0);
     perLine[3 * k + 1] = inside;
     perLine[3 * k + 2] = held[0];
     present = true;
@@ -418,7 +420,7 @@ export function toggleMarkup(parts, kind) {
     // bold span, and the type (set by "- " and a last ":", outside the body) stays. The tags
     // stay too when neither mark goes beside a tag: nothing to check. Most lines of a
     // selection over many are such lines.
-    if (s === e || (kind === BOLD && perLine[3 * k] === CLEAR_STRETCH && !MARKS_OR_BREAKS.test(text))) edits.wrap(k, s, e);
+    if (s === e || (kind === BOLD && perLine[3 * k] === CLEAR_STRETCH)) edits.wrap(k, s, e);
     else {
       const list = wrapping(text, s, e, kind);
       if (list) edits.setList(k, list);
@@ -428,12 +430,14 @@ export function toggleMarkup(parts, kind) {
 }
 
 // Per line of a toggle, three numbers: whether it has a stretch (CLEAR_STRETCH: no mark at
-// its ends would stand beside a tag), and the start and end of the span the stretch lies in
-// (start -1: none). Kept from toggle to toggle: one over every line of a large outline would
-// otherwise take them in fresh memory each time. A much shorter toggle lets a large one go.
+// its ends would stand beside a tag; with MARKED, the line holds marks or line terminators),
+// and the start and end of the span the stretch lies in (start -1: none). Kept from toggle to
+// toggle: one over every line of a large outline would otherwise take them in fresh memory
+// each time. A much shorter toggle lets a large one go.
 const NO_STRETCH = 0;
 const STRETCH = 1;
 const CLEAR_STRETCH = 2;
+const MARKED = 4;
 let perLineScratch = new Int32Array(0);
 function perLineOf(n) {
   if (perLineScratch.length < 3 * n || perLineScratch.length > 12 * n + 3072) perLineScratch = new Int32Array(3 * n);
