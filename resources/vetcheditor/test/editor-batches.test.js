@@ -356,7 +356,7 @@ test('splices of any size, and texts set in place, keep the lines, their offsets
           splices++;
           report(...args);
         };
-        lines.setTexts(items);
+        lines.setTexts(items.map((item) => lines.nodeOf(item)));
         lines.onSplice = report;
         assert.ok(splices <= 2 + scattered, `seed ${seed} step ${step}: ${splices} splices`);
         const count = model.length;

@@ -334,7 +334,7 @@ export class Display {
     }
     // A line not shown may be an ancestor's or a filtered one's: style elements are checked again.
     if (unshown) this.version++;
-    lines.setNodeTexts(edited);
+    lines.setTexts(edited);
     if (this.#aboveChanged(changes)) mirror.invalidateAll();
   }
 

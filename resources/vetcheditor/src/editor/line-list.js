@@ -521,21 +521,11 @@ export class LineList {
     this.#stale(from);
   }
 
-  // Gives the shown lines of `items` their items' texts, in place (each keeps its item and
+  // Gives the shown lines `nodes` their items' texts, in place (each keeps its item and
   // level). Lines that follow one another go out in one splice, so that a command over many
   // lines costs a splice per stretch of them, and no line's offset is counted from its block's
-  // start again. An item listed twice, or whose line already says its text, is passed over.
-  setTexts(items) {
-    const nodes = [];
-    for (const item of items) {
-      const node = this.nodeOf(item);
-      if (node !== undefined) nodes.push(node);
-    }
-    this.setNodeTexts(nodes);
-  }
-
-  // setTexts for the shown lines `nodes`, found already.
-  setNodeTexts(nodes) {
+  // start again. A line listed twice, or that already says its item's text, is passed over.
+  setTexts(nodes) {
     let removed = null; // the old nodes of the stretch under way
     let inserted = null;
     let charStart = 0;
