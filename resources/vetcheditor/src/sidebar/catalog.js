@@ -5,7 +5,6 @@ import {
 } from '../format/line.js';
 
 const NO_TAGS = Object.freeze([]);
-const COLON = 0x3a;
 
 // What the sidebar needs to know of one item, or null when it is none of these.
 //   project  the item is a project
@@ -65,10 +64,9 @@ const MAX_COMPARED_TAGS = 32;
 const rowNames = new Int32Array(2 * MAX_COMPARED_TAGS);
 function rowReadsAs(rows, r, text) {
   const at = rows.atIn(r);
-  // No tags as read: none now either, and no project (a last ":" after no "- ") then or now.
+  // No tags as read: none now either, and no project then or now.
   if (at === -1) {
-    return rows.typeCode(r) !== PROJECT_CODE && text.indexOf('@') === -1 &&
-      (text.charCodeAt(text.length - 1) !== COLON || text.startsWith('- '));
+    return rows.typeCode(r) !== PROJECT_CODE && text.indexOf('@') === -1 && scanLine(text, 0, text.length, -1) !== PROJECT_CODE;
   }
   const rowText = rows.text;
   if (scanLine(rowText, rows.starts[r], rows.ends[r], at) === PROJECT_CODE) return false;
