@@ -6,25 +6,63 @@
 #include "vetch/scriptexception.h"
 #include "vetch/vetchscriptcontext.h"
 
+#include <algorithm>
+#include <cmath>
+
+// The children's attributes as one crossing gave them (childrenAttributes): for each child,
+// where its type, title and represented object start in `texts`, or -1 for a child to read.
+struct ListedAttributes {
+    QString texts;
+    std::vector<double> lengths;
+    std::vector<qsizetype> starts;
+
+    bool has(int index) const { return size_t(index) < starts.size() && starts[size_t(index)] >= 0; }
+    QString type(int index) const { return texts.mid(starts[size_t(index)], qsizetype(lengths[size_t(index) * 3])); }
+    OutlineSidebarItem::Attributes attributes(int index) const
+    {
+        const size_t k = size_t(index) * 3;
+        const qsizetype title = starts[size_t(index)] + qsizetype(lengths[k]);
+        const qsizetype represented = title + qsizetype(lengths[k + 1]);
+        return {texts.mid(title, qsizetype(lengths[k + 1])),
+                lengths[k + 2] < 0 ? QVariant() : QVariant(texts.mid(represented, qsizetype(lengths[k + 2])))};
+    }
+};
+
 // One item whose children are being vended: what the script said of them (its digest, when it
-// gave one; its children array, read when first needed) and the next index to read.
+// gave one, with `stride` numbers a child; its children array, read when first needed) and the
+// next index to read.
 struct OutlineSidebar::Frame {
     std::shared_ptr<OutlineSidebarItem> item;
     ScriptValue jsItem;
     ScriptValue children;
     QStringList ids;
     std::vector<double> hashes;
+    int stride = 3;
+    ListedAttributes attributes;
     bool digest = false;
     int count = 0;
     int next = 0;
     bool created = false;
+
+    const ScriptValue& jsChildren()
+    {
+        if (children.isEmpty())
+            children = jsItem.property(OutlineSidebarItem::ScriptMember::children);
+        return children;
+    }
+    OutlineSidebarItem::Hashes listedHashes(int index) const
+    {
+        const double* h = hashes.data() + size_t(index) * size_t(stride);
+        return {OutlineSidebarItem::hashFromNumber(h[0]), OutlineSidebarItem::hashFromNumber(h[1]),
+                OutlineSidebarItem::hashFromNumber(h[2]), stride == 4 ? OutlineSidebarItem::hashFromNumber(h[3]) : 0};
+    }
 };
 
 namespace {
 
 // Reads the digest of an item's children into the frame; false when the script gave none (or
 // one that does not hold together), and the children are read one by one.
-bool readDigest(const ScriptValue& jsItem, QStringList& ids, std::vector<double>& hashes)
+bool readDigest(const ScriptValue& jsItem, QStringList& ids, std::vector<double>& hashes, int& stride)
 {
     const ScriptValue digest = jsItem.property(OutlineSidebarItem::ScriptMember::childrenDigest);
     if (!digest.isObject())
@@ -39,7 +77,50 @@ bool readDigest(const ScriptValue& jsItem, QStringList& ids, std::vector<double>
     }
     const QString text = joined.toString();
     ids = text.isEmpty() ? QStringList() : text.split(QChar(0));
-    return hashes.size() == size_t(ids.size()) * 3;
+    for (const int numbers : {3, 4}) {
+        if (hashes.size() == size_t(ids.size()) * size_t(numbers)) {
+            stride = numbers;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Reads the children's attributes in one crossing; empty when the script gave none, or lengths
+// that do not fit its texts (each child is then read one by one).
+ListedAttributes readAttributes(const ScriptValue& jsItem, int count)
+{
+    ListedAttributes listed;
+    const ScriptValue attributes = jsItem.property(OutlineSidebarItem::ScriptMember::childrenAttributes);
+    if (!attributes.isObject())
+        return {};
+    const ScriptValue texts = attributes.property(OutlineSidebarItem::ScriptMember::attributeTexts);
+    if (!texts.isString())
+        return {};
+    try {
+        listed.lengths = ScriptGeometry::numbersArgument(attributes.property(OutlineSidebarItem::ScriptMember::attributeLengths),
+                                                         "childrenAttributes");
+    } catch (const ScriptException&) {
+        return {};
+    }
+    if (listed.lengths.size() != size_t(count) * 3)
+        return {};
+    listed.texts = texts.toString();
+    listed.starts.resize(size_t(count));
+    qsizetype at = 0;
+    for (size_t i = 0; i < size_t(count); ++i) {
+        const double* l = listed.lengths.data() + i * 3;
+        if (l[0] == -2 && l[1] == -2 && l[2] == -2) {
+            listed.starts[i] = -1;
+            continue;
+        }
+        if (!(l[0] >= 0 && l[1] >= 0 && (l[2] >= 0 || l[2] == -1)) || l[0] != std::trunc(l[0]) || l[1] != std::trunc(l[1])
+            || l[2] != std::trunc(l[2]) || l[0] + l[1] + std::max(l[2], 0.0) > double(listed.texts.size() - at))
+            return {};
+        listed.starts[i] = at;
+        at += qsizetype(l[0]) + qsizetype(l[1]) + qsizetype(std::max(l[2], 0.0));
+    }
+    return at == listed.texts.size() ? listed : ListedAttributes{};
 }
 
 } // namespace
@@ -94,15 +175,17 @@ void OutlineSidebar::reload() const
         const int index = top.next++;
         const std::shared_ptr<OutlineSidebarItem> parent = top.item; // vend may grow `pending`
         if (top.digest) {
-            const double* hashes = top.hashes.data() + size_t(index) * 3;
-            if (const std::shared_ptr<OutlineSidebarItem> same = unchangedChild(top.ids.at(index), hashes)) {
+            if (const std::shared_ptr<OutlineSidebarItem> same = unchangedChild(top.ids.at(index), top.listedHashes(index))) {
                 parent->appendVendedChild(same);
                 continue;
             }
+            if (top.attributes.has(index)) {
+                if (std::shared_ptr<OutlineSidebarItem> child = vendListed(top, index, pending))
+                    parent->appendVendedChild(child);
+                continue;
+            }
         }
-        if (top.children.isEmpty())
-            top.children = top.jsItem.property(OutlineSidebarItem::ScriptMember::children);
-        const ScriptValue jsChild = top.children.at(index);
+        const ScriptValue jsChild = top.jsChildren().at(index);
         if (std::shared_ptr<OutlineSidebarItem> child = vend(jsChild, pending))
             parent->appendVendedChild(child);
     }
@@ -146,6 +229,45 @@ std::shared_ptr<OutlineSidebarItem> OutlineSidebar::vend(const ScriptValue& jsIt
         return nullptr;
     }
     const QString id = jsItem.property(OutlineSidebarItem::ScriptMember::id).toString();
+    bool created = false;
+    const std::shared_ptr<OutlineSidebarItem> item = itemToVend(id, created, [&jsItem] {
+        return std::make_pair(jsItem.property(OutlineSidebarItem::ScriptMember::type).toString(),
+                              jsItem.property(OutlineSidebarItem::ScriptMember::title).toString());
+    });
+    if (!item)
+        return nullptr;
+    if (item->beginUpdate(jsItem))
+        pushFrame(item, jsItem, created, pending);
+    else
+        endKept(*item, created);
+    return item;
+}
+
+// The same for child `index` of a frame whose digest and attributes tell it: its script item is
+// read only when its children are to be vended.
+std::shared_ptr<OutlineSidebarItem> OutlineSidebar::vendListed(Frame& frame, int index, std::vector<Frame>& pending) const
+{
+    const ListedAttributes& listed = frame.attributes;
+    bool created = false;
+    const std::shared_ptr<OutlineSidebarItem> item = itemToVend(frame.ids.at(index), created, [&] {
+        return std::make_pair(listed.type(index), listed.attributes(index).title);
+    });
+    if (!item)
+        return nullptr;
+    if (item->beginUpdate(frame.listedHashes(index), [&] { return listed.attributes(index); })) {
+        const ScriptValue jsChild = frame.jsChildren().at(index);
+        pushFrame(item, jsChild, created, pending);
+    } else {
+        endKept(*item, created);
+    }
+    return item;
+}
+
+// The native item of an id met in this pass (made with the type and title `make` answers when
+// new), or null when the id came before in this pass.
+std::shared_ptr<OutlineSidebarItem> OutlineSidebar::itemToVend(const QString& id, bool& created,
+                                                               const std::function<std::pair<QString, QString>()>& make) const
+{
     // Every id met in this pass has its item in the table by now, so an item vended already
     // is an id met again.
     std::shared_ptr<OutlineSidebarItem> item = m_idsToItems.value(id);
@@ -153,40 +275,55 @@ std::shared_ptr<OutlineSidebarItem> OutlineSidebar::vend(const ScriptValue& jsIt
         qCWarning(lcOutlineEditor, "sidebar: the id \"%s\" comes again in the script's tree; the entry is skipped", qPrintable(id));
         return nullptr;
     }
-    const bool created = !item;
+    created = !item;
     if (created) {
-        item = std::make_shared<OutlineSidebarItem>(id, jsItem.property(OutlineSidebarItem::ScriptMember::type).toString(),
-                                                    jsItem.property(OutlineSidebarItem::ScriptMember::title).toString());
+        const auto [type, title] = make();
+        item = std::make_shared<OutlineSidebarItem>(id, type, title);
         m_idsToItems.insert(id, item);
     }
     m_vendedThisReload.insert(item.get());
-    if (item->beginUpdate(jsItem)) {
-        Frame frame{item, jsItem};
-        frame.created = created;
-        frame.digest = readDigest(jsItem, frame.ids, frame.hashes);
-        if (frame.digest) {
-            frame.count = int(frame.ids.size());
-        } else {
-            frame.children = jsItem.property(OutlineSidebarItem::ScriptMember::children);
-            frame.count = frame.children.isAbsent() ? 0 : std::max(frame.children.length(), 0);
-        }
-        pending.push_back(std::move(frame));
-    } else {
-        item->endUpdate(created);
-        if (item->childCount() > 0)
-            m_keptThisReload.push_back(item.get());
-    }
     return item;
+}
+
+// An item whose children are to be vended, read from its digest when it gives one.
+void OutlineSidebar::pushFrame(const std::shared_ptr<OutlineSidebarItem>& item, const ScriptValue& jsItem, bool created,
+                               std::vector<Frame>& pending) const
+{
+    Frame frame{item, jsItem};
+    frame.created = created;
+    frame.digest = readDigest(jsItem, frame.ids, frame.hashes, frame.stride);
+    if (frame.digest) {
+        frame.count = int(frame.ids.size());
+        // Many children with new attributes (a command retitling every project) are read in one
+        // crossing; a few are read one by one.
+        int changed = 0;
+        for (int i = 0; i < frame.count; ++i) {
+            const std::shared_ptr<OutlineSidebarItem> known = m_idsToItems.value(frame.ids.at(i));
+            if (!known || known->attributesHash() != frame.listedHashes(i).attributes)
+                ++changed;
+        }
+        if (changed >= 2 && changed * 8 >= frame.count)
+            frame.attributes = readAttributes(jsItem, frame.count);
+    } else {
+        frame.count = std::max(frame.jsChildren().isAbsent() ? 0 : frame.children.length(), 0);
+    }
+    pending.push_back(std::move(frame));
+}
+
+// The end of an update that keeps the item's children as they are.
+void OutlineSidebar::endKept(OutlineSidebarItem& item, bool created) const
+{
+    item.endUpdate(created);
+    if (item.childCount() > 0)
+        m_keptThisReload.push_back(&item);
 }
 
 // A child the digest shows with the hashes its native item has: updated without reading the
 // script item. None when it must be read (new, changed, or met before in this pass).
-std::shared_ptr<OutlineSidebarItem> OutlineSidebar::unchangedChild(const QString& id, const double* hashes) const
+std::shared_ptr<OutlineSidebarItem> OutlineSidebar::unchangedChild(const QString& id, const OutlineSidebarItem::Hashes& hashes) const
 {
     const std::shared_ptr<OutlineSidebarItem> known = m_idsToItems.value(id);
-    if (!known || m_vendedThisReload.contains(known.get())
-        || !known->updateIfUnchanged(OutlineSidebarItem::hashFromNumber(hashes[0]), OutlineSidebarItem::hashFromNumber(hashes[1]),
-                                     OutlineSidebarItem::hashFromNumber(hashes[2])))
+    if (!known || m_vendedThisReload.contains(known.get()) || !known->updateIfUnchanged(hashes))
         return nullptr;
     m_vendedThisReload.insert(known.get());
     if (known->childCount() > 0)

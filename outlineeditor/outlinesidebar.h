@@ -11,7 +11,10 @@
 //
 // A script item may give a digest of its children (ids and hashes in two reads): a child whose
 // hashes there are the ones its native item has is then updated without being read at all,
-// so a long list with one changed entry costs two crossings and the one entry.
+// so a long list with one changed entry costs two crossings and the one entry. When many of
+// the children have new attributes (a command that retitles every project), those come in one
+// more crossing; and a child whose branch changed only by its own attributes (the digest tells
+// the hash of its children's branches) keeps its children unread: such a child is not read.
 //
 // Vending walks the tree without recursion. An id met a second time in one pass (a repeated id,
 // or an item below itself) is logged and that entry refused: following it would rebuild a
@@ -22,13 +25,16 @@
 // the entry that lists it.
 #pragma once
 
+#include "outlineeditor/outlinesidebaritem.h"
 #include "outlineeditor/outlinesidebartype.h"
 #include "vetch/scriptvalue.h"
 
 #include <QHash>
 #include <QList>
 #include <QSet>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class OutlineEditor;
@@ -96,8 +102,14 @@ public:
 private:
     struct Frame;
     std::shared_ptr<OutlineSidebarItem> vend(const ScriptValue& jsItem, std::vector<Frame>& pending) const;
+    std::shared_ptr<OutlineSidebarItem> vendListed(Frame& frame, int index, std::vector<Frame>& pending) const;
+    std::shared_ptr<OutlineSidebarItem> itemToVend(const QString& id, bool& created,
+                                                   const std::function<std::pair<QString, QString>()>& make) const;
+    void pushFrame(const std::shared_ptr<OutlineSidebarItem>& item, const ScriptValue& jsItem, bool created,
+                   std::vector<Frame>& pending) const;
+    void endKept(OutlineSidebarItem& item, bool created) const;
     void checkKeptBranches() const;
-    std::shared_ptr<OutlineSidebarItem> unchangedChild(const QString& id, const double* hashes) const;
+    std::shared_ptr<OutlineSidebarItem> unchangedChild(const QString& id, const OutlineSidebarItem::Hashes& hashes) const;
     std::shared_ptr<OutlineSidebarItem> itemNamedBy(const QString& property) const;
     void itemsDidChange();
 

@@ -59,36 +59,51 @@ void OutlineSidebarItem::update(const ScriptValue& jsItem, const Factory& factor
 
 bool OutlineSidebarItem::beginUpdate(const ScriptValue& jsItem)
 {
+    const Hashes hashes{hashOf(jsItem, ScriptMember::attributesHash), hashOf(jsItem, ScriptMember::childrenHash),
+                        hashOf(jsItem, ScriptMember::branchHash)};
+    return beginUpdate(hashes, [&jsItem] {
+        const ScriptValue represented = jsItem.property(ScriptMember::representedObject);
+        return Attributes{jsItem.property(ScriptMember::title).toString(), represented.isAbsent() ? QVariant() : represented.toVariant()};
+    });
+}
+
+bool OutlineSidebarItem::beginUpdate(const Hashes& hashes, const std::function<Attributes()>& attributes)
+{
     m_childCountBeforeUpdate = children().size();
     setParent(nullptr);
     m_attributesChanged = m_childrenChanged = m_branchChanged = false;
 
-    const quint32 attributes = hashOf(jsItem, ScriptMember::attributesHash);
-    if (attributes != m_attributesHash) {
-        m_attributesHash = attributes;
-        setTitle(jsItem.property(ScriptMember::title).toString());
-        const ScriptValue represented = jsItem.property(ScriptMember::representedObject);
-        setRepresentedObject(represented.isAbsent() ? QVariant() : represented.toVariant());
+    if (hashes.attributes != m_attributesHash) {
+        m_attributesHash = hashes.attributes;
+        Attributes read = attributes();
+        setTitle(read.title);
+        setRepresentedObject(read.representedObject);
         m_attributesChanged = true;
     }
-    const quint32 childrenHash = hashOf(jsItem, ScriptMember::childrenHash);
-    if (childrenHash != m_childrenHash) {
-        m_childrenHash = childrenHash;
+    if (hashes.children != m_childrenHash) {
+        m_childrenHash = hashes.children;
         m_childrenChanged = true;
     }
-    const quint32 branch = hashOf(jsItem, ScriptMember::branchHash);
-    if (branch == m_branchHash)
+    if (hashes.branch == m_branchHash) {
+        if (hashes.below != 0)
+            m_belowHash = hashes.below;
         return false;
-    m_branchHash = branch;
+    }
+    m_branchHash = hashes.branch;
+    if (hashes.below != 0 && hashes.below == m_belowHash && !m_childrenChanged)
+        return false;
+    m_belowHash = hashes.below;
     m_branchChanged = true;
     replaceChildren({});
     return true;
 }
 
-bool OutlineSidebarItem::updateIfUnchanged(quint32 attributesHash, quint32 childrenHash, quint32 branchHash)
+bool OutlineSidebarItem::updateIfUnchanged(const Hashes& hashes)
 {
-    if (attributesHash != m_attributesHash || childrenHash != m_childrenHash || branchHash != m_branchHash)
+    if (hashes.attributes != m_attributesHash || hashes.children != m_childrenHash || hashes.branch != m_branchHash)
         return false;
+    if (hashes.below != 0)
+        m_belowHash = hashes.below;
     m_childCountBeforeUpdate = children().size();
     setParent(nullptr);
     m_attributesChanged = m_childrenChanged = m_branchChanged = false;

@@ -33,11 +33,34 @@ public:
         static inline const QString attributesHash = QStringLiteral("attributesHash");
         static inline const QString childrenHash = QStringLiteral("childrenHash");
         static inline const QString branchHash = QStringLiteral("branchHash");
-        // {ids, hashes}: the children's ids joined by U+0000 and a Float64Array of their three
-        // hashes each, so that unchanged children are known without reading them one by one.
+        // {ids, hashes}: the children's ids joined by U+0000 and a Float64Array of their hashes,
+        // so that unchanged children are known without reading them one by one. Three numbers a
+        // child (attributes, children, branch), or four: then the fourth is the hash of the
+        // child's children's branch hashes, and a child whose branch changed through its own
+        // attributes alone is known to keep its children as they are.
         static inline const QString childrenDigest = QStringLiteral("childrenDigest");
         static inline const QString digestIDs = QStringLiteral("ids");
         static inline const QString digestHashes = QStringLiteral("hashes");
+        // {texts, lengths}: each child's type, title and represented object in one string, and a
+        // Float64Array of their lengths, three a child (the represented object's -1 for none; all
+        // three -2 for a child to read one by one). Read when many children's attributes changed.
+        static inline const QString childrenAttributes = QStringLiteral("childrenAttributes");
+        static inline const QString attributeTexts = QStringLiteral("texts");
+        static inline const QString attributeLengths = QStringLiteral("lengths");
+    };
+
+    // The hashes of a script item as an update compares them. `below` is the hash of its
+    // children's branch hashes, 0 when not known.
+    struct Hashes {
+        quint32 attributes = 0;
+        quint32 children = 0;
+        quint32 branch = 0;
+        quint32 below = 0;
+    };
+    // What an item's attributes hash covers.
+    struct Attributes {
+        QString title;
+        QVariant representedObject;
     };
 
     // A script hash as the mirror keeps it: the number's integer part modulo 2^32 (NaN and
@@ -74,12 +97,17 @@ public:
     // order into appendVendedChild; endUpdate settles becameParent (never set for a new item,
     // whatever its children).
     bool beginUpdate(const ScriptValue& jsItem);
+    // The same from hashes already read, the attributes asked of `attributes` only when their
+    // hash changed. When `below` is known and the same as the item's, with the same children
+    // hash, the branch changed through the item's own attributes: the children stay, and the
+    // answer is false as for an unchanged branch.
+    bool beginUpdate(const Hashes& hashes, const std::function<Attributes()>& attributes);
     void appendVendedChild(const OutlineSidebarItemPtr& child);
     void endUpdate(bool newItem = false);
     // The whole update of an item whose script item has these three hashes, when they are the
     // ones it has (nothing to read: flags cleared, parent link left for the vending parent);
     // false, and nothing done, when any differs.
-    bool updateIfUnchanged(quint32 attributesHash, quint32 childrenHash, quint32 branchHash);
+    bool updateIfUnchanged(const Hashes& hashes);
     // Lets go of the children without touching them (the sidebar's release, so that a deep
     // chain is not freed by recursion).
     void dropChildren() { replaceChildren({}); }
@@ -96,6 +124,7 @@ private:
     quint32 m_attributesHash = 0;
     quint32 m_childrenHash = 0;
     quint32 m_branchHash = 0;
+    quint32 m_belowHash = 0; // of the children as last listed, when a digest told it
     bool m_attributesChanged = false;
     bool m_childrenChanged = false;
     bool m_branchChanged = false;

@@ -116,6 +116,7 @@ TEST_F(ScriptContractTest, TheScriptSidebarAndItsItemsHaveTheMembersTheHostCalls
         {I::representedObject, Readable},
         {I::children, Value},
         {I::childrenDigest, Value},
+        {I::childrenAttributes, Value},
     };
     QList<ScriptValue> pending{jsSidebar.property(M::rootItem)};
     int visited = 0;

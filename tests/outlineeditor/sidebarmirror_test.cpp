@@ -160,6 +160,63 @@ TEST_F(SidebarMirrorTest, ChildrenTheDigestShowsUnchangedAreNotRead)
     EXPECT_EQ(tree(sidebar()->rootItem()), QStringLiteral("root(a b)"));
 }
 
+// A digest of four numbers a child tells the hash of its children's branches: a child whose
+// branch changed only by its own attributes keeps its children unread. When many children's
+// attributes changed, they come in one crossing: such children are not read at all.
+TEST_F(SidebarMirrorTest, ChildrenRetitledTogetherAreReadInOneCrossing)
+{
+    eval(QStringLiteral(
+        "globalThis.reads = {};"
+        "globalThis.counted = (it) => new Proxy(it, {get(target, key) { reads[target.id] = (reads[target.id] ?? 0) + 1; return target[key]; }});"
+        // w: the hash of the child's children's branches; alone: the child is left to be read on its
+        // own; extra: characters that no length accounts for.
+        "globalThis.listed = (it, extra = '') => { const cs = it.children.map((c) => ({...c}));"
+        "  Object.assign(it, {childrenDigest: {ids: cs.map((c) => c.id).join('\u0000'),"
+        "    hashes: new Float64Array(cs.flatMap((c) => [c.attributesHash, c.childrenHash, c.branchHash, c.w ?? 0]))},"
+        "  childrenAttributes: {texts: cs.filter((c) => !c.alone).map((c) => c.type + c.title + (c.represented ?? '')).join('') + extra,"
+        "    lengths: new Float64Array(cs.flatMap((c) => c.alone ? [-2, -2, -2] : [c.type.length, c.title.length, c.represented?.length ?? -1]))}});"
+        "  reads = {}; return it; };"
+        "globalThis.entry = (id, f) => Object.assign(item(id, f), {w: f.w, alone: f.alone, represented: f.represented,"
+        "  representedObject: f.represented});"));
+    change(QStringLiteral("listed(item('root', {b: 2, children: [entry('P', {b: 3, w: 7, children: [item('x')]}),"
+                          "  entry('Q', {b: 4, w: 8, children: [item('y')]}), entry('R', {b: 5, w: 9, represented: 'r'})]}))"));
+    ASSERT_EQ(tree(sidebar()->rootItem()), QStringLiteral("root(P(x) Q(y) R)"));
+    const std::shared_ptr<OutlineSidebarItem> p = sidebar()->itemForID(QStringLiteral("P"));
+    const std::shared_ptr<OutlineSidebarItem> x = sidebar()->itemForID(QStringLiteral("x"));
+    EXPECT_EQ(sidebar()->itemForID(QStringLiteral("R"))->representedObject(), QVariant(QStringLiteral("r")));
+    EXPECT_EQ(p->type(), QStringLiteral("project"));
+
+    // P and R retitled, their children as they were: neither is read. Q's child changed too.
+    change(QStringLiteral("listed(item('root', {b: 10, children: [counted(entry('P', {a: 11, b: 12, w: 7, title: 'P2', children: [item('x')]})),"
+                          "  counted(entry('Q', {a: 13, b: 14, w: 15, title: 'Q2', children: [item('y', {a: 16, b: 17, title: 'y2'})]})),"
+                          "  counted(entry('R', {a: 18, b: 19, w: 9, title: 'R2'}))]}))"));
+    EXPECT_EQ(eval(QStringLiteral("[reads.P ?? 0, reads.R ?? 0]")).toVariant(), QVariant(QVariantList{0, 0}));
+    EXPECT_GT(eval(QStringLiteral("reads.Q ?? 0")).toInt(), 0);
+    EXPECT_EQ(tree(sidebar()->rootItem()), QStringLiteral("root(P(x) Q(y) R)"));
+    EXPECT_EQ(sidebar()->itemForID(QStringLiteral("P"))->title(), QStringLiteral("P2"));
+    EXPECT_EQ(sidebar()->itemForID(QStringLiteral("Q"))->title(), QStringLiteral("Q2"));
+    EXPECT_EQ(sidebar()->itemForID(QStringLiteral("y"))->title(), QStringLiteral("y2"));
+    EXPECT_EQ(sidebar()->itemForID(QStringLiteral("R"))->representedObject(), QVariant()) << "none, as the attributes said";
+    EXPECT_EQ(flags(p), QStringLiteral("a---")) << "the children stay, and the view need not look below P";
+    EXPECT_EQ(flags(sidebar()->itemForID(QStringLiteral("Q"))), QStringLiteral("a-b-"));
+    EXPECT_EQ(x->parentItem(), p);
+
+    // A child left to be read alone is read; lengths that do not fit the texts are not trusted,
+    // and every changed child is read.
+    change(QStringLiteral("listed(item('root', {b: 20, children: [counted(entry('P', {a: 21, b: 22, w: 7, title: 'P3', alone: true,"
+                          "  children: [item('x')]})), counted(entry('Q', {a: 23, b: 24, w: 15, title: 'Q3', children: [item('y', {a: 16, b: 17})]})), counted(entry('R', {a: 25, b: 26, w: 9, title: 'R3'}))]}))"));
+    EXPECT_GT(eval(QStringLiteral("reads.P ?? 0")).toInt(), 0);
+    EXPECT_EQ(eval(QStringLiteral("[reads.Q ?? 0, reads.R ?? 0]")).toVariant(), QVariant(QVariantList{0, 0}));
+    change(QStringLiteral("listed(item('root', {b: 30, children: [counted(entry('P', {a: 31, b: 32, w: 7, title: 'P4',"
+                          "  children: [item('x')]})), counted(entry('Q', {a: 33, b: 34, w: 15, title: 'Q4', children: [item('y', {a: 16, b: 17})]})), counted(entry('R', {a: 35, b: 36, w: 9, title: 'R4'}))]}), 'x')"));
+    EXPECT_GT(eval(QStringLiteral("Math.min(reads.P ?? 0, reads.Q ?? 0, reads.R ?? 0)")).toInt(), 0);
+    QStringList titles;
+    for (const auto& child : sidebar()->rootItem()->sidebarChildren())
+        titles.append(child->title());
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("P4"), QStringLiteral("Q4"), QStringLiteral("R4")}));
+    EXPECT_EQ(tree(sidebar()->rootItem()), QStringLiteral("root(P(x) Q(y) R)"));
+}
+
 // Projects nest as deep as the outline does: nothing follows the depth on the stack, neither
 // the mirror nor the sidebar's release.
 TEST_F(SidebarMirrorTest, ADeepChainIsMirroredAndReleasedWithoutRecursion)

@@ -62,8 +62,10 @@ export function entries(sidebar) {
 }
 
 // The host's mirror of the tree: native items kept by id, updated only where hashes changed,
-// descending only into items whose branch hash changed, re-vended on every items-changed
-// notification.
+// descending only into items whose branch hash changed (and, when the parent's digest tells the
+// hash of their children's branches, only when that or their child list changed), re-vended on
+// every items-changed notification. As the host, a child the digest shows unchanged is not
+// read, and the attributes of children are read from childrenAttributes when many changed.
 export class Mirror {
   constructor(sidebar) {
     this.byID = new Map();
@@ -76,38 +78,66 @@ export class Mirror {
     });
   }
 
-  vend(js) {
+  // listed: what the parent's digest and attributes told of js ({ hashes: [a, c, b, below],
+  // attributes: [type, title, represented] or null }), or undefined for an item read alone.
+  vend(js, listed) {
     let native = this.byID.get(js.id);
-    if (!native) {
-      native = { id: js.id, type: js.type, title: js.title, representedObject: undefined, children: [],
-        attributesHash: 0, childrenHash: 0, branchHash: 0 };
-      this.byID.set(js.id, native);
-    }
-    for (const key of ['attributesHash', 'childrenHash', 'branchHash']) {
+    const read = (key) => {
       const value = js[key];
       if (typeof value !== 'number' || value === 0 || value >>> 0 !== value) throw new Error(`bad ${key} on ${js.id}`);
+      return value;
+    };
+    const [attributesHash, childrenHash, branchHash, below] = listed?.hashes ?? [read('attributesHash'), read('childrenHash'), read('branchHash'), 0];
+    const [type, title, represented] = listed?.attributes ?? [js.type, js.title, js.representedObject ?? undefined];
+    if (!native) {
+      native = { id: js.id, type, title, representedObject: undefined, children: [],
+        attributesHash: 0, childrenHash: 0, branchHash: 0, below: 0 };
+      this.byID.set(js.id, native);
     }
-    if (js.attributesHash !== native.attributesHash) {
-      native.attributesHash = js.attributesHash;
-      native.title = js.title;
-      native.representedObject = js.representedObject ?? undefined;
+    if (attributesHash !== native.attributesHash) {
+      native.attributesHash = attributesHash;
+      native.title = title;
+      native.representedObject = represented;
     }
-    native.childrenHash = js.childrenHash;
-    if (js.branchHash !== native.branchHash) {
-      native.branchHash = js.branchHash;
-      native.children = [];
-      // As the host: a child whose three hashes in the digest are the ones it has is not read.
-      const { ids, hashes } = js.childrenDigest;
-      const childIDs = ids === '' ? [] : ids.split('\u0000');
-      childIDs.forEach((id, i) => {
-        const known = this.byID.get(id);
-        const same = known && known.attributesHash === hashes[i * 3] && known.childrenHash === hashes[i * 3 + 1]
-          && known.branchHash === hashes[i * 3 + 2];
-        native.children.push(same ? known : this.vend(js.children[i]));
-      });
-    }
+    const sameChildren = childrenHash === native.childrenHash;
+    native.childrenHash = childrenHash;
+    if (branchHash === native.branchHash) return native;
+    native.branchHash = branchHash;
+    if (below !== 0 && below === native.below && sameChildren) return native;
+    native.below = below;
+    native.children = [];
+    const { ids, hashes } = js.childrenDigest;
+    const childIDs = ids === '' ? [] : ids.split('\u0000');
+    if (hashes.length !== childIDs.length * 4) throw new Error(`a digest of ${hashes.length} numbers for ${childIDs.length} children`);
+    const hashesOf = (i) => [hashes[i * 4], hashes[i * 4 + 1], hashes[i * 4 + 2], hashes[i * 4 + 3]];
+    const changed = childIDs.filter((id, i) => this.byID.get(id)?.attributesHash !== hashes[i * 4]).length;
+    const bulk = changed >= 2 && changed * 8 >= childIDs.length ? attributesOf(js.childrenAttributes, childIDs.length) : null;
+    childIDs.forEach((id, i) => {
+      const known = this.byID.get(id);
+      const [a, c, b] = hashesOf(i);
+      const same = known && known.attributesHash === a && known.childrenHash === c && known.branchHash === b;
+      native.children.push(same ? known : this.vend(js.children[i], { hashes: hashesOf(i), attributes: bulk?.[i] ?? null }));
+    });
     return native;
   }
+}
+
+// The children's [type, title, represented] from childrenAttributes (null for a child to read).
+function attributesOf({ texts, lengths }, count) {
+  if (lengths.length !== count * 3) throw new Error(`${lengths.length} lengths for ${count} children`);
+  const out = [];
+  let at = 0;
+  for (let i = 0; i < count; i++) {
+    const [type, title, represented] = [lengths[i * 3], lengths[i * 3 + 1], lengths[i * 3 + 2]];
+    if (type === -2) {
+      out.push(null);
+      continue;
+    }
+    const take = (n) => texts.slice(at, (at += n));
+    out.push([take(type), take(title), represented < 0 ? undefined : take(represented)]);
+  }
+  if (at !== texts.length) throw new Error('childrenAttributes: texts longer than their lengths');
+  return out;
 }
 
 // The mirror's tree in the form of dump(), with represented objects.

@@ -31,7 +31,11 @@ function assertConsistent(s, message) {
     const item = pending.pop();
     const { ids, hashes } = item.childrenDigest;
     assert.equal(ids, item.children.map((child) => child.id).join('\u0000'), message);
-    assert.deepEqual([...hashes], item.children.flatMap((c) => [c.attributesHash, c.childrenHash, c.branchHash]), message);
+    assert.deepEqual([...hashes].filter((_, k) => k % 4 !== 3),
+      item.children.flatMap((c) => [c.attributesHash, c.childrenHash, c.branchHash]), message);
+    const { texts, lengths } = item.childrenAttributes;
+    assert.equal(texts, item.children.map((c) => c.type + c.title + (c.representedObject ?? '')).join(''), message);
+    assert.deepEqual([...lengths], item.children.flatMap((c) => [c.type.length, c.title.length, c.representedObject?.length ?? -1]), message);
     pending.push(...item.children);
   }
   assert.equal(dump(s.sidebar.rootItem, options), dump(freshSidebar(s).rootItem, options), message);

@@ -1,6 +1,6 @@
 // One entry of the sidebar tree, read by the host as plain properties: id, type, title,
-// representedObject, children and three hashes, and childrenDigest (the children's ids and
-// hashes at once).
+// representedObject, children and three hashes; and, for the children at once, childrenDigest
+// (their ids and hashes) and childrenAttributes (their types, titles and represented objects).
 //
 // The host mirrors the tree incrementally: it rereads title and representedObject only when
 // attributesHash changed, and descends into children only when branchHash changed. So
@@ -26,23 +26,53 @@ export class SidebarItem {
     this._idHash = hashString(id, FNV_OFFSET);
     this._dirty = true; // own attributes or child list changed since the last commit
     this._branchDirty = true; // something at or below changed since the last commit
+    this._belowHash = 0; // of the children's branch hashes, in order
     this._digest = null;
+    this._attributes = null;
   }
 
   // The children as the host reads them when this branch changed, in two crossings instead
-  // of one read a child per member: their ids joined by U+0000, and their attributes,
-  // children and branch hashes, three numbers a child. Made on first read after a commit.
+  // of one read a child per member: their ids joined by U+0000, and four numbers a child: its
+  // attributes, children and branch hashes, and the hash of its children's branch hashes (with
+  // which the host tells a child whose branch changed only by its own attributes: its children
+  // are as they were). Made on first read after a commit.
   get childrenDigest() {
     if (this._digest === null) {
-      const hashes = new Float64Array(this.children.length * 3);
+      const hashes = new Float64Array(this.children.length * 4);
       this.children.forEach((child, i) => {
-        hashes[i * 3] = child.attributesHash;
-        hashes[i * 3 + 1] = child.childrenHash;
-        hashes[i * 3 + 2] = child.branchHash;
+        hashes[i * 4] = child.attributesHash;
+        hashes[i * 4 + 1] = child.childrenHash;
+        hashes[i * 4 + 2] = child.branchHash;
+        hashes[i * 4 + 3] = child._belowHash;
       });
       this._digest = { ids: this.children.map((child) => child.id).join('\u0000'), hashes };
     }
     return this._digest;
+  }
+
+  // What the host rereads of children whose attributes hash changed, for all of them in two
+  // crossings (a command that retitles every project): their types, titles and represented
+  // objects in one string, and three lengths a child (-1: no represented object). A child whose
+  // type or title is not a string, or whose represented object is neither a string nor none,
+  // has three -2 and is read on its own. Made on first read after a commit.
+  get childrenAttributes() {
+    if (this._attributes === null) {
+      const lengths = new Float64Array(this.children.length * 3);
+      const texts = [];
+      this.children.forEach((child, i) => {
+        const { type, title, representedObject: represented } = child;
+        if (typeof type !== 'string' || typeof title !== 'string' || !(represented == null || typeof represented === 'string')) {
+          lengths.fill(-2, i * 3, i * 3 + 3);
+          return;
+        }
+        lengths[i * 3] = type.length;
+        lengths[i * 3 + 1] = title.length;
+        lengths[i * 3 + 2] = represented == null ? -1 : represented.length;
+        texts.push(type, title, represented ?? '');
+      });
+      this._attributes = { texts: texts.join(''), lengths };
+    }
+    return this._attributes;
   }
 
   // Changes title and represented object; answers whether anything differs.
@@ -97,11 +127,13 @@ function updateHashes(item) {
     item.childrenHash = nonZero(h);
     item._dirty = false;
   }
-  let h = mix(mix(FNV_OFFSET, item.attributesHash), item.childrenHash);
-  for (const child of item.children) h = mix(h, child.branchHash);
-  item.branchHash = nonZero(h);
+  let below = FNV_OFFSET;
+  for (const child of item.children) below = mix(below, child.branchHash);
+  item._belowHash = nonZero(below);
+  item.branchHash = nonZero(mix(mix(mix(FNV_OFFSET, item.attributesHash), item.childrenHash), item._belowHash));
   item._branchDirty = false;
   item._digest = null;
+  item._attributes = null;
 }
 
 const FNV_OFFSET = 0x811c9dc5;
