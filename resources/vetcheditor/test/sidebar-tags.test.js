@@ -48,6 +48,15 @@ test('tag completion: titles beginning with the partial tag; an exact one only w
   assert.deepEqual(s.sidebar.getAutocompleteTagsForPartialTag('@duo'), ['@duo']);
 });
 
+const counts = (catalog) => [...catalog.tagCounts].sort((a, b) => (a[0] < b[0] ? -1 : 1));
+
+// The index of the outline's tags, projects and saved searches, as the sidebar makes it.
+function made(outline) {
+  const catalog = new OutlineCatalog(outline, new SidebarItem('projects', 'group', 'Projects', undefined));
+  catalog.build();
+  return catalog;
+}
+
 test('tag counts, saved searches and projects follow a line edited as read, and edited again', () => {
   // A line as read, then what it becomes, in turn: the same tags in other text, a name of the
   // same length or of another, tags reordered, doubled, added or dropped, a value changed, a
@@ -65,14 +74,8 @@ test('tag counts, saved searches and projects follow a line edited as read, and 
     ['n', 'Q:', 'n', '- Q:'],
     ['- a:', 'Q:', '- b:'],
   ];
-  const counts = (catalog) => [...catalog.tagCounts].sort((a, b) => (a[0] < b[0] ? -1 : 1));
   const searches = (catalog) => [...catalog.searchItems].map((item) => item.text).sort();
   const projects = (catalog) => catalog.outline.items.filter((item) => catalog.projects.isProject(item)).map((item) => item.text);
-  const made = (outline) => {
-    const catalog = new OutlineCatalog(outline, new SidebarItem('projects', 'group', 'Projects', undefined));
-    catalog.build();
-    return catalog;
-  };
   for (const [read, ...edits] of cases) {
     for (let first = 0; first < edits.length; first++) {
       const outline = load(`${read}\nP:\n\t- b @x @z @xy\nq @search(@x)\n`);
@@ -97,4 +100,20 @@ test('tag counts, saved searches and projects follow a line edited as read, and 
     outline.items[0].removeFromParent();
   });
   assert.deepEqual(counts(catalog), [['x', 1]]);
+});
+
+test('lines whose tag names hash alike each keep their own tags', () => {
+  // As the tags of a project line, "tagotdj" and "tagxyaab" hash alike in the index's table of
+  // the records lines share.
+  const outline = load('A: @tagotdj\nB: @tagxyaab\n');
+  const catalog = made(outline);
+  outline.onDidChange((event) => catalog.update(event.changes));
+  // Whichever of the two lines' records is made first, one of these would take it for its own.
+  outline.items[0].text = 'A2:';
+  assert.deepEqual(counts(catalog), [['tagxyaab', 1]]);
+  outline.items[1].text = 'B2:';
+  assert.deepEqual(counts(catalog), []);
+  outline.items[0].text = 'A3: @tagxyaab';
+  outline.items[1].text = 'B3: @tagotdj';
+  assert.deepEqual(counts(catalog), [['tagotdj', 1], ['tagxyaab', 1]]);
 });

@@ -4,36 +4,92 @@ import {
   scanLine, scannedTagCount, scannedNameStart, scannedNameEnd, PROJECT_CODE,
 } from '../format/line.js';
 
-const NO_TAGS = Object.freeze([]);
+// Records and their lists are shared, and never changed. (Not frozen: the engine reads and
+// iterates frozen arrays on slow paths, and a command over every line reads thousands.)
+const NO_TAGS = [];
 
 // What the sidebar needs to know of one item, or null when it is none of these.
 //   project  the item is a project
 //   tags     the names of its tags, each once
 //   search   whether it has a "search" tag (a saved search)
-function recordOf(item) {
-  const text = item._text;
-  return recordOfLine(text, 0, text.length);
-}
+const PROJECT_RECORD = { project: true, tags: NO_TAGS, search: false };
 
-// The record of row r as its line lies in the text the rows were read from.
-function recordOfRow(rows, r) {
-  const at = rows.atIn(r);
-  if (at === -1) return rows.typeCode(r) === PROJECT_CODE ? { project: true, tags: NO_TAGS, search: false } : null;
-  return recordOfLine(rows.text, rows.starts[r], rows.ends[r], at);
-}
-
-// The record of the line text[from, to), read in the scanner's scratch (a command over every
-// line of a large outline makes no parse of each). `at`: its first "@", when known.
-function recordOfLine(text, from, to, at) {
-  const project = scanLine(text, from, to, at) === PROJECT_CODE;
-  const count = scannedTagCount();
-  if (count === 0) return project ? { project, tags: NO_TAGS, search: false } : null;
-  const tags = [];
-  for (let k = 0; k < count; k++) {
-    const name = text.slice(scannedNameStart(k), scannedNameEnd(k));
-    if (!tags.includes(name)) tags.push(name);
+// The records of lines, one for each set of tag names (in the order of their first places) and
+// project or not: a command that tags every line of a large outline makes no record per line.
+// A line's record is found by a hash of its names, read where they lie in the line (nothing is
+// sliced to find it). Past a number of sets (a document of ever new tag names), a record is made
+// for each line that has a set not kept.
+const SHARED_RECORDS = 1 << 14;
+class Records {
+  constructor() {
+    this.byHash = new Map(); // hash → the records of that hash
+    this.count = 0;
   }
-  return { project, tags, search: tags.includes('search') };
+
+  // The record of the line text[from, to). `at`: its first "@", when known.
+  of(text, from, to, at) {
+    const project = scanLine(text, from, to, at) === PROJECT_CODE;
+    const count = scannedTagCount();
+    if (count === 0) return project ? PROJECT_RECORD : null;
+    let h = project ? FNV_OFFSET ^ 1 : FNV_OFFSET;
+    let names = 0;
+    for (let k = 0; k < count; k++) {
+      const start = scannedNameStart(k);
+      const end = scannedNameEnd(k);
+      if (namedBefore(text, k, start, end)) continue;
+      names++;
+      for (let i = start; i < end; i++) h = Math.imul(h ^ text.charCodeAt(i), FNV_PRIME);
+      h = Math.imul(h ^ 0x10000, FNV_PRIME);
+    }
+    const bucket = this.byHash.get(h);
+    if (bucket !== undefined) {
+      for (const record of bucket) if (record.project === project && hasNames(record.tags, names, text, count)) return record;
+    }
+    const tags = [];
+    for (let k = 0; k < count; k++) {
+      const name = text.slice(scannedNameStart(k), scannedNameEnd(k));
+      if (!tags.includes(name)) tags.push(name);
+    }
+    const record = { project, tags, search: tags.includes('search') };
+    if (this.count < SHARED_RECORDS) {
+      if (bucket !== undefined) bucket.push(record);
+      else this.byHash.set(h, [record]);
+      this.count++;
+    }
+    return record;
+  }
+}
+
+const FNV_OFFSET = 0x811c9dc5;
+const FNV_PRIME = 0x01000193;
+
+// Whether a tag before tag k of the line scanned last has the name text[start, end).
+function namedBefore(text, k, start, end) {
+  for (let j = 0; j < k; j++) {
+    const other = scannedNameStart(j);
+    if (scannedNameEnd(j) - other === end - start && sameCodes(text, other, start, end - start)) return true;
+  }
+  return false;
+}
+
+function sameCodes(text, a, b, length) {
+  for (let i = 0; i < length; i++) if (text.charCodeAt(a + i) !== text.charCodeAt(b + i)) return false;
+  return true;
+}
+
+// Whether `names` are the names of the line scanned last (`count` tags, `distinct` names), each
+// once, in the order of their first places.
+function hasNames(names, distinct, text, count) {
+  if (names.length !== distinct) return false;
+  let n = 0;
+  for (let k = 0; k < count; k++) {
+    const start = scannedNameStart(k);
+    const end = scannedNameEnd(k);
+    if (namedBefore(text, k, start, end)) continue;
+    const name = names[n++];
+    if (name.length !== end - start || !text.startsWith(name, start)) return false;
+  }
+  return true;
 }
 
 // Whether the line `text` is no project and has the tags of `record` (each name once, in the
@@ -103,13 +159,17 @@ function sameList(a, b) {
 // An outline still as it was read is indexed from its rows (outline/rows.js): the tags are
 // read where they lie in the file's text and no item is made but for projects and saved
 // searches. What the index counted for each line is then the line's text in the rows, so a
-// record is kept only for the items a change has touched since (`_records`); an item without
-// one counts as its row was read (`_baseline`).
+// record is kept only for the items a change has touched since; an item without one counts as
+// its row was read (`_baseline`). Those of the rows are kept by row number (a command over
+// every line of a large outline sets an array's places, not a map's keys), the others by item.
 export class OutlineCatalog {
   constructor(outline, projectsGroup) {
     this.outline = outline;
     this._baseline = null; // the rows the index was built from, or null
-    this._records = new Map(); // item → record (null: nothing to count) for items touched since
+    this._rowRecords = null; // row → record (null: nothing to count) for rows touched since
+    this._records = new Map(); // item → record, for other items touched since
+    this._keptCount = 0; // records kept in either
+    this._shared = new Records();
     this.tagCounts = new Map(); // tag name → number of items that carry it
     this.searchItems = new Set(); // items with "data-search", in no order
     this.projects = new ProjectTree(projectsGroup, outline, (item) => this._recordFor(item)?.project === true);
@@ -153,12 +213,28 @@ export class OutlineCatalog {
     if (counts.size > 0) this.tagNamesChanged = true;
   }
 
+  #isBaselineRow(item) {
+    return this._baseline !== null && item._rows === this._baseline;
+  }
+
+  // The record kept for the item since the build; undefined when none is.
+  _keptFor(item) {
+    if (this._keptCount === 0) return undefined;
+    if (this.#isBaselineRow(item)) return this._rowRecords === null ? undefined : this._rowRecords[item._row];
+    return this._records.get(item);
+  }
+
   // What the index holds for the item now: its record when a change touched it since the
   // build, else its row as read (items that are no row of the build's were never counted).
   _recordFor(item) {
-    const record = this._records.get(item);
+    const record = this._keptFor(item);
     if (record !== undefined) return record;
-    return this._baseline !== null && item._rows === this._baseline ? recordOfRow(this._baseline, item._row) : null;
+    if (!this.#isBaselineRow(item)) return null;
+    const rows = this._baseline;
+    const r = item._row;
+    const at = rows.atIn(r);
+    if (at === -1) return rows.typeCode(r) === PROJECT_CODE ? PROJECT_RECORD : null;
+    return this._shared.of(rows.text, rows.starts[r], rows.ends[r], at);
   }
 
   // Whether the item has the tags the index holds for it, and is neither a project nor a saved
@@ -166,9 +242,9 @@ export class OutlineCatalog {
   // index holds says the same. Most lines of a command over a large outline; read without
   // making anything.
   _readsAsHeld(item) {
-    const record = this._records.size > 0 ? this._records.get(item) : undefined;
+    const record = this._keptFor(item);
     if (record !== undefined) return record !== null && !record.project && !record.search && readsAs(item._text, record);
-    return this._baseline !== null && item._rows === this._baseline && rowReadsAs(this._baseline, item._row, item._text);
+    return this.#isBaselineRow(item) && rowReadsAs(this._baseline, item._row, item._text);
   }
 
   // Applies the changes of one change group (the values of outline.onDidChange). The tree is
@@ -208,11 +284,21 @@ export class OutlineCatalog {
   _reconcile(item, attached, moved) {
     if (attached && this._readsAsHeld(item)) return;
     const old = this._recordFor(item);
-    const record = attached ? recordOf(item) : null;
+    let record = null;
+    if (attached) {
+      const text = item._text;
+      record = this._shared.of(text, 0, text.length);
+    }
     if (old === null && record === null) return;
     // A row of the build that has nothing to count now must say so; any other item need not.
-    if (record !== null || item._rows === this._baseline) this._records.set(item, record);
-    else this._records.delete(item);
+    if (this.#isBaselineRow(item)) {
+      const records = (this._rowRecords ??= new Array(this._baseline.count + 1).fill(undefined));
+      if (records[item._row] === undefined) this._keptCount++;
+      records[item._row] = record;
+    } else if (record !== null) {
+      if (!this._records.has(item)) this._keptCount++;
+      this._records.set(item, record);
+    } else if (this._records.delete(item)) this._keptCount--;
 
     const oldTags = old?.tags ?? NO_TAGS;
     const newTags = record?.tags ?? NO_TAGS;
