@@ -28,22 +28,24 @@ class Records {
 
   // The record of the line text[from, to). `at`: its first "@", when known.
   of(text, from, to, at) {
-    const project = scanLine(text, from, to, at) === PROJECT_CODE;
+    return this.scanned(text, scanLine(text, from, to, at) === PROJECT_CODE);
+  }
+
+  // The record of the line scanLine scanned last, in `text`; `project`: it is one.
+  scanned(text, project) {
     const count = scannedTagCount();
     if (count === 0) return project ? PROJECT_RECORD : null;
     let h = project ? FNV_OFFSET ^ 1 : FNV_OFFSET;
-    let names = 0;
     for (let k = 0; k < count; k++) {
       const start = scannedNameStart(k);
       const end = scannedNameEnd(k);
       if (namedBefore(text, k, start, end)) continue;
-      names++;
       for (let i = start; i < end; i++) h = Math.imul(h ^ text.charCodeAt(i), FNV_PRIME);
       h = Math.imul(h ^ 0x10000, FNV_PRIME);
     }
     const bucket = this.byHash.get(h);
     if (bucket !== undefined) {
-      for (const record of bucket) if (record.project === project && hasNames(record.tags, names, text, count)) return record;
+      for (const record of bucket) if (record.project === project && hasNames(record.tags, text, count)) return record;
     }
     const tags = [];
     for (let k = 0; k < count; k++) {
@@ -58,6 +60,12 @@ class Records {
     }
     return record;
   }
+}
+
+// Whether the line scanLine scanned last (in `text`; `project`: it is one) has the record.
+function readsAs(text, project, record) {
+  if (record === null) return !project && scannedTagCount() === 0;
+  return record.project === project && hasNames(record.tags, text, scannedTagCount());
 }
 
 const FNV_OFFSET = 0x811c9dc5;
@@ -77,71 +85,19 @@ function sameCodes(text, a, b, length) {
   return true;
 }
 
-// Whether `names` are the names of the line scanned last (`count` tags, `distinct` names), each
-// once, in the order of their first places.
-function hasNames(names, distinct, text, count) {
-  if (names.length !== distinct) return false;
+// Whether `names` are the names of the line scanned last (`count` tags), each once, in the
+// order of their first places.
+function hasNames(names, text, count) {
   let n = 0;
   for (let k = 0; k < count; k++) {
     const start = scannedNameStart(k);
     const end = scannedNameEnd(k);
     if (namedBefore(text, k, start, end)) continue;
+    if (n === names.length) return false;
     const name = names[n++];
     if (name.length !== end - start || !text.startsWith(name, start)) return false;
   }
-  return true;
-}
-
-// Whether the line `text` is no project and has the tags of `record` (each name once, in the
-// order of their first places), read without making anything.
-function readsAs(text, record) {
-  if (scanLine(text, 0, text.length) === PROJECT_CODE) return false;
-  const names = record.tags;
-  let n = 0;
-  for (let k = 0; k < scannedTagCount(); k++) {
-    const start = scannedNameStart(k);
-    const length = scannedNameEnd(k) - start;
-    if (n < names.length && names[n].length === length && text.startsWith(names[n], start)) {
-      n++;
-      continue;
-    }
-    // A name given before it is no new one.
-    let known = false;
-    for (let i = 0; i < n && !known; i++) known = names[i].length === length && text.startsWith(names[i], start);
-    if (!known) return false;
-  }
   return n === names.length;
-}
-
-// Whether row r of `rows` (its line as read) and the line `text` have the same tag names in the
-// same order (or none), none of them "search", and neither is a project. Read without making
-// anything; false for a line of many tags.
-const MAX_COMPARED_TAGS = 32;
-const rowNames = new Int32Array(2 * MAX_COMPARED_TAGS);
-function rowReadsAs(rows, r, text) {
-  const at = rows.atIn(r);
-  // No tags as read: none now either, and no project then or now.
-  if (at === -1) {
-    return rows.typeCode(r) !== PROJECT_CODE && text.indexOf('@') === -1 && scanLine(text, 0, text.length, -1) !== PROJECT_CODE;
-  }
-  const rowText = rows.text;
-  if (scanLine(rowText, rows.starts[r], rows.ends[r], at) === PROJECT_CODE) return false;
-  const count = scannedTagCount();
-  if (count === 0 || count > MAX_COMPARED_TAGS) return false;
-  for (let k = 0; k < count; k++) {
-    rowNames[2 * k] = scannedNameStart(k);
-    rowNames[2 * k + 1] = scannedNameEnd(k);
-  }
-  if (scanLine(text, 0, text.length) === PROJECT_CODE || scannedTagCount() !== count) return false;
-  for (let k = 0; k < count; k++) {
-    const start = scannedNameStart(k);
-    const length = scannedNameEnd(k) - start;
-    const rowStart = rowNames[2 * k];
-    if (rowNames[2 * k + 1] - rowStart !== length) return false;
-    for (let i = 0; i < length; i++) if (text.charCodeAt(start + i) !== rowText.charCodeAt(rowStart + i)) return false;
-    if (length === 6 && text.startsWith('search', start)) return false;
-  }
-  return true;
 }
 
 function sameList(a, b) {
@@ -229,22 +185,18 @@ export class OutlineCatalog {
   _recordFor(item) {
     const record = this._keptFor(item);
     if (record !== undefined) return record;
-    if (!this.#isBaselineRow(item)) return null;
-    const rows = this._baseline;
-    const r = item._row;
-    const at = rows.atIn(r);
-    if (at === -1) return rows.typeCode(r) === PROJECT_CODE ? PROJECT_RECORD : null;
-    return this._shared.of(rows.text, rows.starts[r], rows.ends[r], at);
+    return this.#isBaselineRow(item) ? this.#rowRecord(item._row, null) : null;
   }
 
-  // Whether the item has the tags the index holds for it, and is neither a project nor a saved
-  // search (whose titles follow the text): then there is nothing to count or note, and what the
-  // index holds says the same. Most lines of a command over a large outline; read without
-  // making anything.
-  _readsAsHeld(item) {
-    const record = this._keptFor(item);
-    if (record !== undefined) return record !== null && !record.project && !record.search && readsAs(item._text, record);
-    return this.#isBaselineRow(item) && rowReadsAs(this._baseline, item._row, item._text);
+  // The record of row r as read. `likely`: a record it may have (its line's now), compared in
+  // place: a command that keeps every line's tags (bold, say) finds each row's record so.
+  #rowRecord(r, likely) {
+    const rows = this._baseline;
+    const at = rows.atIn(r);
+    if (at === -1) return rows.typeCode(r) === PROJECT_CODE ? PROJECT_RECORD : null;
+    const { text } = rows;
+    const project = scanLine(text, rows.starts[r], rows.ends[r], at) === PROJECT_CODE;
+    return likely !== null && readsAs(text, project, likely) ? likely : this._shared.scanned(text, project);
   }
 
   // Applies the changes of one change group (the values of outline.onDidChange). The tree is
@@ -282,14 +234,17 @@ export class OutlineCatalog {
   }
 
   _reconcile(item, attached, moved) {
-    if (attached && this._readsAsHeld(item)) return;
-    const old = this._recordFor(item);
     let record = null;
     if (attached) {
       const text = item._text;
       record = this._shared.of(text, 0, text.length);
     }
-    if (old === null && record === null) return;
+    let old = this._keptFor(item);
+    if (old === undefined) old = this.#isBaselineRow(item) ? this.#rowRecord(item._row, record) : null;
+    // The same tags (lines share their records), and neither a project nor a saved search (whose
+    // titles follow the text): nothing to count or note. Most lines of a command over a large
+    // outline.
+    if (old === record && (record === null || (!record.project && !record.search))) return;
     // A row of the build that has nothing to count now must say so; any other item need not.
     if (this.#isBaselineRow(item)) {
       const records = (this._rowRecords ??= new Array(this._baseline.count + 1).fill(undefined));
