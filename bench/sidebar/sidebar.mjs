@@ -68,9 +68,27 @@ function edits(outline) {
   };
 }
 
-function measureEdits(outline, runs) {
+// Edits of every top-level branch in one undo group and one change group, as a command over
+// every line or a script makes them.
+function wholeEdits(outline) {
+  const once = (fn) => () => outline.groupUndo(() => outline.groupChanges(fn));
+  const tops = () => {
+    const list = [];
+    for (let item = outline.root.firstChild; item; item = item.nextSibling) list.push(item);
+    return list;
+  };
+  return {
+    'every top-level item into the one before it': once(() => {
+      const list = tops();
+      for (let k = list.length - 1; k > 0; k--) list[k - 1].appendChildren([list[k]]);
+    }),
+    'every top-level item deleted': once(() => tops().forEach((item) => item.removeFromParent())),
+  };
+}
+
+function measureEdits(outline, runs, made = edits(outline)) {
   const results = {};
-  for (const [name, edit] of Object.entries(edits(outline))) {
+  for (const [name, edit] of Object.entries(made)) {
     const walls = [];
     for (let r = 0; r < runs + 5; r++) {
       const { ms } = time(() => {
@@ -149,6 +167,14 @@ function main() {
   sidebar = makeSidebar(outline, editor.result);
   const editorAndSidebar = measureEdits(outline, runs);
   table('edit + undo, editor / editor and sidebar (the sidebar\'s share), slowest with both', editorOnly, editorAndSidebar);
+  sidebar.destroy();
+  // Every branch at once, with few runs: such an edit costs in the size of the outline.
+  const wholeRuns = Math.max(1, Math.min(runs, 5));
+  const wholeEditorOnly = measureEdits(outline, wholeRuns, wholeEdits(outline));
+  sidebar = makeSidebar(outline, editor.result);
+  const wholeWithSidebar = measureEdits(outline, wholeRuns, wholeEdits(outline));
+  table('every top-level branch + undo, editor / editor and sidebar (the sidebar\'s share), slowest with both',
+    wholeEditorOnly, wholeWithSidebar);
   sidebar.destroy();
   editor.result.destroy();
 

@@ -147,6 +147,43 @@ test('projects follow moves, type changes, removals, undo and reloads', () => {
   }
 });
 
+test('a branch moved or removed whole is followed through the rows below it', () => {
+  // Box is no project: Sub's nearest project ancestor is the one Box is in. The branches below
+  // Box and Top's children are as read (no change of links reaches them), with a project, a
+  // saved search and tags that no line outside them has.
+  const s = makeSidebar(`Top:
+\t- keep @x
+Box
+\tInner
+\t\tSub: @y
+\t\t- task @z @x
+\t\tFind @search(@z)
+\t\t- more @w
+\t- t @y
+Other:
+\tLater @search(@x)
+`);
+  const { outline } = s;
+  const steps = [
+    ['Box into a project, after a saved search', () => outline.moveBranches([find(outline, 'Box')], find(outline, 'Other'), undefined)],
+    ['undo', () => outline.undo()],
+    ['Box removed', () => find(outline, 'Box').removeFromParent()],
+    ['undo', () => outline.undo()],
+    ['every top-level item into the one before', () => outline.groupChanges(() => {
+      for (const body of ['Other', 'Box']) {
+        const item = find(outline, body);
+        outline.moveBranches([item], item.previousSibling, undefined);
+      }
+    })],
+    ['Top removed with all', () => find(outline, 'Top').removeFromParent()],
+  ];
+  for (const [name, step] of steps) {
+    step();
+    assertConsistent(s, name);
+  }
+  assert.deepEqual(s.sidebar.tagsGroup.children, []);
+});
+
 test('items changed reach subscribers once per change group, never after dispose', () => {
   const s = makeSidebar(FIXTURE);
   let calls = 0;

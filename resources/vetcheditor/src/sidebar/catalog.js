@@ -1,5 +1,6 @@
 import { ProjectTree } from './project-tree.js';
 import { walkNodes, DESCEND, STOP } from './nodes.js';
+import { LINKS } from '../outline/rows.js';
 import {
   scanLine, scannedTagCount, scannedNameStart, scannedNameEnd, PROJECT_CODE,
 } from '../format/line.js';
@@ -125,6 +126,7 @@ export class OutlineCatalog {
     this._rowRecords = null; // row → record (null: nothing to count) for rows touched since
     this._records = new Map(); // item → record, for other items touched since
     this._keptCount = 0; // records kept in either
+    this._searchRows = new Set(); // the rows of the build that read as saved searches
     this._shared = new Records();
     this.tagCounts = new Map(); // tag name → number of items that carry it
     this.searchItems = new Set(); // items with "data-search", in no order
@@ -164,7 +166,10 @@ export class OutlineCatalog {
         names.push(name);
         counts.set(name, (counts.get(name) ?? 0) + 1);
       }
-      if (names.includes('search')) this.searchItems.add(rows.item(r));
+      if (names.includes('search')) {
+        this.searchItems.add(rows.item(r));
+        this._searchRows.add(r);
+      }
     }
     if (counts.size > 0) this.tagNamesChanged = true;
   }
@@ -205,6 +210,7 @@ export class OutlineCatalog {
     const outline = this.outline;
     const seen = new Set();
     const texts = [];
+    const isIn = inDocument(outline);
     let removal = false;
     for (const change of changes) {
       if (change.type === 'text') {
@@ -214,11 +220,20 @@ export class OutlineCatalog {
       if (change.type === 'remove') removal = true;
       for (const top of change.items) {
         if (seen.has(top)) continue;
-        const attached = top.outline === outline && top.isInOutline;
-        for (let item = top; item; item = nextInBranch(item, top)) {
-          if (seen.has(item)) continue;
+        const attached = top.outline === outline && isIn(top);
+        // The tree is as the group left it: an item seen before had its whole branch seen then
+        // (a group that moves item after item into the one before would otherwise walk the
+        // moved branches again at each change).
+        for (let item = top; item; ) {
+          if (seen.has(item)) {
+            item = nextInBranch(item, top, false);
+            continue;
+          }
           seen.add(item);
           this._reconcile(item, attached, true);
+          // A branch no change of links reached is the rows below the item's, as they lie.
+          const descend = !this.#reconcileRowsBelow(item, attached);
+          item = nextInBranch(item, top, descend);
         }
       }
     }
@@ -231,6 +246,25 @@ export class OutlineCatalog {
       this._reconcile(item, item.outline === outline && (!removal || item.isInOutline), false);
     }
     this.projects.flush();
+  }
+
+  // Reconciles the branch below a row of the build, moved or removed with it, by row number when
+  // no change of links reached it (a command that indents or deletes every line would otherwise
+  // walk every item through its links): a row whose line and record are as read and that is
+  // neither a project nor a saved search has nothing to count or note. Answers whether it did.
+  #reconcileRowsBelow(item, attached) {
+    const rows = this._baseline;
+    if (!this.#isBaselineRow(item) || this.outline._rows !== rows) return false;
+    const r = item._row;
+    const end = rows.branchEnds[r];
+    if (end === r + 1 || !rows.intact(r, LINKS)) return false;
+    const kept = this._rowRecords;
+    for (let x = r + 1; x < end; x++) {
+      if (attached && !rows.isEdited(x) && (kept === null || kept[x] === undefined) && rows.typeCode(x) !== PROJECT_CODE &&
+        !this._searchRows.has(x)) continue;
+      this._reconcile(rows.item(x), attached, true);
+    }
+    return true;
   }
 
   _reconcile(item, attached, moved) {
@@ -300,9 +334,31 @@ export class OutlineCatalog {
   }
 }
 
+// (item) → whether the item is in the outline's document, for the items of one change group:
+// each item on the way up is asked once (a group that moves item after item into the one before
+// puts each a level deeper than the last).
+function inDocument(outline) {
+  const root = outline.root;
+  const known = new Map();
+  return (item) => {
+    const path = [];
+    let answer;
+    for (let node = item; ; node = node._parent) {
+      if (node === root) answer = true;
+      else if (node === null || node === undefined) answer = false;
+      else answer = known.get(node);
+      if (answer !== undefined) break;
+      path.push(node);
+    }
+    for (const node of path) known.set(node, answer);
+    return answer;
+  };
+}
+
 // Document order inside the branch of `top` (top included); undefined after its last item.
-function nextInBranch(item, top) {
-  if (item.firstChild) return item.firstChild;
+// Without `descend`, the item after the item's own branch.
+function nextInBranch(item, top, descend) {
+  if (descend && item.firstChild) return item.firstChild;
   for (let node = item; node && node !== top; node = node.parent) {
     if (node.nextSibling) return node.nextSibling;
   }
