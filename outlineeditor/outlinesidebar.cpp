@@ -37,6 +37,7 @@ struct OutlineSidebar::Frame {
     ScriptValue children;
     QStringList ids;
     std::vector<double> hashes;
+    std::vector<std::shared_ptr<OutlineSidebarItem>> known; // each listed id's native item, as the frame began
     int stride = 3;
     ListedAttributes attributes;
     bool digest = false;
@@ -175,7 +176,7 @@ void OutlineSidebar::reload() const
         const int index = top.next++;
         const std::shared_ptr<OutlineSidebarItem> parent = top.item; // vend may grow `pending`
         if (top.digest) {
-            if (const std::shared_ptr<OutlineSidebarItem> same = unchangedChild(top.ids.at(index), top.listedHashes(index))) {
+            if (const std::shared_ptr<OutlineSidebarItem> same = unchangedChild(top.known[size_t(index)], top.listedHashes(index))) {
                 parent->appendVendedChild(same);
                 continue;
             }
@@ -297,9 +298,10 @@ void OutlineSidebar::pushFrame(const std::shared_ptr<OutlineSidebarItem>& item, 
         // Many children with new attributes (a command retitling every project) are read in one
         // crossing; a few are read one by one.
         int changed = 0;
+        frame.known.reserve(size_t(frame.count));
         for (int i = 0; i < frame.count; ++i) {
-            const std::shared_ptr<OutlineSidebarItem> known = m_idsToItems.value(frame.ids.at(i));
-            if (!known || known->attributesHash() != frame.listedHashes(i).attributes)
+            const std::shared_ptr<OutlineSidebarItem>& known = frame.known.emplace_back(m_idsToItems.value(frame.ids.at(i)));
+            if (!known || known->attributesHash() != OutlineSidebarItem::hashFromNumber(frame.hashes[size_t(i) * size_t(frame.stride)]))
                 ++changed;
         }
         if (changed >= 2 && changed * 8 >= frame.count)
@@ -318,11 +320,11 @@ void OutlineSidebar::endKept(OutlineSidebarItem& item, bool created) const
         m_keptThisReload.push_back(&item);
 }
 
-// A child the digest shows with the hashes its native item has: updated without reading the
-// script item. None when it must be read (new, changed, or met before in this pass).
-std::shared_ptr<OutlineSidebarItem> OutlineSidebar::unchangedChild(const QString& id, const OutlineSidebarItem::Hashes& hashes) const
+// A child the digest shows with the hashes its native item (`known`, if any) has: updated without
+// reading the script item. None when it must be read (new, changed, or met before in this pass).
+std::shared_ptr<OutlineSidebarItem> OutlineSidebar::unchangedChild(const std::shared_ptr<OutlineSidebarItem>& known,
+                                                                   const OutlineSidebarItem::Hashes& hashes) const
 {
-    const std::shared_ptr<OutlineSidebarItem> known = m_idsToItems.value(id);
     if (!known || m_vendedThisReload.contains(known.get()) || !known->updateIfUnchanged(hashes))
         return nullptr;
     m_vendedThisReload.insert(known.get());

@@ -109,7 +109,8 @@ private:
                    std::vector<Frame>& pending) const;
     void endKept(OutlineSidebarItem& item, bool created) const;
     void checkKeptBranches() const;
-    std::shared_ptr<OutlineSidebarItem> unchangedChild(const QString& id, const OutlineSidebarItem::Hashes& hashes) const;
+    std::shared_ptr<OutlineSidebarItem> unchangedChild(const std::shared_ptr<OutlineSidebarItem>& known,
+                                                       const OutlineSidebarItem::Hashes& hashes) const;
     std::shared_ptr<OutlineSidebarItem> itemNamedBy(const QString& property) const;
     void itemsDidChange();
 

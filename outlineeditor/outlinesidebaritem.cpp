@@ -13,6 +13,9 @@ quint32 hashOf(const ScriptValue& jsItem, const QString& name)
 
 quint32 OutlineSidebarItem::hashFromNumber(double value)
 {
+    // What a script's hashes are (unsigned 32-bit integers), read without a division.
+    if (value >= 0 && value < 4294967296.0)
+        return quint32(value);
     if (!std::isfinite(value))
         return 0;
     return quint32(qint64(std::fmod(std::trunc(value), 4294967296.0)));

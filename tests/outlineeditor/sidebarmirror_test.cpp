@@ -7,6 +7,9 @@
 
 #include <QRegularExpression>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 // The mirror over a stand-in script sidebar whose tree the test writes. node(id, children,
@@ -215,6 +218,21 @@ TEST_F(SidebarMirrorTest, ChildrenRetitledTogetherAreReadInOneCrossing)
         titles.append(child->title());
     EXPECT_EQ(titles, (QStringList{QStringLiteral("P4"), QStringLiteral("Q4"), QStringLiteral("R4")}));
     EXPECT_EQ(tree(sidebar()->rootItem()), QStringLiteral("root(P(x) Q(y) R)"));
+}
+
+// A script's hash is kept as its integer part modulo 2^32, whatever number the script gave.
+TEST(SidebarHashTest, ANumberIsKeptAsItsIntegerPartModulo2To32)
+{
+    const struct {
+        double number;
+        quint32 kept;
+    } cases[] = {
+        {0, 0}, {1.9, 1}, {4294967295.0, 4294967295u}, {4294967295.5, 4294967295u}, {4294967296.0, 0}, {4294967297.5, 1},
+        {-1, 4294967295u}, {-0.5, 0}, {std::nan(""), 0}, {std::numeric_limits<double>::infinity(), 0},
+        {-std::numeric_limits<double>::infinity(), 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(OutlineSidebarItem::hashFromNumber(c.number), c.kept) << c.number;
 }
 
 // Projects nest as deep as the outline does: nothing follows the depth on the stack, neither
