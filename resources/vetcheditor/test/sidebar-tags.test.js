@@ -3,6 +3,7 @@ import assert from 'node:assert/strict';
 import { makeSidebar, load } from './sidebar-support.js';
 import { OutlineCatalog } from '../src/sidebar/catalog.js';
 import { SidebarItem } from '../src/sidebar/sidebar-item.js';
+import { random } from './seeded-random.js';
 
 const tagTitles = (sidebar) => sidebar.tagsGroup.children.map((e) => e.title);
 
@@ -116,4 +117,50 @@ test('lines whose tag names hash alike each keep their own tags', () => {
   outline.items[0].text = 'A3: @tagxyaab';
   outline.items[1].text = 'B3: @tagotdj';
   assert.deepEqual(counts(catalog), [['tagotdj', 1], ['tagxyaab', 1]]);
+});
+
+// Outlines read from text, so that moved and removed branches hold rows as read; each change
+// group makes several edits, moves and removals at once, and some are undone.
+test('tag counts, saved searches and projects follow change groups of many moves, removals and edits', () => {
+  const texts = ['P:', '- t @a', 'n @b(1)', 'Q: @a', 'q @search(@a)', '', '- @c @a', '- u @a', 'R: @b', 'note', '- plain'];
+  const state = (catalog) => ({
+    counts: counts(catalog),
+    searches: [...catalog.searchItems].map((item) => item.text).sort(),
+    projects: catalog.outline.items.filter((item) => catalog.projects.isProject(item)).map((item) => item.text),
+    tree: JSON.stringify(catalog.projects.group.children.map(function titles(entry) {
+      return [entry.title, entry.children.map(titles)];
+    })),
+  });
+  for (let seed = 1; seed <= 60; seed++) {
+    const next = random(seed);
+    const rand = (n) => Math.floor(next() * n);
+    const lines = [];
+    for (let i = 0, depth = 0; i < 60; i++) {
+      depth = i === 0 ? 0 : Math.max(0, Math.min(depth + rand(3) - 1, 4));
+      lines.push('\t'.repeat(depth) + texts[rand(texts.length)]);
+    }
+    const outline = load(`${lines.join('\n')}\n`);
+    const catalog = made(outline);
+    outline.onDidChange((event) => catalog.update(event.changes));
+    for (let step = 0; step < 30 && outline.items.length > 0; step++) {
+      outline.groupChanges(() => {
+        for (let k = 1 + rand(4); k > 0 && outline.items.length > 0; k--) {
+          const items = outline.items;
+          const pick = () => items[rand(items.length)];
+          const item = pick();
+          const op = rand(6);
+          if (op === 0) item.text = texts[rand(texts.length)];
+          else if (op === 1) item.removeFromParent();
+          else if (op === 2) {
+            const parent = pick();
+            if (parent !== item && !item.isAncestorOf(parent)) parent.appendChildren([item]);
+          } else if (op === 3) outline.moveBranches([item], rand(2) ? outline.root : pick(), undefined);
+          else if (op === 4) item.appendChildren([outline.createItem(texts[rand(texts.length)])]);
+          else item.previousSibling?.appendChildren([item]);
+        }
+      });
+      if (rand(5) === 0) outline.undo();
+      assert.deepEqual(state(catalog), state(made(outline)), `seed ${seed}, step ${step}`);
+    }
+  }
 });
