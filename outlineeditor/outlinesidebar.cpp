@@ -18,13 +18,16 @@ struct ListedAttributes {
 
     bool has(int index) const { return size_t(index) < starts.size() && starts[size_t(index)] >= 0; }
     QString type(int index) const { return texts.mid(starts[size_t(index)], qsizetype(lengths[size_t(index) * 3])); }
+    QString title(int index) const
+    {
+        const size_t k = size_t(index) * 3;
+        return texts.mid(starts[size_t(index)] + qsizetype(lengths[k]), qsizetype(lengths[k + 1]));
+    }
     OutlineSidebarItem::Attributes attributes(int index) const
     {
         const size_t k = size_t(index) * 3;
-        const qsizetype title = starts[size_t(index)] + qsizetype(lengths[k]);
-        const qsizetype represented = title + qsizetype(lengths[k + 1]);
-        return {texts.mid(title, qsizetype(lengths[k + 1])),
-                lengths[k + 2] < 0 ? QVariant() : QVariant(texts.mid(represented, qsizetype(lengths[k + 2])))};
+        const qsizetype represented = starts[size_t(index)] + qsizetype(lengths[k]) + qsizetype(lengths[k + 1]);
+        return {title(index), lengths[k + 2] < 0 ? QVariant() : QVariant(texts.mid(represented, qsizetype(lengths[k + 2])))};
     }
 };
 
@@ -251,7 +254,7 @@ std::shared_ptr<OutlineSidebarItem> OutlineSidebar::vendListed(Frame& frame, int
     const ListedAttributes& listed = frame.attributes;
     bool created = false;
     const std::shared_ptr<OutlineSidebarItem> item = itemToVend(frame.ids.at(index), created, [&] {
-        return std::make_pair(listed.type(index), listed.attributes(index).title);
+        return std::make_pair(listed.type(index), listed.title(index));
     });
     if (!item)
         return nullptr;

@@ -187,10 +187,11 @@ export class OutlineCatalog {
 
   // What the index holds for the item now: its record when a change touched it since the
   // build, else its row as read (items that are no row of the build's were never counted).
-  _recordFor(item) {
+  // `likely`: see #rowRecord.
+  _recordFor(item, likely = null) {
     const record = this._keptFor(item);
     if (record !== undefined) return record;
-    return this.#isBaselineRow(item) ? this.#rowRecord(item._row, null) : null;
+    return this.#isBaselineRow(item) ? this.#rowRecord(item._row, likely) : null;
   }
 
   // The record of row r as read. `likely`: a record it may have (its line's now), compared in
@@ -273,8 +274,7 @@ export class OutlineCatalog {
       const text = item._text;
       record = this._shared.of(text, 0, text.length);
     }
-    let old = this._keptFor(item);
-    if (old === undefined) old = this.#isBaselineRow(item) ? this.#rowRecord(item._row, record) : null;
+    const old = this._recordFor(item, record);
     // The same tags (lines share their records), and neither a project nor a saved search (whose
     // titles follow the text): nothing to count or note. Most lines of a command over a large
     // outline.
