@@ -28,7 +28,6 @@ export class Display {
     this.filter = '';
     this.filterError = null;
     this.filterState = null; // what the filter showed and hid when set, or null without one
-    this.rebuilding = null; // the rebuild under way (LineList#rebuild), which keeps unchanged lines
     // Raised by every change of what a line's style element is made of (lines, folds, the
     // filter, the outline): style elements checked at the same version are current. Text
     // changes of shown lines raise it only when they change the attributes of an item with
@@ -102,46 +101,23 @@ export class Display {
 
   // ---- Building lines
 
-  // Lines of the shown children of `parent` (and their branches) at `level`, pushed on `out`;
-  // in a rebuild, given to it instead (line() keeps them).
+  // Lines of the shown children of `parent` (and their branches) at `level`, pushed on `out`.
   childLines(parent, level, out = []) {
-    const stack = [];
-    const filter = this.filterState;
-    const collapsed = this.collapsed.size > 0 ? this.collapsed : null;
-    let item = parent._first;
-    let depth = level;
-    for (;;) {
-      if (filter !== null) while (item && !filter.isVisible(item)) item = item._next;
-      if (item) {
-        this.#add(out, item, depth);
-        const first = item._first;
-        if (first && (collapsed === null || !collapsed.has(item))) {
-          stack.push(item);
-          item = first;
-          depth++;
-        } else item = item._next;
-        continue;
-      }
-      if (stack.length === 0) return out;
-      item = stack.pop()._next;
-      depth--;
-    }
+    walkChildLines(parent, level, this.filterState, this.#folded(), (item, depth) => out.push(new LineNode(item, depth, item._text)));
+    return out;
   }
 
-  // The line of an item, pushed on `out`; in a rebuild, given to it, which answers its current
-  // node when that still says the same.
-  #add(out, item, level) {
-    const rebuilding = this.rebuilding;
-    if (rebuilding === null) out.push(new LineNode(item, level, item._text));
-    else rebuilding.line(item, level, item._text);
+  #folded() {
+    return this.collapsed.size > 0 ? this.collapsed : null;
   }
 
   branchLines(item, level, out = []) {
-    this.#add(out, item, level);
+    out.push(new LineNode(item, level, item._text));
     if (item._first && !this.collapsed.has(item)) this.childLines(item, level + 1, out);
     return out;
   }
 
+  // Every line as a fresh build makes it.
   allLines(out = []) {
     if (this.focused) return this.branchLines(this.focused, 1, out);
     return this.childLines(this.hoisted, 1, out);
@@ -152,12 +128,7 @@ export class Display {
   rebuild() {
     this.version++;
     const rebuilding = this.lines.rebuild();
-    this.rebuilding = rebuilding;
-    try {
-      this.allLines();
-    } finally {
-      this.rebuilding = null;
-    }
+    rebuildLines(rebuilding, this.focused, this.hoisted, this.filterState, this.#folded());
     const kept = rebuilding.finish();
     // Kept lines keep their native attributes: restyle those whose answers have changed
     // (folded or unfolded, filter gap or context, an ancestor's context).
@@ -372,4 +343,40 @@ export class Display {
 
 function isTextChange(change) {
   return change.type === 'text';
+}
+
+// Calls add(item, depth) for each shown child of `parent` and its shown descendants, in order,
+// at `level` and below: the items the filter shows, below items not folded (`collapsed`).
+// The walk reads nothing but its arguments: one that asked the display at each line whether a
+// rebuild was under way was compiled again and again as a filter was set and cleared.
+function walkChildLines(parent, level, filter, collapsed, add) {
+  const stack = [];
+  let item = parent._first;
+  let depth = level;
+  for (;;) {
+    if (filter !== null) while (item && !filter.isVisible(item)) item = item._next;
+    if (item) {
+      add(item, depth);
+      const first = item._first;
+      if (first && (collapsed === null || !collapsed.has(item))) {
+        stack.push(item);
+        item = first;
+        depth++;
+      } else item = item._next;
+      continue;
+    }
+    if (stack.length === 0) return;
+    item = stack.pop()._next;
+    depth--;
+  }
+}
+
+// Gives a rebuild every line in order (Rebuild#line keeps a line's node when it says the same):
+// the focused item's branch, or the hoisted item's children.
+function rebuildLines(rebuilding, focused, hoisted, filter, collapsed) {
+  const add = (item, depth) => rebuilding.line(item, depth, item._text);
+  if (focused) {
+    add(focused, 1);
+    if (focused._first && (collapsed === null || !collapsed.has(focused))) walkChildLines(focused, 2, filter, collapsed, add);
+  } else walkChildLines(hoisted, 1, filter, collapsed, add);
 }
