@@ -119,8 +119,8 @@ export class Display {
 
   // Every line as a fresh build makes it.
   allLines(out = []) {
-    if (this.focused) return this.branchLines(this.focused, 1, out);
-    return this.childLines(this.hoisted, 1, out);
+    eachLine(this.focused, this.hoisted, this.filterState, this.#folded(), (item, depth) => out.push(new LineNode(item, depth, item._text)));
+    return out;
   }
 
   // Replaces the lines with a fresh build. Lines that stay are not touched: only the lines
@@ -128,7 +128,8 @@ export class Display {
   rebuild() {
     this.version++;
     const rebuilding = this.lines.rebuild();
-    rebuildLines(rebuilding, this.focused, this.hoisted, this.filterState, this.#folded());
+    // Rebuild#line keeps a line's node when it says the same.
+    eachLine(this.focused, this.hoisted, this.filterState, this.#folded(), (item, depth) => rebuilding.line(item, depth, item._text));
     const kept = rebuilding.finish();
     // Kept lines keep their native attributes: restyle those whose answers have changed
     // (folded or unfolded, filter gap or context, an ancestor's context).
@@ -371,10 +372,9 @@ function walkChildLines(parent, level, filter, collapsed, add) {
   }
 }
 
-// Gives a rebuild every line in order (Rebuild#line keeps a line's node when it says the same):
-// the focused item's branch, or the hoisted item's children.
-function rebuildLines(rebuilding, focused, hoisted, filter, collapsed) {
-  const add = (item, depth) => rebuilding.line(item, depth, item._text);
+// Calls add(item, depth) for every line in order: the focused item's branch, or the hoisted
+// item's children and their branches.
+function eachLine(focused, hoisted, filter, collapsed, add) {
   if (focused) {
     add(focused, 1);
     if (focused._first && (collapsed === null || !collapsed.has(focused))) walkChildLines(focused, 2, filter, collapsed, add);
