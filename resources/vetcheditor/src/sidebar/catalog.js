@@ -127,6 +127,7 @@ export class OutlineCatalog {
     this._records = new Map(); // item → record, for other items touched since
     this._keptCount = 0; // records kept in either
     this._searchRows = new Set(); // the rows of the build that read as saved searches
+    this._builtRecords = null; // row → its record as read (undefined: read it when asked)
     this._shared = new Records();
     this.tagCounts = new Map(); // tag name → number of items that carry it
     this.searchItems = new Set(); // items with "data-search", in no order
@@ -147,30 +148,32 @@ export class OutlineCatalog {
   }
 
   // Counts the tags of every line with an "@", in text order (so that each "@" of the text is
-  // found once), without making its item.
+  // found once), without making its item. Each such row's record as read is kept: a command over
+  // every line compares each line with it instead of reading the row again.
   _buildFromRows(rows) {
     this._baseline = rows;
     const { text, starts, ends, count } = rows;
-    const counts = this.tagCounts;
-    const names = [];
+    const shared = this._shared;
+    const built = new Array(count + 1).fill(undefined);
+    const lines = new Map(); // record → how many rows read as it
     for (let r = 1; r <= count; r++) {
       const at = rows.atIn(r);
       if (at === -1) continue;
-      scanLine(text, starts[r], ends[r], at);
-      const tags = scannedTagCount();
-      if (tags === 0) continue;
-      names.length = 0;
-      for (let k = 0; k < tags; k++) {
-        const name = text.slice(scannedNameStart(k), scannedNameEnd(k));
-        if (names.includes(name)) continue;
-        names.push(name);
-        counts.set(name, (counts.get(name) ?? 0) + 1);
-      }
-      if (names.includes('search')) {
+      // Past the shared records, one may be made for this row alone: it is not kept (the row is
+      // read again when asked for).
+      const keep = shared.count < SHARED_RECORDS;
+      const record = shared.of(text, starts[r], ends[r], at);
+      if (keep) built[r] = record;
+      if (record === null || record.tags.length === 0) continue;
+      lines.set(record, (lines.get(record) ?? 0) + 1);
+      if (record.search) {
         this.searchItems.add(rows.item(r));
         this._searchRows.add(r);
       }
     }
+    this._builtRecords = built;
+    const counts = this.tagCounts;
+    for (const [record, n] of lines) for (const name of record.tags) counts.set(name, (counts.get(name) ?? 0) + n);
     if (counts.size > 0) this.tagNamesChanged = true;
   }
 
@@ -194,9 +197,12 @@ export class OutlineCatalog {
     return this.#isBaselineRow(item) ? this.#rowRecord(item._row, likely) : null;
   }
 
-  // The record of row r as read. `likely`: a record it may have (its line's now), compared in
-  // place: a command that keeps every line's tags (bold, say) finds each row's record so.
+  // The record of row r as read: the build's, else read now. `likely`: a record it may have (its
+  // line's now), compared in place: a command that keeps every line's tags (bold, say) finds each
+  // row's record so.
   #rowRecord(r, likely) {
+    const built = this._builtRecords[r];
+    if (built !== undefined) return built;
     const rows = this._baseline;
     const at = rows.atIn(r);
     if (at === -1) return rows.typeCode(r) === PROJECT_CODE ? PROJECT_RECORD : null;
