@@ -13,7 +13,7 @@ const NO_TAGS = [];
 //   project  the item is a project
 //   tags     the names of its tags, each once
 //   search   whether it has a "search" tag (a saved search)
-const PROJECT_RECORD = { project: true, tags: NO_TAGS, search: false };
+const PROJECT_RECORD = { project: true, tags: NO_TAGS, search: false, number: -1 };
 
 // The records of lines, one for each set of tag names (in the order of their first places) and
 // project or not: a command that tags every line of a large outline makes no record per line.
@@ -21,10 +21,18 @@ const PROJECT_RECORD = { project: true, tags: NO_TAGS, search: false };
 // sliced to find it). Past a number of sets (a document of ever new tag names), a record is made
 // for each line that has a set not kept.
 const SHARED_RECORDS = 1 << 14;
+
+// A row's record as read, kept from the build as a number: not kept (read the row again),
+// none, the bare project's, or shared record n (BUILT_SHARED + n).
+const BUILT_NOT = 0;
+const BUILT_NONE = 1;
+const BUILT_PROJECT = 2;
+const BUILT_SHARED = 3;
 class Records {
   constructor() {
     this.byHash = new Map(); // hash → the records of that hash
     this.count = 0;
+    this.list = []; // the records kept, by number
   }
 
   // The record of the line text[from, to). `at`: its first "@", when known.
@@ -53,11 +61,12 @@ class Records {
       const name = text.slice(scannedNameStart(k), scannedNameEnd(k));
       if (!tags.includes(name)) tags.push(name);
     }
-    const record = { project, tags, search: tags.includes('search') };
+    const record = { project, tags, search: tags.includes('search'), number: -1 };
     if (this.count < SHARED_RECORDS) {
       if (bucket !== undefined) bucket.push(record);
       else this.byHash.set(h, [record]);
-      this.count++;
+      record.number = this.count++;
+      this.list.push(record);
     }
     return record;
   }
@@ -127,7 +136,7 @@ export class OutlineCatalog {
     this._records = new Map(); // item → record, for other items touched since
     this._keptCount = 0; // records kept in either
     this._searchRows = new Set(); // the rows of the build that read as saved searches
-    this._builtRecords = null; // row → its record as read (undefined: read it when asked)
+    this._builtRecords = null; // row → its record as read, as a number (BUILT_*)
     this._shared = new Records();
     this.tagCounts = new Map(); // tag name → number of items that carry it
     this.searchItems = new Set(); // items with "data-search", in no order
@@ -154,16 +163,19 @@ export class OutlineCatalog {
     this._baseline = rows;
     const { text, starts, ends, count } = rows;
     const shared = this._shared;
-    const built = new Array(count + 1).fill(undefined);
+    // Two bytes a row (see #rowRecord): a large outline's rows would take an array of pointers
+    // four times the size, in fresh memory, as the sidebar is made.
+    const built = new Uint16Array(count + 1);
     const lines = new Map(); // record → how many rows read as it
     for (let r = 1; r <= count; r++) {
       const at = rows.atIn(r);
       if (at === -1) continue;
+      const record = shared.of(text, starts[r], ends[r], at);
       // Past the shared records, one may be made for this row alone: it is not kept (the row is
       // read again when asked for).
-      const keep = shared.count < SHARED_RECORDS;
-      const record = shared.of(text, starts[r], ends[r], at);
-      if (keep) built[r] = record;
+      if (record === null) built[r] = BUILT_NONE;
+      else if (record === PROJECT_RECORD) built[r] = BUILT_PROJECT;
+      else if (record.number >= 0) built[r] = BUILT_SHARED + record.number;
       if (record === null || record.tags.length === 0) continue;
       lines.set(record, (lines.get(record) ?? 0) + 1);
       if (record.search) {
@@ -202,7 +214,9 @@ export class OutlineCatalog {
   // row's record so.
   #rowRecord(r, likely) {
     const built = this._builtRecords[r];
-    if (built !== undefined) return built;
+    if (built === BUILT_NONE) return null;
+    if (built === BUILT_PROJECT) return PROJECT_RECORD;
+    if (built !== BUILT_NOT) return this._shared.list[built - BUILT_SHARED];
     const rows = this._baseline;
     const at = rows.atIn(r);
     if (at === -1) return rows.typeCode(r) === PROJECT_CODE ? PROJECT_RECORD : null;
