@@ -119,6 +119,30 @@ test('lines whose tag names hash alike each keep their own tags', () => {
   assert.deepEqual(counts(catalog), [['tagotdj', 1], ['tagxyaab', 1]]);
 });
 
+test('lines past the shared sets of tag names keep their own tags, projects and saved searches', () => {
+  // More sets of names than the index shares (16,384): the lines after them have records of
+  // their own, which the index does not keep from its build. Among them, projects and saved
+  // searches.
+  const lines = [];
+  for (let k = 0; k < 16400; k++) lines.push(`- a @t${k}`);
+  lines.push('P: @p1', 'Q: @p2 @search(@t1)', '- b @p3', 'R:');
+  const outline = load(`${lines.join('\n')}\n`);
+  const catalog = made(outline);
+  outline.onDidChange((event) => catalog.update(event.changes));
+  const projects = (c) => c.outline.items.filter((item) => c.projects.isProject(item)).map((item) => item.text);
+  const searches = (c) => [...c.searchItems].map((item) => item.text);
+  const items = outline.items;
+  outline.groupChanges(() => {
+    for (const item of items.slice(16398)) item.text = `${item.text} @done`;
+  });
+  items[16401].text = 'Q2 @p2';
+  const fresh = made(outline);
+  assert.deepEqual(counts(catalog), counts(fresh));
+  assert.deepEqual(projects(catalog), projects(fresh));
+  assert.deepEqual(searches(catalog), searches(fresh));
+  assert.equal(catalog.tagCounts.get('done'), 5);
+});
+
 // Outlines read from text, so that moved and removed branches hold rows as read; each change
 // group makes several edits, moves and removals at once, and some are undone.
 test('tag counts, saved searches and projects follow change groups of many moves, removals and edits', () => {
