@@ -13,6 +13,7 @@ const NO_TAGS = [];
 //   project  the item is a project
 //   tags     the names of its tags, each once
 //   search   whether it has a "search" tag (a saved search)
+//   number   its place among the shared records (Records#list), or -1
 const PROJECT_RECORD = { project: true, tags: NO_TAGS, search: false, number: -1 };
 
 // The records of lines, one for each set of tag names (in the order of their first places) and
@@ -28,6 +29,7 @@ const BUILT_NOT = 0;
 const BUILT_NONE = 1;
 const BUILT_PROJECT = 2;
 const BUILT_SHARED = 3;
+
 class Records {
   constructor() {
     this.byHash = new Map(); // hash → the records of that hash
