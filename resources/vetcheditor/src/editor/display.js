@@ -103,7 +103,7 @@ export class Display {
 
   // Lines of the shown children of `parent` (and their branches) at `level`, pushed on `out`.
   childLines(parent, level, out = []) {
-    walkChildLines(parent, level, this.filterState, this.#folded(), (item, depth) => out.push(new LineNode(item, depth, item._text)));
+    walkChildLines(parent, level, this.filterState, this.#folded(), pushingOn(out));
     return out;
   }
 
@@ -119,7 +119,7 @@ export class Display {
 
   // Every line as a fresh build makes it.
   allLines(out = []) {
-    eachLine(this.focused, this.hoisted, this.filterState, this.#folded(), (item, depth) => out.push(new LineNode(item, depth, item._text)));
+    eachLine(this.focused, this.hoisted, this.filterState, this.#folded(), pushingOn(out));
     return out;
   }
 
@@ -344,6 +344,11 @@ export class Display {
 
 function isTextChange(change) {
   return change.type === 'text';
+}
+
+// add(item, depth) for the walks below that pushes a new line on `out`.
+function pushingOn(out) {
+  return (item, depth) => out.push(new LineNode(item, depth, item._text));
 }
 
 // Calls add(item, depth) for each shown child of `parent` and its shown descendants, in order,

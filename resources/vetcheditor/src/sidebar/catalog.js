@@ -74,12 +74,6 @@ class Records {
   }
 }
 
-// Whether the line scanLine scanned last (in `text`; `project`: it is one) has the record.
-function readsAs(text, project, record) {
-  if (record === null) return !project && scannedTagCount() === 0;
-  return record.project === project && hasNames(record.tags, text, scannedTagCount());
-}
-
 const FNV_OFFSET = 0x811c9dc5;
 const FNV_PRIME = 0x01000193;
 
@@ -204,17 +198,14 @@ export class OutlineCatalog {
 
   // What the index holds for the item now: its record when a change touched it since the
   // build, else its row as read (items that are no row of the build's were never counted).
-  // `likely`: see #rowRecord.
-  _recordFor(item, likely = null) {
+  _recordFor(item) {
     const record = this._keptFor(item);
     if (record !== undefined) return record;
-    return this.#isBaselineRow(item) ? this.#rowRecord(item._row, likely) : null;
+    return this.#isBaselineRow(item) ? this.#rowRecord(item._row) : null;
   }
 
-  // The record of row r as read: the build's, else read now. `likely`: a record it may have (its
-  // line's now), compared in place: a command that keeps every line's tags (bold, say) finds each
-  // row's record so.
-  #rowRecord(r, likely) {
+  // The record of row r as read: the build's, else read now.
+  #rowRecord(r) {
     const built = this._builtRecords[r];
     if (built === BUILT_NONE) return null;
     if (built === BUILT_PROJECT) return PROJECT_RECORD;
@@ -222,9 +213,7 @@ export class OutlineCatalog {
     const rows = this._baseline;
     const at = rows.atIn(r);
     if (at === -1) return rows.typeCode(r) === PROJECT_CODE ? PROJECT_RECORD : null;
-    const { text } = rows;
-    const project = scanLine(text, rows.starts[r], rows.ends[r], at) === PROJECT_CODE;
-    return likely !== null && readsAs(text, project, likely) ? likely : this._shared.scanned(text, project);
+    return this._shared.of(rows.text, rows.starts[r], rows.ends[r], at);
   }
 
   // Applies the changes of one change group (the values of outline.onDidChange). The tree is
@@ -296,7 +285,7 @@ export class OutlineCatalog {
       const text = item._text;
       record = this._shared.of(text, 0, text.length);
     }
-    const old = this._recordFor(item, record);
+    const old = this._recordFor(item);
     // The same tags (lines share their records), and neither a project nor a saved search (whose
     // titles follow the text): nothing to count or note. Most lines of a command over a large
     // outline.
