@@ -5,7 +5,8 @@
 //   quillet-bench-open query FILE [QUERY] [--warm] [--copy]
 //                                            ... then a query, and the same query again;
 //                                            --warm: first the warm-up the application runs
-//                                            when idle after its first screen, and 300 ms idle
+//                                            when idle after its first screen, its reading ahead
+//                                            for the document's first query, and 300 ms idle
 //                                            (the engine's compiler threads finish what it
 //                                            started, as they do before a person's first query);
 //                                            --copy: then the file read into a second outline
@@ -284,6 +285,12 @@ int runEngine(const QString& mode, const QString& path, const QStringList& optio
             }
             Vetch::warmUpItemPaths(*context);
             clock.phase("warmed");
+            // The application's idle turns after opening, each about 8 ms, back to back.
+            if (context->jsExport(QStringLiteral("ItemPath")).property(QStringLiteral("readAhead")).isFunction()) {
+                while (Vetch::readAheadItemPaths(*context, outline, 8)) {
+                }
+                clock.phase("read ahead");
+            }
             QThread::msleep(300);
             clock.phase("idle");
         }

@@ -10,7 +10,8 @@ second outline" is the same query in the same kind of process, on the file read 
 second outline after the first was queried: its data are cold, the engine's code is not, so the
 difference from the first query is what that owes the engine's warm-up. "first query after the
 idle warm-up" is the first query once the application's idle warm-up (a few queries over a
-made-up outline, run half a second after its first screen) has run, and 300 ms more idle.
+made-up outline, run half a second after its first screen) and its reading ahead of the
+document's most common tags have run, and 300 ms more idle.
 
   bench/wholeprocess/run.py [--runs 5] [--compare OLD_BUNDLE] [SIZE_OR_FILE ...]   (default 100k 1M)
 
@@ -46,6 +47,7 @@ ROWS = [
     ("  first query on a second outline", "query", ["--copy"], "query copy", "parsed copy"),
     ("  first query after the idle warm-up", "query", ["--warm"], "query", "idle"),
     ("  the idle warm-up itself", "query", ["--warm"], "warmed", "parsed"),
+    ("  reading ahead the likely tags (idle turns)", "query", ["--warm"], "read ahead", "warmed"),
     ("serialized", "save", [], "serialized", "parsed"),
     ("written (atomic)", "save", [], "written", "serialized"),
     ("SAVE: serialize + write", "save", [], "written", "parsed"),
@@ -116,6 +118,9 @@ def measure(bench, path, runs, bundles):
                     continue
                 phases, values = answer
                 for label, row_mode, row_options, end, start in ROWS:
+                    # An older bundle may lack a phase (its script has no such step).
+                    if end not in phases or (start is not None and start not in phases):
+                        continue
                     if row_mode == mode and row_options == [o for o in options if o.startswith("--")]:
                         results[name].setdefault(label, []).append(between(phases, end, start))
                 key = mode + "".join(f" {o[2:]}" for o in options if o.startswith("--"))

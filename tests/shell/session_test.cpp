@@ -10,6 +10,7 @@
 #include "vetch/vetchscriptcontext.h"
 
 #include <QFile>
+#include <QTest>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -81,6 +82,24 @@ TEST_F(SessionTest, OpensTheFilesNamedThenRestoresThemAtTheNextLaunch)
     EXPECT_EQ(shown[0]->outlineEditor()->itemPathFilter(), QStringLiteral("three"));
     EXPECT_EQ(shown[1]->outlineEditor()->itemPathFilter(), QString());
     EXPECT_EQ(shown[1]->outlineEditor()->hoistedItem()->plainText(), QStringLiteral("one"));
+    ASSERT_TRUE(session.terminate());
+}
+
+// Once the window is on screen and the application idle, the columns of the tags most lines
+// carry are read for the first query, in turns between which events are handled.
+TEST_F(SessionTest, ReadsAheadForTheFirstQueryWhenIdle)
+{
+    QByteArray lines;
+    for (int i = 0; i < 3000; ++i)
+        lines += "- task " + QByteArray::number(i) + " @due(2026-12-" + QByteArray::number(10 + i % 20) + ")" + (i % 2 ? " @done" : "") + "\n";
+    DocumentSession session(&settings);
+    const auto shown = session.start({write(QStringLiteral("tagged.txt"), lines)});
+    ASSERT_EQ(shown.size(), 1u);
+    const ScriptValue readTags = VetchOutline::sharedContext()->evaluate(QStringLiteral("(o) => o._rows.tagNames.join(' ')"));
+    const ScriptValue outline = qobject_cast<OutlineDocument*>(shown[0]->document())->outline().jsOutline();
+    EXPECT_EQ(readTags.call({outline}).toString(), QString());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return readTags.call({outline}).toString() == QStringLiteral("due done"); }, 5000))
+        << readTags.call({outline}).toString().toStdString();
     ASSERT_TRUE(session.terminate());
 }
 

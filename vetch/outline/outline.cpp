@@ -280,4 +280,15 @@ void warmUpItemPaths(VetchScriptContext& context)
         context.reportError(*done.error);
 }
 
+bool readAheadItemPaths(VetchScriptContext& context, const Outline& outline, int budgetMs)
+{
+    const ScriptResult more = context.jsExport(QStringLiteral("ItemPath"))
+                                  .tryInvoke(QStringLiteral("readAhead"), {outline.jsOutline(), context.number(budgetMs)});
+    if (!more.ok()) {
+        context.reportError(*more.error);
+        return false;
+    }
+    return more.value.toBool();
+}
+
 } // namespace Vetch

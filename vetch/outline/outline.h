@@ -119,4 +119,9 @@ Outline makeOutline(VetchScriptContext& context, const std::optional<QString>& t
 // error is reported, not thrown.
 void warmUpItemPaths(VetchScriptContext& context);
 
+// Reads ahead, for about budgetMs, what a first query on the outline will need (the columns of
+// the tags most of its lines carry). True while there is more to read: the caller calls it
+// again in a later idle turn. A script error is reported, and ends it.
+bool readAheadItemPaths(VetchScriptContext& context, const Outline& outline, int budgetMs);
+
 } // namespace Vetch

@@ -421,3 +421,52 @@ test('days read by one query serve the next only in the same time zone', () => {
     if (zone === undefined) delete process.env.TZ;
   }
 });
+
+test('tag columns read ahead in short turns answer queries as the queries\' own reads do', () => {
+  // Tags hidden in values, escaped, prefixed or repeated on a line, and a tag on too few lines
+  // to be read ahead.
+  const textOf = (count) => {
+    const lines = ['Project:'];
+    for (let i = 0; i < count; i++) {
+      const day = `2026-${String(1 + (i % 12)).padStart(2, '0')}-${String(1 + (i % 28)).padStart(2, '0')}`;
+      const due = i % 7 === 0 ? `@due(${day}\\) late)` : i % 5 === 0 ? '@duet' : `@due(${day})`;
+      const done = i % 3 === 0 ? ` @done(${day})` : '';
+      const hidden = i % 11 === 0 ? ' @note(see @due(2020-01-01))' : '';
+      const rare = i % 2000 === 0 ? ' @rare' : '';
+      lines.push(i % 13 === 0 ? `\t@due(${day}) first` : `\t- task number ${i}${hidden} ${due}${done}${rare} @due(2030-01-01)`);
+    }
+    return lines.join('\n');
+  };
+  // The first names another tag than the one read part of the way below.
+  const queries = ['//@done >= 2026-06-10', '//@due < 2026-03-01', '//@due = "2026-01-01) late"', '//@duet', '//@rare', '//@done and @due < 2026-03-01'];
+  const answers = (outline) => queries.map((q) => outline.evaluateItemPath(q, undefined, { now: NOW }).map((item) => item.text));
+  const text = textOf(9000);
+  const expected = answers(Vetch.makeOutline(undefined, text));
+  assert.ok(expected.every((found) => found.length > 0));
+
+  // The application's turns, a line changed after the first.
+  const ahead = Vetch.makeOutline(undefined, text);
+  let turns = 0;
+  while (ItemPath.readAhead(ahead, 0)) {
+    if (++turns === 1) ahead.root.firstChild.firstChild.text = '- changed while reading @due(2026-01-05)';
+  }
+  assert.ok(turns > 3, `read in ${turns} turns`);
+  assert.deepEqual(ahead._rows.aheadNames.slice(0, 2), ['due', 'done']);
+  assert.ok(!ahead._rows.aheadNames.includes('rare'));
+  assert.equal(ItemPath.readAhead(ahead, 0), false, 'nothing more to read');
+  assert.deepEqual(answers(ahead), answers(Vetch.makeOutline(undefined, ahead.serialize())));
+
+  // Stretches ending anywhere in a line.
+  const short = textOf(300);
+  for (const stretch of [1, 7, 29, 100]) {
+    const outline = Vetch.makeOutline(undefined, short);
+    while (!outline._rows.readColumnsAhead(['due', 'done', 'duet'], 0, stretch));
+    assert.deepEqual(answers(outline), answers(Vetch.makeOutline(undefined, short)), `stretch ${stretch}`);
+  }
+
+  // A query in the middle of a column read ahead reads the rest of it.
+  const partly = Vetch.makeOutline(undefined, text);
+  assert.equal(ItemPath.readAhead(partly, 0), true);
+  assert.equal(partly._rows.reading.name, 'due');
+  assert.deepEqual(answers(partly), expected);
+});

@@ -92,8 +92,12 @@ TEST_F(ScriptContractTest, TheExportsHaveWhatTheHostPartsStillToComeRead)
 {
     const ScriptValue exports = context->exports();
     EXPECT_TRUE(hasMembers(exports.property(QStringLiteral("ItemPath")),
-                           {{QStringLiteral("parse"), Function}, {QStringLiteral("warmUp"), Function}}));
+                           {{QStringLiteral("parse"), Function}, {QStringLiteral("warmUp"), Function}, {QStringLiteral("readAhead"), Function}}));
     Vetch::warmUpItemPaths(*context); // a script error in it fails the test
+    const Outline tagged = Vetch::makeOutline(*context, std::nullopt, QStringLiteral("- one @due(2026-12-20)\n- two @due(2026-12-21) @done"));
+    int turns = 0;
+    while (Vetch::readAheadItemPaths(*context, tagged, 0))
+        ASSERT_LT(++turns, 10);
     const QList<Member> outlineMembers{
         {Outline::ScriptMember::onDidChange, Function},
         {Outline::ScriptMember::serialize, Function},

@@ -10,6 +10,9 @@ import { Outline, setItemPathEvaluator } from '../outline/outline.js';
 const parsedQueries = new Map();
 const PARSED_QUERY_LIMIT = 64;
 
+// How many tags' columns ItemPath.readAhead reads at most.
+const LIKELY_TAGS = 6;
+
 function parseCached(text) {
   let result = parsedQueries.get(text);
   if (!result) {
@@ -166,6 +169,17 @@ export const ItemPath = {
 
   evaluate(outline, pathText, contextItem, options) {
     return evaluateItemPath(outline, pathText, contextItem, options);
+  },
+
+  // Reads ahead, while the application is idle after opening a document, the columns of the
+  // tags most of its lines carry (a person's first query most likely names them): reading them
+  // is most of a first query's time on a large outline. Reads for about `budgetMs` a call, and
+  // answers true while there is more to read.
+  readAhead(outline, budgetMs = 8) {
+    const rows = outline?._rows;
+    if (rows == null) return false;
+    rows.aheadNames ??= rows.likelyTagNames(LIKELY_TAGS);
+    return !rows.readColumnsAhead(rows.aheadNames, Date.now() + budgetMs);
   },
 
   // Runs the kinds of query a person starts with (due and not done, a type, a tag's value,

@@ -1,6 +1,7 @@
 import { Item } from './item.js';
 import {
-  holdsAt, scanLine, scanLineForTag, scannedBodyEnd, scannedValueStart, scannedValueEnd, unescapeValue, queryTextIn, PROJECT_CODE, TASK_CODE, NOTE_CODE,
+  holdsAt, scanLine, scanLineForTag, scannedBodyEnd, scannedNameStart, scannedNameEnd, scannedTagCount, scannedValueStart, scannedValueEnd,
+  unescapeValue, queryTextIn, PROJECT_CODE, TASK_CODE, NOTE_CODE,
 } from '../format/line.js';
 
 // The lines of a text read into an outline, kept as they lie in the text until something
@@ -25,6 +26,11 @@ import {
 // firstChildNode, nextSiblingNode). Queries read the type and the tags of a row from its
 // place in the text; the values are cached per row, and stay good while the row's text is
 // unchanged.
+
+// How much text a column read ahead reads by default between looks at the clock, and how many
+// lines likelyTagNames looks at.
+const AHEAD_STRETCH = 1 << 18;
+const LIKELY_SAMPLE = 8192;
 
 // What changed of a row's item (Rows#markChanged).
 export const LINKS = 1;
@@ -54,6 +60,8 @@ export class Rows {
     this.types = null; // row → type code, 0 while unknown
     this.tagNames = []; // the tags queries asked for, and beside each its values
     this.tagColumns = []; // (row → value, null when the line lacks it)
+    this.reading = null; // a column read part of the way ahead of the queries (see readColumnsAhead)
+    this.aheadNames = null; // the tags whose columns are read ahead, once chosen
     this.queryTexts = null; // row → its text as queries see it
     this.folding = undefined; // foldingMarks(), once asked
     this.queryTextShapes = null; // see queryTextBeforeAt
@@ -221,29 +229,87 @@ export class Rows {
   readTagColumns(names) {
     for (const name of names) {
       if (this.tagNames.includes(name)) continue;
-      const values = new TagValues(this.count + 1);
-      this.#readTagColumn(name, values);
-      values.complete();
-      this.tagNames.push(name);
-      this.tagColumns.push(values);
+      const read = this.#columnRead(name);
+      this.#readColumnPart(read, Infinity);
+      this.#completeColumn(read);
     }
   }
 
-  #readTagColumn(name, values) {
-    const { text, starts, ends, count } = this;
+  // Reads on in the columns of the tags named, a stretch of text at a time, until they are all
+  // read (true) or Date.now() passes `deadline` (false: a later call goes on where this one
+  // stopped). For the idle turns after opening a document: a query then finds its columns read.
+  // `stretch`: how many characters of text are read between looks at the clock.
+  readColumnsAhead(names, deadline, stretch = AHEAD_STRETCH) {
+    for (const name of names) {
+      if (this.tagNames.includes(name)) continue;
+      const read = this.#columnRead(name);
+      this.reading = read;
+      // A stretch at least a call, so that the reading ends however short the turns are.
+      while (!this.#readColumnPart(read, read.at + stretch)) if (Date.now() >= deadline) return false;
+      this.#completeColumn(read);
+      if (Date.now() >= deadline) return names.every((n) => this.tagNames.includes(n));
+    }
+    return true;
+  }
+
+  // The read of the column of `name`: the one read part of the way ahead, or a new one.
+  #columnRead(name) {
+    if (this.reading !== null && this.reading.name === name) return this.reading;
     const needle = `@${name}`;
+    return { name, needle, values: new TagValues(this.count + 1), at: this.text.indexOf(needle), row: 1, readOn: 0 };
+  }
+
+  #completeColumn(read) {
+    if (this.reading === read) this.reading = null;
+    read.values.complete();
+    this.tagNames.push(read.name);
+    this.tagColumns.push(read.values);
+  }
+
+  // Reads the places of "@name" before `until` into the column; true when none is left.
+  #readColumnPart(read, until) {
+    const { text, starts, ends, count } = this;
+    const { name, needle, values } = read;
     // Rows come in text order: a later "@name" of the row last read is not its first.
-    let row = 1;
-    let readOn = 0;
-    for (let at = text.indexOf(needle); at !== -1; at = text.indexOf(needle, at + 1)) {
+    let { at, row, readOn } = read;
+    for (; at !== -1 && at < until; at = text.indexOf(needle, at + 1)) {
       while (row <= count && ends[row] <= at) row++;
-      if (row > count) break;
+      if (row > count) {
+        at = -1;
+        break;
+      }
       if (at < starts[row] || readOn === row) continue;
       readOn = row;
       const tag = scanLineForTag(text, starts[row], ends[row], at, name);
       if (tag >= 0) values.setSlice(row, text, scannedValueStart(tag), scannedValueEnd(tag));
       else values.set(row, null);
     }
+    read.at = at;
+    read.row = row;
+    read.readOn = readOn;
+    return at === -1;
+  }
+
+  // The tags a first query most likely names: those on many of the lines. From a sample of
+  // lines spread over the text, the names on at least one in 50 of them, the most frequent
+  // first, `max` at most.
+  likelyTagNames(max) {
+    const { text, starts, ends, count } = this;
+    const step = Math.max(1, count / LIKELY_SAMPLE);
+    const lines = new Map();
+    let sampled = 0;
+    for (let x = 1; x <= count; x += step) {
+      const r = Math.floor(x);
+      sampled++;
+      const at = this.atIn(r);
+      if (at === -1) continue;
+      scanLine(text, starts[r], ends[r], at);
+      for (let k = scannedTagCount() - 1; k >= 0; k--) {
+        const name = text.slice(scannedNameStart(k), scannedNameEnd(k));
+        lines.set(name, (lines.get(name) ?? 0) + 1);
+      }
+    }
+    return [...lines].filter(([, n]) => n * 50 >= sampled).sort((a, b) => b[1] - a[1]).slice(0, max).map(([name]) => name);
   }
 
   tagValue(r, name) {
