@@ -466,6 +466,7 @@ test('tag columns read ahead in short turns answer queries as the queries\' own 
 
   // A query in the middle of a column read ahead reads the rest of it.
   const partly = Vetch.makeOutline(undefined, text);
+  assert.equal(ItemPath.readAhead(partly, 0), true); // the tags chosen
   assert.equal(ItemPath.readAhead(partly, 0), true);
   assert.equal(partly._rows.reading.name, 'due');
   assert.deepEqual(answers(partly), expected);

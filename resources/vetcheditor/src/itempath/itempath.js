@@ -178,7 +178,12 @@ export const ItemPath = {
   readAhead(outline, budgetMs = 8) {
     const rows = outline?._rows;
     if (rows == null) return false;
-    rows.aheadNames ??= rows.likelyTagNames(LIKELY_TAGS);
+    // The tags are chosen in a turn of their own: the sample's lines are read by code the
+    // engine runs for the first time.
+    if (rows.aheadNames === null) {
+      rows.aheadNames = rows.likelyTagNames(LIKELY_TAGS);
+      return rows.aheadNames.length > 0;
+    }
     return !rows.readColumnsAhead(rows.aheadNames, Date.now() + budgetMs);
   },
 

@@ -30,7 +30,7 @@ import {
 // How much text a column read ahead reads by default between looks at the clock, and how many
 // lines likelyTagNames looks at.
 const AHEAD_STRETCH = 1 << 18;
-const LIKELY_SAMPLE = 8192;
+const LIKELY_SAMPLE = 4096;
 
 // What changed of a row's item (Rows#markChanged).
 export const LINKS = 1;
