@@ -296,7 +296,7 @@ export class Rows {
   likelyTagNames(max) {
     const { text, starts, ends, count } = this;
     const step = Math.max(1, count / LIKELY_SAMPLE);
-    const lines = new Map();
+    const counts = new Map(); // name → tags of that name in the sample
     let sampled = 0;
     for (let x = 1; x <= count; x += step) {
       const r = Math.floor(x);
@@ -306,10 +306,10 @@ export class Rows {
       scanLine(text, starts[r], ends[r], at);
       for (let k = scannedTagCount() - 1; k >= 0; k--) {
         const name = text.slice(scannedNameStart(k), scannedNameEnd(k));
-        lines.set(name, (lines.get(name) ?? 0) + 1);
+        counts.set(name, (counts.get(name) ?? 0) + 1);
       }
     }
-    return [...lines].filter(([, n]) => n * 50 >= sampled).sort((a, b) => b[1] - a[1]).slice(0, max).map(([name]) => name);
+    return [...counts].filter(([, n]) => n * 50 >= sampled).sort((a, b) => b[1] - a[1]).slice(0, max).map(([name]) => name);
   }
 
   tagValue(r, name) {
