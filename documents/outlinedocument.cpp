@@ -81,6 +81,8 @@ OutlineDocument::OutlineDocument(const QString& outlineRuntimeType, QObject* par
     m_recheckTimer.setSingleShot(true);
     m_recheckTimer.setInterval(quietMilliseconds);
     connect(&m_recheckTimer, &QTimer::timeout, this, &OutlineDocument::manualRefreshDocumentFromDisk);
+    m_readAheadTimer.setSingleShot(true);
+    connect(&m_readAheadTimer, &QTimer::timeout, this, &OutlineDocument::readAheadTurn);
     m_disposable = m_outline.observeChangeCount([this](ChangeKind kind) { outlineDidUpdateChangeCount(kind); });
     connect(this, &platform::Document::filePathChanged, this, &OutlineDocument::watchFile);
 }
@@ -184,7 +186,20 @@ std::optional<QString> OutlineDocument::revertToContentsOfFile(const QString& pa
     m_isReverting = true;
     std::optional<QString> error = platform::Document::revertToContentsOfFile(path, type);
     m_isReverting = false;
+    if (!error)
+        readAheadWhenIdle(readAheadDelayMilliseconds);
     return error;
+}
+
+void OutlineDocument::readAheadWhenIdle(int delayMs)
+{
+    m_readAheadTimer.start(delayMs);
+}
+
+void OutlineDocument::readAheadTurn()
+{
+    if (Vetch::readAheadItemPaths(*VetchOutline::sharedContext(), m_outline, 8))
+        m_readAheadTimer.start(0);
 }
 
 void OutlineDocument::updateChangeCount(DocumentChange change)
@@ -212,6 +227,7 @@ void OutlineDocument::close()
 {
     m_monitor.reset();
     m_recheckTimer.stop();
+    m_readAheadTimer.stop();
     m_presentedItemDidChangeDebouncer->cancel();
     platform::Document::close();
     Vetch::cleanUp(*VetchOutline::sharedContext());

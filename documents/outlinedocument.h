@@ -95,10 +95,18 @@ public:
     // A look scheduled because the file was still being written.
     bool isRecheckScheduled() const { return m_recheckTimer.isActive(); }
 
+    // Reads ahead what a first query on the outline will need, in idle turns of about 8 ms from
+    // `delayMs` on: a keystroke waits for one turn at most. The window asks for it after its
+    // first screen; a revert (a reload after an outside change too) does by itself.
+    void readAheadWhenIdle(int delayMs);
+    // How long after the first screen or a revert the reading ahead starts.
+    static constexpr int readAheadDelayMilliseconds = 500;
+
 private:
     void outlineDidUpdateChangeCount(ChangeKind kind);
     void revertIfChangedOnDisk(const QString& path);
     void watchFile();
+    void readAheadTurn();
 
     QString m_outlineRuntimeType;
     Outline m_outline;
@@ -111,6 +119,7 @@ private:
     bool m_isReverting = false;
     Disposable m_disposable;
     QTimer m_recheckTimer;
+    QTimer m_readAheadTimer;
     std::unique_ptr<PathMonitor> m_monitor;
 };
 

@@ -98,23 +98,11 @@ OutlineEditorWindowController* DocumentSession::show(OutlineDocument* document)
     window->activateWindow(); // the caret shows and keys arrive also without a window manager
     controller->editorViewController()->editorView()->setFocus();
     noteOpenWindows();
-    readAheadWhenIdle(document, controller->editorViewController()->editorView());
-    return controller;
-}
-
-void DocumentSession::readAheadWhenIdle(OutlineDocument* document, QWidget* view)
-{
-    FirstPaint::after(view, [this, document = QPointer<OutlineDocument>(document)] {
-        QTimer::singleShot(500, this, [this, document] { readAheadTurn(document); });
+    FirstPaint::after(controller->editorViewController()->editorView(), [document = QPointer<OutlineDocument>(document)] {
+        if (document)
+            document->readAheadWhenIdle(OutlineDocument::readAheadDelayMilliseconds);
     });
-}
-
-void DocumentSession::readAheadTurn(const QPointer<OutlineDocument>& document)
-{
-    if (!document || !VetchOutline::hasSharedContext())
-        return;
-    if (Vetch::readAheadItemPaths(*VetchOutline::sharedContext(), document->outline(), 8))
-        QTimer::singleShot(0, this, [this, document] { readAheadTurn(document); });
+    return controller;
 }
 
 OutlineEditorWindowController* DocumentSession::openFile(const QString& path)

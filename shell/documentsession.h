@@ -14,7 +14,6 @@
 #include "platform/documents/documentcontroller.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QSettings>
 #include <QStringList>
 #include <QVariantList>
@@ -71,10 +70,6 @@ public:
 
 private:
     OutlineEditorWindowController* show(OutlineDocument* document);
-    // Half a second after the document's first screen, reads ahead what a first query on it
-    // will need, in turns of about 8 ms: a keystroke then waits for one turn at most.
-    void readAheadWhenIdle(OutlineDocument* document, QWidget* view);
-    void readAheadTurn(const QPointer<OutlineDocument>& document);
     void dumpFrontDocument() const;
     // Writes the files of the open windows, and each window's view state, for the next launch.
     void noteOpenWindows();

@@ -34,6 +34,25 @@ TEST_F(OutlineDocumentTest, AnOutsideWriteReloadsOnceTheFileIsQuiet)
     EXPECT_EQ(document->fileModificationDate(), platform::Document::modificationDateOnDisk(file));
 }
 
+// The reloaded outline's most common tags are read for its first query, once it is idle.
+TEST_F(OutlineDocumentTest, AReloadReadsAheadForTheFirstQuery)
+{
+    const QString file = write(QStringLiteral("a.txt"), "mine\n");
+    auto document = open(file);
+    setModificationTime(file, -10);
+    document->setFileModificationDate(platform::Document::modificationDateOnDisk(file));
+    QTest::qWait(100);
+
+    QByteArray lines;
+    for (int i = 0; i < 200; ++i)
+        lines += "- task @due(2026-12-" + QByteArray::number(10 + i % 20) + ")\n";
+    write(QStringLiteral("a.txt"), lines);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return document->outline().serialize().value_or(QString()).startsWith(QStringLiteral("- task")); }, 5000));
+    const ScriptValue readTags = context().evaluate(QStringLiteral("(o) => o._rows.tagNames.join(' ')"));
+    EXPECT_EQ(readTags.call({document->outline().jsOutline()}).toString(), QString());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return readTags.call({document->outline().jsOutline()}).toString() == QStringLiteral("due"); }, 5000));
+}
+
 TEST_F(OutlineDocumentTest, AnOutsideWriteNeverReplacesUnsavedEditsNorDoesAutosaveReplaceIt)
 {
     const QString file = write(QStringLiteral("a.txt"), "mine\n");
