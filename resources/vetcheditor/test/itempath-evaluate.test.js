@@ -464,6 +464,14 @@ test('tag columns read ahead in short turns answer queries as the queries\' own 
     assert.deepEqual(answers(outline), answers(Vetch.makeOutline(undefined, short)), `stretch ${stretch}`);
   }
 
+  // A tag of ever new values is left to the queries that name it.
+  const keyed = Array.from({ length: 20000 }, (_, i) => `- t${i} @key(${i}) @due(2026-12-${10 + (i % 20)})`).join('\n');
+  const withKeys = Vetch.makeOutline(undefined, keyed);
+  while (ItemPath.readAhead(withKeys, 0));
+  assert.deepEqual(withKeys._rows.tagNames, ['due']);
+  assert.deepEqual(withKeys._rows.aheadNames, ['due']);
+  assert.deepEqual(withKeys.evaluateItemPath('//@key = 19999').map((item) => item.text), ['- t19999 @key(19999) @due(2026-12-29)']);
+
   // A query in the middle of a column read ahead reads the rest of it.
   const partly = Vetch.makeOutline(undefined, text);
   assert.equal(ItemPath.readAhead(partly, 0), true); // the tags chosen

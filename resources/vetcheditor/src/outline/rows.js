@@ -31,6 +31,8 @@ import {
 // lines likelyTagNames looks at.
 const AHEAD_STRETCH = 1 << 18;
 const LIKELY_SAMPLE = 4096;
+// How many values a column read ahead may hold.
+const AHEAD_VALUES = 1 << 14;
 
 // What changed of a row's item (Rows#markChanged).
 export const LINKS = 1;
@@ -239,14 +241,22 @@ export class Rows {
   // read (true) or Date.now() passes `deadline` (false: a later call goes on where this one
   // stopped). For the idle turns after opening a document: a query then finds its columns read.
   // `stretch`: how many characters of text are read between looks at the clock.
+  // A tag whose values pass AHEAD_VALUES (an id, a time of day) is dropped from `names`: its
+  // column would hold much memory, and a first query is not likely to name it.
   readColumnsAhead(names, deadline, stretch = AHEAD_STRETCH) {
-    for (const name of names) {
+    for (let k = 0; k < names.length; k++) {
+      const name = names[k];
       if (this.tagNames.includes(name)) continue;
       const read = this.#columnRead(name);
       this.reading = read;
       // A stretch at least a call, so that the reading ends however short the turns are.
-      while (!this.#readColumnPart(read, read.at + stretch)) if (Date.now() >= deadline) return false;
-      this.#completeColumn(read);
+      while (!this.#readColumnPart(read, read.at + stretch) && read.values.values.length <= AHEAD_VALUES) {
+        if (Date.now() >= deadline) return false;
+      }
+      if (read.values.values.length > AHEAD_VALUES) {
+        this.reading = null;
+        names.splice(k--, 1);
+      } else this.#completeColumn(read);
       if (Date.now() >= deadline) return names.every((n) => this.tagNames.includes(n));
     }
     return true;
