@@ -106,6 +106,12 @@ function hasNames(names, text, count) {
   return n === names.length;
 }
 
+// Whether a line's record (or none) is counted by number while an update runs: none, a record
+// without tags, or a shared one.
+function countedByNumber(record) {
+  return record === null || record.tags.length === 0 || record.number >= 0;
+}
+
 function sameList(a, b) {
   if (a === b) return true;
   if (a.length !== b.length) return false;
@@ -134,6 +140,11 @@ export class OutlineCatalog {
     this._searchRows = new Set(); // the rows of the build that read as saved searches
     this._builtRecords = null; // row → its record as read, as a number (BUILT_*)
     this._shared = new Records();
+    // While an update runs, the lines that change records are counted per shared record (see
+    // #moveCount), and the tag counts follow once at its end.
+    this._moving = false;
+    this._moved = null; // shared record number → lines come (less lines gone) in this update
+    this._movedNumbers = []; // the numbers counted there, in no order, some more than once
     this.tagCounts = new Map(); // tag name → number of items that carry it
     this.searchItems = new Set(); // items with "data-search", in no order
     this.projects = new ProjectTree(projectsGroup, outline, (item) => this._recordFor(item)?.project === true);
@@ -219,6 +230,16 @@ export class OutlineCatalog {
   // Applies the changes of one change group (the values of outline.onDidChange). The tree is
   // in its final state: each touched item is compared against what was recorded for it.
   update(changes) {
+    this._moving = true;
+    try {
+      this.#update(changes);
+    } finally {
+      this._moving = false;
+      this.#countMoved();
+    }
+  }
+
+  #update(changes) {
     const outline = this.outline;
     const seen = new Set();
     const texts = [];
@@ -303,8 +324,13 @@ export class OutlineCatalog {
     const oldTags = old?.tags ?? NO_TAGS;
     const newTags = record?.tags ?? NO_TAGS;
     if (!sameList(oldTags, newTags)) {
-      for (const name of oldTags) if (!newTags.includes(name)) this._count(name, -1);
-      for (const name of newTags) if (!oldTags.includes(name)) this._count(name, 1);
+      if (this._moving && countedByNumber(old) && countedByNumber(record)) {
+        this.#moveCount(old, -1);
+        this.#moveCount(record, 1);
+      } else {
+        for (const name of oldTags) if (!newTags.includes(name)) this._count(name, -1);
+        for (const name of newTags) if (!oldTags.includes(name)) this._count(name, 1);
+      }
     }
 
     const wasSearch = old?.search === true;
@@ -318,6 +344,33 @@ export class OutlineCatalog {
     }
 
     if (old?.project || record?.project) this.projects.note(item, moved, record?.project === true);
+  }
+
+  // Counts a line as gone from (-1) or come to (1) a shared record (or none), during an update:
+  // a command over every line of a large outline moves most of them between a few records, and
+  // counting each line's tags by name was a lookup by name per line and tag.
+  #moveCount(record, delta) {
+    if (record === null || record.tags.length === 0) return;
+    const moved = (this._moved ??= new Int32Array(SHARED_RECORDS));
+    const n = record.number;
+    if (moved[n] === 0) this._movedNumbers.push(n);
+    moved[n] += delta;
+  }
+
+  // The tag counts of the lines the update moved between records, by name.
+  #countMoved() {
+    const numbers = this._movedNumbers;
+    if (numbers.length === 0) return;
+    const moved = this._moved;
+    const byName = new Map();
+    for (const n of numbers) {
+      const delta = moved[n];
+      moved[n] = 0;
+      if (delta === 0) continue;
+      for (const name of this._shared.list[n].tags) byName.set(name, (byName.get(name) ?? 0) + delta);
+    }
+    numbers.length = 0;
+    for (const [name, delta] of byName) if (delta !== 0) this._count(name, delta);
   }
 
   _count(name, delta) {
