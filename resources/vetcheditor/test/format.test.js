@@ -1,7 +1,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Outline } from '../src/outline/index.js';
-import { parseLine, queryTextIn, tagValueIn, lastEditStart, withTag, withoutTag } from '../src/format/line.js';
+import { parseLine, queryTextIn, tagValueIn, lastEditStart, withTag, withoutTag, marksKeepTypeAndTags } from '../src/format/line.js';
+import { withMarkPair } from '../src/outline/changes.js';
 import { random } from './seeded-random.js';
 
 function load(text) {
@@ -296,4 +297,39 @@ test('deserializeItems reads item references, URLs and file names', () => {
   const files = target.deserializeItems('/home/me/a b.txt\n/tmp/#1?.md', { type: 'NSFilenamesPboardType' });
   assert.deepEqual(files.map((item) => item.text), ['file:///home/me/a%20b.txt', 'file:///tmp/%231%3F.md']);
   assert.ok(files.every((item) => item.type === 'note'));
+});
+
+test('marks that the line scan says keep the type and tags keep them', () => {
+  // Random lines of tag syntax, colons, "- " and white space; every pair of places the check
+  // passes must leave parseLine's type and tag names as they were, for either mark.
+  const type = (text) => {
+    const info = parseLine(text);
+    return JSON.stringify([info.type, info.tags.map((tag) => tag.name)]);
+  };
+  const pieces = ['- ', 'a', 'b', ' ', '\t', '@', '@t', '(', ')', '\\', ':', '-', '_', '*', '.', '@x(1)', ' @t', ': '];
+  let kept = 0;
+  for (let seed = 1; seed <= 400; seed++) {
+    const next = random(seed);
+    const rand = (n) => Math.floor(next() * n);
+    let text = '';
+    for (let n = 1 + rand(8); n > 0; n--) text += pieces[rand(pieces.length)];
+    for (let first = 0; first <= text.length; first++) {
+      for (let second = first; second <= text.length; second++) {
+        if (!marksKeepTypeAndTags(text, first, second)) continue;
+        kept++;
+        for (const mark of ['**', '_']) {
+          const marked = withMarkPair(text, first, second, mark, false);
+          assert.equal(type(marked), type(text), `seed ${seed}: ${JSON.stringify(text)} at ${first}, ${second} with ${mark}`);
+        }
+      }
+    }
+  }
+  // The check passes the places bold and italic take on most lines: around a body before its tags.
+  assert.ok(kept > 1000);
+  for (const [text, first, second] of [['- a b @t', 2, 5], ['P: @t', 0, 1], ['note', 0, 4], ['- a', 2, 3]]) {
+    assert.ok(marksKeepTypeAndTags(text, first, second), text);
+  }
+  for (const [text, first, second] of [['P:', 0, 2], ['P: @t', 0, 2], ['- a', 0, 3], ['a @t', 0, 3 + 1], ['@t', 0, 0]]) {
+    assert.ok(!marksKeepTypeAndTags(text, first, second), text);
+  }
 });

@@ -144,7 +144,8 @@ test('lines past the shared sets of tag names keep their own tags, projects and 
 });
 
 // Outlines read from text, so that moved and removed branches hold rows as read; each change
-// group makes several edits, moves and removals at once, and some are undone.
+// group makes several edits, moves, removals and marks put in or taken out at once, and some
+// are undone.
 test('tag counts, saved searches and projects follow change groups of many moves, removals and edits', () => {
   const texts = ['P:', '- t @a', 'n @b(1)', 'Q: @a', 'q @search(@a)', '', '- @c @a', '- u @a', 'R: @b', 'note', '- plain'];
   const state = (catalog) => ({
@@ -172,8 +173,20 @@ test('tag counts, saved searches and projects follow change groups of many moves
           const items = outline.items;
           const pick = () => items[rand(items.length)];
           const item = pick();
-          const op = rand(6);
+          const op = rand(8);
+          const text = item.text;
           if (op === 0) item.text = texts[rand(texts.length)];
+          else if (op === 6) {
+            // Marks put in, as bold and italic do (most keep the line's type and tags).
+            const first = rand(text.length + 1);
+            outline._setMarkPair(item, first, first + rand(text.length - first + 1), rand(2) ? '**' : '_', false);
+          } else if (op === 7) {
+            // Marks taken out: the first two of a kind in the line.
+            const mark = text.includes('**') ? '**' : '_';
+            const first = text.indexOf(mark);
+            const second = first < 0 ? -1 : text.indexOf(mark, first + mark.length);
+            if (second >= 0) outline._setMarkPair(item, first, second, mark, true);
+          }
           else if (op === 1) item.removeFromParent();
           else if (op === 2) {
             const parent = pick();

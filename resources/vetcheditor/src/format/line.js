@@ -272,6 +272,21 @@ export function tagValueIn(text, name) {
   return valueStarts[k] < 0 ? '' : unescapeValue(text.slice(valueStarts[k], valueEnds[k]));
 }
 
+// Whether a mark of markup ("**" or "_": no space, "@", parenthesis, backslash, colon or "-")
+// put into `text` at `first` and at `second` leaves the line's type and its tags as scanLine
+// finds them: both places lie after a task's "- " and before the first "@" and the white space
+// before it (or the line's end), or at that place when the character before it is not a
+// project's colon. Tags start at an "@" after white space, past both marks; the text before
+// the trailing tags keeps its last character, so a project stays one.
+export function marksKeepTypeAndTags(text, first, second) {
+  const start = text.length >= 2 && text.charCodeAt(0) === 45 && text.charCodeAt(1) === 32 ? 2 : 0;
+  let limit = text.indexOf('@');
+  if (limit === -1) limit = text.length;
+  else while (limit > 0 && isSpaceCode(text.charCodeAt(limit - 1))) limit--;
+  const endOK = limit > start && text.charCodeAt(limit - 1) !== COLON;
+  return first >= start && second >= first && (second < limit || (second === limit && endOK));
+}
+
 // The tags of the line scanLine scanned last: how many, and where the name of the k-th lies
 // (text[scannedNameStart(k), scannedNameEnd(k))).
 export function scannedTagCount() {

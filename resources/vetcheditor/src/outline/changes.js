@@ -1,4 +1,5 @@
 import { linkBefore, unlink } from './item.js';
+import { marksKeepTypeAndTags } from '../format/line.js';
 
 // Every change of an outline is one of these values. apply() performs it on the items;
 // invert() answers the change that undoes it; subject is the item whose line or children it
@@ -134,6 +135,7 @@ export class MarkPairChange {
     this.second = second;
     this.mark = mark;
     this.remove = remove;
+    this.plain = null; // once applied, the line without the marks
   }
 
   get type() { return 'text'; }
@@ -146,8 +148,17 @@ export class MarkPairChange {
 
   apply(result) {
     const item = this.item;
-    item._text = result ?? this.applied(item._text);
+    const before = item._text;
+    item._text = result ?? this.applied(before);
     item._info = null;
+    this.plain = this.remove ? item._text : before;
+  }
+
+  // Whether, as applied, the change left the line's type and the names of its tags as they were
+  // (a listener that keeps those need not read the line again).
+  get keepsTypeAndTags() {
+    const { plain, first, second, mark } = this;
+    return plain !== null && marksKeepTypeAndTags(plain, first, this.remove ? second - mark.length : second);
   }
 
   invert() {

@@ -247,6 +247,9 @@ export class OutlineCatalog {
     let removal = false;
     for (const change of changes) {
       if (change.type === 'text') {
+        // Marks put in or taken out where the line's type and tags stay (bold over many lines)
+        // leave nothing to count; a project's or a saved search's title follows its text.
+        if (change.keepsTypeAndTags === true && this.#untitled(change.item)) continue;
         texts.push(change.item);
         continue;
       }
@@ -279,6 +282,12 @@ export class OutlineCatalog {
       this._reconcile(item, item.outline === outline && (!removal || item.isInOutline), false);
     }
     this.projects.flush();
+  }
+
+  // Whether the index holds the item as neither a project nor a saved search.
+  #untitled(item) {
+    const record = this._recordFor(item);
+    return record === null || (!record.project && !record.search);
   }
 
   // Reconciles the branch below a row of the build, moved or removed with it, by row number when
