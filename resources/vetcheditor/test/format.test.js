@@ -1,7 +1,9 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Outline } from '../src/outline/index.js';
-import { parseLine, queryTextIn, tagValueIn, lastEditStart, withTag, withoutTag, marksKeepTypeAndTags } from '../src/format/line.js';
+import {
+  parseLine, queryTextIn, tagValueIn, lastEditStart, withTag, withoutTag, marksKeepTypeAndTags, endsForTag, appendedTagName,
+} from '../src/format/line.js';
 import { withMarkPair } from '../src/outline/changes.js';
 import { random } from './seeded-random.js';
 
@@ -332,4 +334,33 @@ test('marks that the line scan says keep the type and tags keep them', () => {
   for (const [text, first, second] of [['P:', 0, 2], ['P: @t', 0, 2], ['- a', 0, 3], ['a @t', 0, 3 + 1], ['@t', 0, 0]]) {
     assert.ok(!marksKeepTypeAndTags(text, first, second), text);
   }
+});
+
+test('a tag put after a line that ends for one adds its name and keeps the type and other tags', () => {
+  const read = (text) => {
+    const info = parseLine(text);
+    return { type: info.type, names: [...new Set(info.tags.map((tag) => tag.name))] };
+  };
+  const pieces = ['- ', 'a', 'b', ' ', '\t', '@', '@t', '@x', '(', ')', '\\', ':', '-', '_', '.', '@x(1)', ' @t', ': ', 'P:'];
+  let checked = 0;
+  for (let seed = 1; seed <= 2000; seed++) {
+    const next = random(seed);
+    const rand = (n) => Math.floor(next() * n);
+    let text = '';
+    for (let n = rand(7); n > 0; n--) text += pieces[rand(pieces.length)];
+    if (!endsForTag(text)) continue;
+    checked++;
+    for (const name of ['t', 'x', 'done', 'a.b']) {
+      const inserted = ` @${name}`;
+      assert.equal(appendedTagName(inserted), name);
+      const before = read(text);
+      const after = read(text + inserted);
+      const where = `seed ${seed}: ${JSON.stringify(text)} + ${inserted}`;
+      assert.equal(after.type, before.type, where);
+      assert.deepEqual(after.names, before.names.includes(name) ? before.names : [...before.names, name], where);
+    }
+  }
+  assert.ok(checked > 1000);
+  for (const text of ['', ' ', 'P: ', '-', 'a\t']) assert.ok(!endsForTag(text), JSON.stringify(text));
+  for (const inserted of ['@x', ' @', ' @x(1)', ' @x.', ' @x y', '  @x', ' x']) assert.equal(appendedTagName(inserted), null, inserted);
 });

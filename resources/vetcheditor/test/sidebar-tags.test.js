@@ -144,10 +144,11 @@ test('lines past the shared sets of tag names keep their own tags, projects and 
 });
 
 // Outlines read from text, so that moved and removed branches hold rows as read; each change
-// group makes several edits, moves, removals and marks put in or taken out at once, and some
-// are undone.
+// group makes several edits, moves, removals, marks put in or taken out and tags put at the end
+// at once, and some are undone.
 test('tag counts, saved searches and projects follow change groups of many moves, removals and edits', () => {
-  const texts = ['P:', '- t @a', 'n @b(1)', 'Q: @a', 'q @search(@a)', '', '- @c @a', '- u @a', 'R: @b', 'note', '- plain'];
+  const texts = ['P:', '- t @a', 'n @b(1)', 'Q: @a', 'q @search(@a)', '', '- @c @a', '- u @a', 'R: @b', 'note', '- plain',
+    'S: ', '-', 'v @b(', 'w @a(x\\)'];
   const state = (catalog) => ({
     counts: counts(catalog),
     searches: [...catalog.searchItems].map((item) => item.text).sort(),
@@ -173,7 +174,7 @@ test('tag counts, saved searches and projects follow change groups of many moves
           const items = outline.items;
           const pick = () => items[rand(items.length)];
           const item = pick();
-          const op = rand(8);
+          const op = rand(10);
           const text = item.text;
           if (op === 0) item.text = texts[rand(texts.length)];
           else if (op === 6) {
@@ -186,7 +187,8 @@ test('tag counts, saved searches and projects follow change groups of many moves
             const first = text.indexOf(mark);
             const second = first < 0 ? -1 : text.indexOf(mark, first + mark.length);
             if (second >= 0) outline._setMarkPair(item, first, second, mark, true);
-          }
+          } else if (op === 8) item.setAttribute(['data-a', 'data-done', 'data-search', 'data-b'][rand(4)], '');
+          else if (op === 9) item.text = text + ['@a', ' @a', ' @done', ' @search', ' @a(1)', ' @b.', ' x'][rand(7)];
           else if (op === 1) item.removeFromParent();
           else if (op === 2) {
             const parent = pick();

@@ -287,6 +287,33 @@ export function marksKeepTypeAndTags(text, first, second) {
   return first >= start && second >= first && (second < limit || (second === limit && endOK));
 }
 
+// Whether `text` is a line after which " @name" (appendedTagName) adds the tag `name` and
+// leaves its type and its other tags as they were: it has a last character, no white space
+// (white space before " @name" would become part of the trailing tags, and a project's colon
+// before it would come to end the body), and it is not "-" (which " @name" would make a task's
+// "- "). A value cannot hold the new tag: an unterminated value stays so, as no ")" comes.
+export function endsForTag(text) {
+  const n = text.length;
+  return n > 0 && !isSpaceCode(text.charCodeAt(n - 1)) && !(n === 1 && text.charCodeAt(0) === 45);
+}
+
+// The name of the tag that `inserted`, " @name", puts at the end of a line (see endsForTag), or
+// null when it is anything else. A command over many lines puts in one string: the last one
+// asked is remembered.
+let lastAppended = null;
+let lastAppendedName = null;
+export function appendedTagName(inserted) {
+  if (inserted === lastAppended) return lastAppendedName;
+  let name = null;
+  if (inserted.length > 2 && inserted.charCodeAt(0) === 32 && inserted.charCodeAt(1) === AT) {
+    name = inserted.slice(2);
+    if (!isValidTagName(name)) name = null;
+  }
+  lastAppended = inserted;
+  lastAppendedName = name;
+  return name;
+}
+
 // The tags of the line scanLine scanned last: how many, and where the name of the k-th lies
 // (text[scannedNameStart(k), scannedNameEnd(k))).
 export function scannedTagCount() {

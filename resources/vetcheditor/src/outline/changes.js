@@ -1,5 +1,5 @@
 import { linkBefore, unlink } from './item.js';
-import { marksKeepTypeAndTags } from '../format/line.js';
+import { marksKeepTypeAndTags, endsForTag, appendedTagName } from '../format/line.js';
 
 // Every change of an outline is one of these values. apply() performs it on the items;
 // invert() answers the change that undoes it; subject is the item whose line or children it
@@ -25,10 +25,18 @@ export class TextChange {
     this.before = null;
     this.after = null;
     this.tail = 0;
+    this.appends = false; // once applied: whether it put text after the end of a line (endsForTag)
   }
 
   get type() { return 'text'; }
   get subject() { return this.item; }
+
+  // The name of the tag that the change, as applied, put after the end of its line, where the
+  // line's type and its other tags stay (format/line.js, endsForTag); null for any other change.
+  // A listener that keeps those need not read the line again.
+  get appendedTagName() {
+    return this.appends ? appendedTagName(this.inserted) : null;
+  }
 
   get removed() {
     if (this.removedText === null) this.removedText = this.before.slice(this.location, this.before.length - this.tail);
@@ -45,6 +53,7 @@ export class TextChange {
   apply(result) {
     const item = this.item;
     const text = item._text;
+    this.appends = this.location === text.length && endsForTag(text);
     item._text = result ?? text.slice(0, this.location) + this.inserted + text.slice(this.location + this.removed.length);
     item._info = null;
   }
@@ -135,7 +144,7 @@ export class MarkPairChange {
     this.second = second;
     this.mark = mark;
     this.remove = remove;
-    this.plain = null; // once applied, the line without the marks
+    this.keepsTypeAndTags = false; // once applied, see below
   }
 
   get type() { return 'text'; }
@@ -146,19 +155,17 @@ export class MarkPairChange {
     return withMarkPair(text, this.first, this.second, this.mark, this.remove);
   }
 
+  // Notes whether the change leaves the line's type and the names of its tags as they were (a
+  // listener that keeps those need not read the line again): read on the line without the marks.
   apply(result) {
     const item = this.item;
     const before = item._text;
     item._text = result ?? this.applied(before);
     item._info = null;
-    this.plain = this.remove ? item._text : before;
-  }
-
-  // Whether, as applied, the change left the line's type and the names of its tags as they were
-  // (a listener that keeps those need not read the line again).
-  get keepsTypeAndTags() {
-    const { plain, first, second, mark } = this;
-    return plain !== null && marksKeepTypeAndTags(plain, first, this.remove ? second - mark.length : second);
+    const { first, second, mark } = this;
+    this.keepsTypeAndTags = this.remove
+      ? marksKeepTypeAndTags(item._text, first, second - mark.length)
+      : marksKeepTypeAndTags(before, first, second);
   }
 
   invert() {

@@ -14,7 +14,8 @@ const NO_TAGS = [];
 //   tags     the names of its tags, each once
 //   search   whether it has a "search" tag (a saved search)
 //   number   its place among the shared records (Records#list), or -1
-const PROJECT_RECORD = { project: true, tags: NO_TAGS, search: false, number: -1 };
+//   plus     the records of its lines with one tag more, by its name (Records#plus), or null
+const PROJECT_RECORD = { project: true, tags: NO_TAGS, search: false, number: -1, plus: null };
 
 // The records of lines, one for each set of tag names (in the order of their first places) and
 // project or not: a command that tags every line of a large outline makes no record per line.
@@ -35,6 +36,8 @@ class Records {
     this.byHash = new Map(); // hash → the records of that hash
     this.count = 0;
     this.list = []; // the records kept, by number
+    this.plusNone = null; // Records#plus of no record
+    this.plusProject = null; // and of the bare project's (one record for every index)
   }
 
   // The record of the line text[from, to). `at`: its first "@", when known.
@@ -63,7 +66,36 @@ class Records {
       const name = text.slice(scannedNameStart(k), scannedNameEnd(k));
       if (!tags.includes(name)) tags.push(name);
     }
-    const record = { project, tags, search: tags.includes('search'), number: -1 };
+    return this.#made(h, bucket, project, tags);
+  }
+
+  // The record of a line that reads as `record` (null: none) with the tag `name` after its tags,
+  // as scanned() finds it: a tag put at the end of many lines (done toggled) is looked up once per
+  // record, not read in each line.
+  plus(record, name) {
+    if (record !== null && record.tags.includes(name)) return record;
+    const memo = record === null ? (this.plusNone ??= new Map())
+      : record === PROJECT_RECORD ? (this.plusProject ??= new Map()) : (record.plus ??= new Map());
+    let found = memo.get(name);
+    if (found === undefined) {
+      const project = record !== null && record.project;
+      const tags = record === null ? [name] : [...record.tags, name];
+      let h = project ? FNV_OFFSET ^ 1 : FNV_OFFSET;
+      for (const tag of tags) {
+        for (let i = 0; i < tag.length; i++) h = Math.imul(h ^ tag.charCodeAt(i), FNV_PRIME);
+        h = Math.imul(h ^ 0x10000, FNV_PRIME);
+      }
+      const bucket = this.byHash.get(h);
+      found = bucket?.find((r) => r.project === project && sameList(r.tags, tags)) ?? this.#made(h, bucket, project, tags);
+      memo.set(name, found);
+    }
+    return found;
+  }
+
+  // A new record of the hash h (whose records are `bucket`), shared while there are fewer than
+  // SHARED_RECORDS.
+  #made(h, bucket, project, tags) {
+    const record = { project, tags, search: tags.includes('search'), number: -1, plus: null };
     if (this.count < SHARED_RECORDS) {
       if (bucket !== undefined) bucket.push(record);
       else this.byHash.set(h, [record]);
@@ -250,7 +282,7 @@ export class OutlineCatalog {
         // Marks put in or taken out where the line's type and tags stay (bold over many lines)
         // leave nothing to count; a project's or a saved search's title follows its text.
         if (change.keepsTypeAndTags === true && this.#untitled(change.item)) continue;
-        texts.push(change.item);
+        texts.push(change);
         continue;
       }
       if (change.type === 'remove') removal = true;
@@ -277,11 +309,26 @@ export class OutlineCatalog {
     // command over a large outline would cost more.
     // A text change is heard only of an item in the document: without a removal after it, the
     // item is still there (not looked up through every ancestor of every line of a command).
-    for (const item of texts) {
+    // In the order made: a tag put at the end of a line (done toggled) adds to the record the
+    // line had before, which those before have left. (A line read whole takes its record from its
+    // text as the group left it, which holds every such tag after it still standing.)
+    for (const change of texts) {
+      const item = change.item;
       if (seen.has(item)) continue;
-      this._reconcile(item, item.outline === outline && (!removal || item.isInOutline), false);
+      const attached = item.outline === outline && (!removal || item.isInOutline);
+      if (attached && this.#tagAppended(item, change.appendedTagName)) continue;
+      this._reconcile(item, attached, false);
     }
     this.projects.flush();
+  }
+
+  // Counts the tag `name` put at the end of the item's line (TextChange#appendedTagName); answers
+  // false, doing nothing, for no name.
+  #tagAppended(item, name) {
+    if (typeof name !== 'string') return false;
+    const old = this._recordFor(item);
+    this.#take(item, old, this._shared.plus(old, name), false);
+    return true;
   }
 
   // Whether the index holds the item as neither a project nor a saved search.
@@ -315,7 +362,11 @@ export class OutlineCatalog {
       const text = item._text;
       record = this._shared.of(text, 0, text.length);
     }
-    const old = this._recordFor(item);
+    this.#take(item, this._recordFor(item), record, moved);
+  }
+
+  // The item's record is now `record`, where the index held `old`.
+  #take(item, old, record, moved) {
     // The same tags (lines share their records), and neither a project nor a saved search (whose
     // titles follow the text): nothing to count or note. Most lines of a command over a large
     // outline.
