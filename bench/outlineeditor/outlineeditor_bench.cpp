@@ -19,7 +19,9 @@
 //   BM_SelectAllToggleBoldWithSidebar/N  the same with the editor's sidebar made, as a window
 //                                 shows it: the sidebar follows every line's change (a project's
 //                                 title among them); BM_SelectAllToggleDoneWithSidebar/N the same
-//                                 for done (every line's tags change)
+//                                 for done (every line's tags change), and
+//                                 BM_SelectAllToggleDoneOffWithSidebar/N for done toggled on, then
+//                                 off (only that is timed)
 //   BM_SelectAllToggleBoldOff/N   the same, then everything selected again and bold toggled
 //                                 off (only that is timed): the lines hold marks to read, and
 //                                 the undo history the first toggle's changes
@@ -321,6 +323,12 @@ void BM_SelectAllToggleDoneWithSidebar(benchmark::State& state)
     selectAllThen(state, QStringLiteral("outline-editor:toggle-done"), 0, true);
 }
 BENCHMARK(BM_SelectAllToggleDoneWithSidebar)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(7);
+
+void BM_SelectAllToggleDoneOffWithSidebar(benchmark::State& state)
+{
+    selectAllThen(state, QStringLiteral("outline-editor:toggle-done"), 1, true);
+}
+BENCHMARK(BM_SelectAllToggleDoneOffWithSidebar)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 void BM_SelectAllToggleBoldOff(benchmark::State& state)
 {

@@ -2,7 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Outline } from '../src/outline/index.js';
 import {
-  parseLine, queryTextIn, tagValueIn, lastEditStart, withTag, withoutTag, marksKeepTypeAndTags, endsForTag, appendedTagName,
+  parseLine, queryTextIn, tagValueIn, lastEditStart, withTag, withoutTag, marksKeepTypeAndTags, endsForTag, appendedTagName, cutTagName,
 } from '../src/format/line.js';
 import { withMarkPair } from '../src/outline/changes.js';
 import { random } from './seeded-random.js';
@@ -336,7 +336,7 @@ test('marks that the line scan says keep the type and tags keep them', () => {
   }
 });
 
-test('a tag put after a line that ends for one adds its name and keeps the type and other tags', () => {
+test('a tag put after a line that ends for one, or taken from there, adds or takes its name and keeps the rest', () => {
   const read = (text) => {
     const info = parseLine(text);
     return { type: info.type, names: [...new Set(info.tags.map((tag) => tag.name))] };
@@ -358,9 +358,18 @@ test('a tag put after a line that ends for one adds its name and keeps the type 
       const where = `seed ${seed}: ${JSON.stringify(text)} + ${inserted}`;
       assert.equal(after.type, before.type, where);
       assert.deepEqual(after.names, before.names.includes(name) ? before.names : [...before.names, name], where);
+      // Taken out again: only the line's one tag of that name.
+      const cut = cutTagName(text, inserted);
+      assert.equal(cut, text.includes(`@${name}`) ? null : name, where);
+      if (cut !== null) assert.deepEqual(before.names, after.names.filter((n) => n !== name), where);
     }
   }
   assert.ok(checked > 1000);
   for (const text of ['', ' ', 'P: ', '-', 'a\t']) assert.ok(!endsForTag(text), JSON.stringify(text));
-  for (const inserted of ['@x', ' @', ' @x(1)', ' @x.', ' @x y', '  @x', ' x']) assert.equal(appendedTagName(inserted), null, inserted);
+  for (const inserted of ['@x', ' @', ' @x(1)', ' @x.', ' @x y', '  @x', ' x']) {
+    assert.equal(appendedTagName(inserted), null, inserted);
+    assert.equal(cutTagName('a', inserted), null, inserted);
+  }
+  assert.equal(cutTagName('a @xy', ' @x'), null);
+  assert.equal(cutTagName('a ', ' @x'), null);
 });

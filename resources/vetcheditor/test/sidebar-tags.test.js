@@ -74,6 +74,8 @@ test('tag counts, saved searches and projects follow a line edited as read, and 
     ['- a', '- a @x', '- b @x'],
     ['n', 'Q:', 'n', '- Q:'],
     ['- a:', 'Q:', '- b:'],
+    // A tag put at the end and taken from there; the same characters taken from inside a line.
+    ['- a @y @xz', '- a @yz', '- a @yz @x', '- a @yz', 'P: @x', 'P:', 'P: @x @x', 'P: @x'],
   ];
   const searches = (catalog) => [...catalog.searchItems].map((item) => item.text).sort();
   const projects = (catalog) => catalog.outline.items.filter((item) => catalog.projects.isProject(item)).map((item) => item.text);
@@ -145,7 +147,7 @@ test('lines past the shared sets of tag names keep their own tags, projects and 
 
 // Outlines read from text, so that moved and removed branches hold rows as read; each change
 // group makes several edits, moves, removals, marks put in or taken out and tags put at the end
-// at once, and some are undone.
+// or taken from there at once, and some are undone.
 test('tag counts, saved searches and projects follow change groups of many moves, removals and edits', () => {
   const texts = ['P:', '- t @a', 'n @b(1)', 'Q: @a', 'q @search(@a)', '', '- @c @a', '- u @a', 'R: @b', 'note', '- plain',
     'S: ', '-', 'v @b(', 'w @a(x\\)'];
@@ -174,7 +176,7 @@ test('tag counts, saved searches and projects follow change groups of many moves
           const items = outline.items;
           const pick = () => items[rand(items.length)];
           const item = pick();
-          const op = rand(10);
+          const op = rand(12);
           const text = item.text;
           if (op === 0) item.text = texts[rand(texts.length)];
           else if (op === 6) {
@@ -189,6 +191,8 @@ test('tag counts, saved searches and projects follow change groups of many moves
             if (second >= 0) outline._setMarkPair(item, first, second, mark, true);
           } else if (op === 8) item.setAttribute(['data-a', 'data-done', 'data-search', 'data-b'][rand(4)], '');
           else if (op === 9) item.text = text + ['@a', ' @a', ' @done', ' @search', ' @a(1)', ' @b.', ' x'][rand(7)];
+          else if (op === 10) item.removeAttribute(['data-a', 'data-done', 'data-search', 'data-b'][rand(4)]);
+          else if (op === 11 && text.includes(' ')) item.text = text.slice(0, text.lastIndexOf(' '));
           else if (op === 1) item.removeFromParent();
           else if (op === 2) {
             const parent = pick();

@@ -1,5 +1,5 @@
 import { linkBefore, unlink } from './item.js';
-import { marksKeepTypeAndTags, endsForTag, appendedTagName } from '../format/line.js';
+import { marksKeepTypeAndTags, endsForTag, appendedTagName, cutTagName } from '../format/line.js';
 
 // Every change of an outline is one of these values. apply() performs it on the items;
 // invert() answers the change that undoes it; subject is the item whose line or children it
@@ -25,17 +25,20 @@ export class TextChange {
     this.before = null;
     this.after = null;
     this.tail = 0;
-    this.appends = false; // once applied: whether it put text after the end of a line (endsForTag)
+    // Once applied: whether it put short text after the end of a line (format/line.js,
+    // endsForTag), and the name of the tag it took from the end of one (cutTagName) or null.
+    this.appends = false;
+    this.cutTagName = null;
   }
 
   get type() { return 'text'; }
   get subject() { return this.item; }
 
   // The name of the tag that the change, as applied, put after the end of its line, where the
-  // line's type and its other tags stay (format/line.js, endsForTag); null for any other change.
-  // A listener that keeps those need not read the line again.
+  // line's type and its other tags stay; null for any other change. With cutTagName, a listener
+  // that keeps those need not read the line again (done toggled over many lines).
   get appendedTagName() {
-    return this.appends ? appendedTagName(this.inserted) : null;
+    return this.appends ? appendedTagName(this.insertedText) : null;
   }
 
   get removed() {
@@ -53,9 +56,13 @@ export class TextChange {
   apply(result) {
     const item = this.item;
     const text = item._text;
-    this.appends = this.location === text.length && endsForTag(text);
+    // Changes that keep their texts (between's short ones, undo's): a tag's name is short.
+    const short = this.before === null;
+    this.appends = short && this.location === text.length && endsForTag(text);
     item._text = result ?? text.slice(0, this.location) + this.inserted + text.slice(this.location + this.removed.length);
     item._info = null;
+    this.cutTagName = short && this.insertedText === '' && this.location + this.removedText.length === text.length
+      ? cutTagName(item._text, this.removedText) : null;
   }
 
   invert() {

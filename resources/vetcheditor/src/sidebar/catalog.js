@@ -14,8 +14,9 @@ const NO_TAGS = [];
 //   tags     the names of its tags, each once
 //   search   whether it has a "search" tag (a saved search)
 //   number   its place among the shared records (Records#list), or -1
-//   plus     the records of its lines with one tag more, by its name (Records#plus), or null
-const PROJECT_RECORD = { project: true, tags: NO_TAGS, search: false, number: -1, plus: null };
+//   plus     the records of its lines with one tag more, or one tag less, by its name
+//   minus    (Records#plus and #minus), or null
+const PROJECT_RECORD = { project: true, tags: NO_TAGS, search: false, number: -1, plus: null, minus: null };
 
 // The records of lines, one for each set of tag names (in the order of their first places) and
 // project or not: a command that tags every line of a large outline makes no record per line.
@@ -78,24 +79,40 @@ class Records {
       : record === PROJECT_RECORD ? (this.plusProject ??= new Map()) : (record.plus ??= new Map());
     let found = memo.get(name);
     if (found === undefined) {
-      const project = record !== null && record.project;
-      const tags = record === null ? [name] : [...record.tags, name];
-      let h = project ? FNV_OFFSET ^ 1 : FNV_OFFSET;
-      for (const tag of tags) {
-        for (let i = 0; i < tag.length; i++) h = Math.imul(h ^ tag.charCodeAt(i), FNV_PRIME);
-        h = Math.imul(h ^ 0x10000, FNV_PRIME);
-      }
-      const bucket = this.byHash.get(h);
-      found = bucket?.find((r) => r.project === project && sameList(r.tags, tags)) ?? this.#made(h, bucket, project, tags);
+      found = record === null ? this.#find(false, [name]) : this.#find(record.project, [...record.tags, name]);
       memo.set(name, found);
     }
     return found;
   }
 
+  // The same, for a line without its tag `name` (the only one of that name).
+  minus(record, name) {
+    if (record === null || !record.tags.includes(name)) return record;
+    const memo = (record.minus ??= new Map());
+    let found = memo.get(name);
+    if (found === undefined) {
+      const tags = record.tags.filter((tag) => tag !== name);
+      found = tags.length > 0 ? this.#find(record.project, tags) : record.project ? PROJECT_RECORD : null;
+      memo.set(name, found);
+    }
+    return found;
+  }
+
+  // The record of the names `tags` (each once, in the order of their first places).
+  #find(project, tags) {
+    let h = project ? FNV_OFFSET ^ 1 : FNV_OFFSET;
+    for (const tag of tags) {
+      for (let i = 0; i < tag.length; i++) h = Math.imul(h ^ tag.charCodeAt(i), FNV_PRIME);
+      h = Math.imul(h ^ 0x10000, FNV_PRIME);
+    }
+    const bucket = this.byHash.get(h);
+    return bucket?.find((r) => r.project === project && sameList(r.tags, tags)) ?? this.#made(h, bucket, project, tags);
+  }
+
   // A new record of the hash h (whose records are `bucket`), shared while there are fewer than
   // SHARED_RECORDS.
   #made(h, bucket, project, tags) {
-    const record = { project, tags, search: tags.includes('search'), number: -1, plus: null };
+    const record = { project, tags, search: tags.includes('search'), number: -1, plus: null, minus: null };
     if (this.count < SHARED_RECORDS) {
       if (bucket !== undefined) bucket.push(record);
       else this.byHash.set(h, [record]);
@@ -309,25 +326,27 @@ export class OutlineCatalog {
     // command over a large outline would cost more.
     // A text change is heard only of an item in the document: without a removal after it, the
     // item is still there (not looked up through every ancestor of every line of a command).
-    // In the order made: a tag put at the end of a line (done toggled) adds to the record the
-    // line had before, which those before have left. (A line read whole takes its record from its
-    // text as the group left it, which holds every such tag after it still standing.)
+    // In the order made: a tag put at the end of a line or taken from there (done toggled) changes
+    // the record the line had before, which those before have left. (A line read whole takes its
+    // record from its text as the group left it, where every such change after it still stands.)
     for (const change of texts) {
       const item = change.item;
       if (seen.has(item)) continue;
       const attached = item.outline === outline && (!removal || item.isInOutline);
-      if (attached && this.#tagAppended(item, change.appendedTagName)) continue;
+      if (attached && this.#tagEdited(item, change)) continue;
       this._reconcile(item, attached, false);
     }
     this.projects.flush();
   }
 
-  // Counts the tag `name` put at the end of the item's line (TextChange#appendedTagName); answers
-  // false, doing nothing, for no name.
-  #tagAppended(item, name) {
-    if (typeof name !== 'string') return false;
+  // Counts the tag a text change put at the end of the item's line or took from there
+  // (TextChange#appendedTagName, #cutTagName); answers false, doing nothing, for any other.
+  #tagEdited(item, change) {
+    const added = change.appendedTagName;
+    const cut = typeof added === 'string' ? null : change.cutTagName;
+    if (typeof added !== 'string' && typeof cut !== 'string') return false;
     const old = this._recordFor(item);
-    this.#take(item, old, this._shared.plus(old, name), false);
+    this.#take(item, old, cut === null ? this._shared.plus(old, added) : this._shared.minus(old, cut), false);
     return true;
   }
 
