@@ -485,7 +485,13 @@ export function withoutTag(text, info, name) {
     return text;
   }
   const line = text;
-  if (firstAtOf(line, name) === -1) return text;
+  const at = firstAtOf(line, name);
+  if (at === -1) return text;
+  // The line's first "@name" ends it, as a tag (done toggled off): the only one, and no other
+  // tag need be read.
+  if (at + 1 + name.length === line.length && (at === 0 || isSpaceCode(line.charCodeAt(at - 1))) && outsideValues(line, 0, at)) {
+    return withoutRange(text, at, line.length, line.length >= 2 && line.charCodeAt(0) === 45 && line.charCodeAt(1) === 32 ? 2 : 0);
+  }
   scanLine(line, 0, line.length);
   for (let k = tagCount - 1; k >= 0; k--) {
     const start = tagStarts[k] + 1;
