@@ -317,10 +317,16 @@ export function appendedTagName(inserted) {
 // The name of the tag that `removed`, " @name" taken from the end of a line, took out of it,
 // where the line left, `text`, ends for a tag (endsForTag) and holds no other "@name": the
 // line's type and its other tags stay as they were. Null for anything else.
+let lastCut = null;
+let lastCutTag = null; // its "@name"
 export function cutTagName(text, removed) {
   const name = appendedTagName(removed);
   if (name === null || !endsForTag(text)) return null;
-  return text.includes(removed.slice(1)) ? null : name;
+  if (removed !== lastCut) {
+    lastCut = removed;
+    lastCutTag = removed.slice(1);
+  }
+  return text.includes(lastCutTag) ? null : name;
 }
 
 // The tags of the line scanLine scanned last: how many, and where the name of the k-th lies
