@@ -151,7 +151,10 @@ export class MarkPairChange {
     this.second = second;
     this.mark = mark;
     this.remove = remove;
-    this.keepsTypeAndTags = false; // once applied, see below
+    // Once applied, the line without the marks, until keepsTypeAndTags reads it (a check made
+    // for every line of a toggle would have the engine flatten each line it joined).
+    this.plain = null;
+    this.keeps = false;
   }
 
   get type() { return 'text'; }
@@ -162,17 +165,24 @@ export class MarkPairChange {
     return withMarkPair(text, this.first, this.second, this.mark, this.remove);
   }
 
-  // Notes whether the change leaves the line's type and the names of its tags as they were (a
-  // listener that keeps those need not read the line again): read on the line without the marks.
   apply(result) {
     const item = this.item;
     const before = item._text;
     item._text = result ?? this.applied(before);
     item._info = null;
-    const { first, second, mark } = this;
-    this.keepsTypeAndTags = this.remove
-      ? marksKeepTypeAndTags(item._text, first, second - mark.length)
-      : marksKeepTypeAndTags(before, first, second);
+    this.plain = this.remove ? item._text : before;
+  }
+
+  // Whether, as applied, the change left the line's type and the names of its tags as they were
+  // (a listener that keeps those need not read the line again).
+  get keepsTypeAndTags() {
+    const plain = this.plain;
+    if (plain !== null) {
+      this.plain = null;
+      const { first, second, mark } = this;
+      this.keeps = marksKeepTypeAndTags(plain, first, this.remove ? second - mark.length : second);
+    }
+    return this.keeps;
   }
 
   invert() {
