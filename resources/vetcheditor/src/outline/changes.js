@@ -151,8 +151,8 @@ export class MarkPairChange {
     this.second = second;
     this.mark = mark;
     this.remove = remove;
-    // Once applied, the line without the marks, until keepsTypeAndTags reads it (a check made
-    // for every line of a toggle would have the engine flatten each line it joined).
+    // Once applied, the line without the marks, until keepsTypeAndTags reads it: a toggle over
+    // many lines that no listener asks about checks none.
     this.plain = null;
     this.keeps = false;
   }
