@@ -203,6 +203,12 @@ export function scanLine(text, from, to, firstAt) {
   return isTask ? TASK_CODE : NOTE_CODE;
 }
 
+// Where the body of the line text[from, to) starts: after a task's "- " (as scanLine finds it,
+// which reads it in place: the first calls of a fresh process run uncompiled).
+function bodyStartIn(text, from, to) {
+  return to - from >= 2 && text.charCodeAt(from) === 45 && text.charCodeAt(from + 1) === 32 ? from + 2 : from;
+}
+
 // Of the line scanLine scanned last (in `text`): the first tag `name` (a number for the two
 // below), or -1 when it has none.
 export function scannedTag(text, name) {
@@ -279,7 +285,7 @@ export function tagValueIn(text, name) {
 // project's colon. Tags start at an "@" after white space, past both marks; the text before
 // the trailing tags keeps its last character, so a project stays one.
 export function marksKeepTypeAndTags(text, first, second) {
-  const start = text.length >= 2 && text.charCodeAt(0) === 45 && text.charCodeAt(1) === 32 ? 2 : 0;
+  const start = bodyStartIn(text, 0, text.length);
   let limit = text.indexOf('@');
   if (limit === -1) limit = text.length;
   else while (limit > 0 && isSpaceCode(text.charCodeAt(limit - 1))) limit--;
@@ -496,7 +502,7 @@ export function withoutTag(text, info, name) {
   // The line's first "@name" ends it, as a tag (done toggled off): the only one, and no other
   // tag need be read.
   if (at + 1 + name.length === line.length && (at === 0 || isSpaceCode(line.charCodeAt(at - 1))) && outsideValues(line, 0, at)) {
-    return withoutRange(text, at, line.length, line.length >= 2 && line.charCodeAt(0) === 45 && line.charCodeAt(1) === 32 ? 2 : 0);
+    return withoutRange(text, at, line.length, bodyStartIn(line, 0, line.length));
   }
   scanLine(line, 0, line.length);
   for (let k = tagCount - 1; k >= 0; k--) {
