@@ -223,20 +223,14 @@ export function scannedTag(text, name) {
 // "@name" of the line at `at`: its number in the scratch, or -1. When a tag can start there
 // and no value holds it, it is the first tag of that name (one before would hold "@name"
 // before `at`): only that tag is read, into the scratch's first place (a query reading one tag
-// of many lines scans a tag, not the whole line). A tag that ends the line is in no value (one
-// would need a ")" after it): done, read on every line of a toggle, is not looked behind.
+// of many lines scans a tag, not the whole line).
 export function scanLineForTag(text, from, to, at, name) {
-  if ((at === from || isSpaceCode(text.charCodeAt(at - 1))) && (endsAt(at, name, to) || outsideValues(text, from, at))) {
+  if ((at === from || isSpaceCode(text.charCodeAt(at - 1))) && outsideValues(text, from, at)) {
     tagCount = 0;
     if (scanTag(text, at, to, to) !== -1 && scannedTag(text, name) === 0) return 0;
   }
   scanLine(text, from, to);
   return scannedTag(text, name);
-}
-
-// Whether "@name" at `at` ends the line at `to`.
-function endsAt(at, name, to) {
-  return at + 1 + name.length === to;
 }
 
 // Whether no value of a tag in text[from, at) can reach `at`: the last parenthesis before it is
@@ -505,9 +499,9 @@ export function withoutTag(text, info, name) {
   const line = text;
   const at = firstAtOf(line, name);
   if (at === -1) return text;
-  // The line's first "@name" ends it, as a tag (done toggled off): the only one, in no value,
-  // and no other tag need be read.
-  if (endsAt(at, name, line.length) && (at === 0 || isSpaceCode(line.charCodeAt(at - 1)))) {
+  // The line's first "@name" ends it, as a tag (done toggled off): the only one, and no other
+  // tag need be read.
+  if (at + 1 + name.length === line.length && (at === 0 || isSpaceCode(line.charCodeAt(at - 1))) && outsideValues(line, 0, at)) {
     return withoutRange(text, at, line.length, bodyStartIn(line, 0, line.length));
   }
   scanLine(line, 0, line.length);
