@@ -29,6 +29,10 @@
 //                                 one editor; BM_SelectAllToggleDoneAgain/N the same for done
 //   BM_RestoreFoldedProjects/N    an outline of N lines, 40% of them projects with children, all
 //                                 folded by a restorable state read before
+//   BM_FreshMemoryFloor           the native floor of fresh memory: 16 MB mapped, each of its
+//                                 pages written once, and unmapped. "per_fault_us" is what one
+//                                 page fault costs on this machine: times the faults counted
+//                                 below, it is the part of a step that fresh memory takes
 //
 // The filter and toggle benchmarks also give "first_ms", the first change they time, and
 // "rest_median_ms", the median of the others. Run alone (--benchmark_filter) in a fresh process,
@@ -52,7 +56,9 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -117,7 +123,6 @@ public:
         state.counters["rest_median_faults"] = restMedian(m_faultCounts);
     }
 
-private:
     // This thread's: the engine's compiler threads take fresh memory of their own meanwhile,
     // which the step does not wait for.
     static long minorFaults()
@@ -126,6 +131,8 @@ private:
         getrusage(RUSAGE_THREAD, &usage);
         return usage.ru_minflt;
     }
+
+private:
     static double restMedian(const std::vector<double>& values)
     {
         std::vector<double> rest(values.begin() + 1, values.end());
@@ -397,5 +404,32 @@ void BM_RestoreFoldedProjects(benchmark::State& state)
     state.counters["characters"] = double(shown.storage().length());
 }
 BENCHMARK(BM_RestoreFoldedProjects)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Fresh memory alone: where a page fault costs tens of microseconds (some virtual machines), the
+// thousands a command over a large outline takes are a large part of its time.
+void BM_FreshMemoryFloor(benchmark::State& state)
+{
+    constexpr std::size_t Size = std::size_t(16) << 20;
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    long faults = 0;
+    qint64 nanoseconds = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        const long before = FirstAndRest::minorFaults();
+        void* memory = mmap(nullptr, Size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED)
+            qFatal("bench: no fresh memory");
+        auto* bytes = static_cast<volatile char*>(memory);
+        for (std::size_t at = 0; at < Size; at += std::size_t(pageSize))
+            bytes[at] = 1;
+        faults += FirstAndRest::minorFaults() - before;
+        munmap(memory, Size);
+        nanoseconds += timer.nsecsElapsed();
+    }
+    state.counters["faults"] = double(faults) / double(state.iterations());
+    state.counters["per_fault_us"] = faults > 0 ? double(nanoseconds) / 1e3 / double(faults) : 0.0;
+}
+BENCHMARK(BM_FreshMemoryFloor)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 } // namespace
