@@ -12,7 +12,8 @@
 //                     all then toggle done, bold (on lines with tags, and without) or indent;
 //                     the restorable state with 40% of the items top-level projects, folded;
 //                     a keystroke in a line of that many characters full of unclosed marks;
-//                     a chain of items that deep
+//                     a chain of items that deep (the records of its deepest lines and a
+//                     keystroke in the deepest, then 20 more keystrokes there)
 //
 // The native side is a stand-in: the line stand-in keeps the text (typing, folding, and the
 // check of the filter's text); the counting one times the rest and counts the replacements
@@ -368,12 +369,21 @@ function keystrokeInFirstLine(editor, proxy) {
 
 // The records of the deepest 60 lines, then a keystroke in the deepest line.
 function deepest(editor, proxy) {
+  recordsOfDeepest(editor);
+  keystrokeInDeepest(editor, proxy);
+}
+
+function recordsOfDeepest(editor) {
   const total = editor.lines.chars;
   const start = editor.lines.offsetOfIndex(Math.max(0, editor.lines.count - 60));
   editor.getComputedStyleMetadataForItemIDs(editor.getItemIDsInRange(start, total - start));
-  const at = total - 1;
+}
+
+function keystrokeInDeepest(editor, proxy) {
+  const at = editor.lines.chars - 1;
   proxy.nativeEdit(at, 0, 'x');
   editor.replaceRangeWithString(at, 0, 'x', true);
+  editor.moveSelectionToRange(at + 1, undefined);
 }
 
 function cliffs(sheet, sizes) {
@@ -396,6 +406,12 @@ function cliffs(sheet, sizes) {
     ['long line of "**"', (n) => once(longLine(n, '**a '), null, keystrokeInFirstLine, sheet)],
     ['long line of "_"', (n) => once(longLine(n, ' _a'), null, keystrokeInFirstLine, sheet)],
     ['chain that deep', (n) => once(chain(n), null, deepest, sheet)],
+    ['chain that deep, 20 keystrokes', (n) => once(chain(n), (editor, outline, proxy) => {
+      recordsOfDeepest(editor);
+      keystrokeInDeepest(editor, proxy);
+    }, (editor, proxy) => {
+      for (let k = 0; k < 20; k++) keystrokeInDeepest(editor, proxy);
+    }, sheet)],
   ];
   const show = (r) => (r.error ? `failed: ${r.error}`.padEnd(34)
     : `${r.time.toFixed(1).padStart(9)} ms ${String(r.calls).padStart(6)} repl ${(r.moved / 1e6).toFixed(1).padStart(7)} MB moved`);

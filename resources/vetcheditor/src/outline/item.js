@@ -93,10 +93,13 @@ export class Item {
 
   // Attached to its outline's root (the root itself too).
   get isInOutline() {
+    const known = knownInOutline(this);
+    if (known !== undefined) return known;
     const root = this._outline.root;
     let item = this;
-    while (item._parent) item = item._parent;
-    return item === root;
+    let steps = 0;
+    for (; item._parent; steps++) item = item._parent;
+    return rememberInOutline(this, item === root, steps);
   }
 
   isAncestorOf(item) {
@@ -237,9 +240,43 @@ function clamp(value, low, high) {
   return n < low ? low : n > high ? high : n;
 }
 
+// ---- Whether an item is in its outline, remembered for a deep one
+
+// isInOutline walks up every parent, and a change asks it of its item several times (the
+// model, the editor, the sidebar): in an outline thousands of levels deep, typing a character
+// would walk them all each time. The answer for the last deep item asked is kept by the item's
+// outline (not here, where it would keep a closed document's items) and holds until any links
+// change (linkBefore and unlink, which every move, insertion and removal goes through, also
+// into another outline; linksChanged for a text read into an outline), which a text change
+// never does.
+const DEEP = 64; // parents walked, past which an answer is kept
+let linkEpoch = 0;
+
+export function linksChanged() {
+  linkEpoch++;
+}
+
+// The kept answer for the item, or undefined.
+export function knownInOutline(item) {
+  const outline = item._outline;
+  return outline._inOutlineItem === item && outline._inOutlineEpoch === linkEpoch ? outline._inOutlineAnswer : undefined;
+}
+
+// Answers `answer`, kept when it took `steps` parents to find.
+export function rememberInOutline(item, answer, steps) {
+  if (steps >= DEEP) {
+    const outline = item._outline;
+    outline._inOutlineItem = item;
+    outline._inOutlineEpoch = linkEpoch;
+    outline._inOutlineAnswer = answer;
+  }
+  return answer;
+}
+
 // ---- Raw tree links, used by change steps and the reader. They record nothing.
 
 export function linkBefore(parent, item, next) {
+  linkEpoch++;
   item._parent = parent;
   if (next) {
     item._next = next;
@@ -259,6 +296,7 @@ export function linkBefore(parent, item, next) {
 export function unlink(item) {
   const parent = item._parent;
   if (!parent) return;
+  linkEpoch++;
   if (item._prev) item._prev._next = item._next;
   else parent._first = item._next;
   if (item._next) item._next._prev = item._prev;

@@ -1,5 +1,5 @@
 import { Disposable } from '../app/disposable.js';
-import { Item, commonAncestors, linkBefore } from './item.js';
+import { Item, commonAncestors, linkBefore, linksChanged } from './item.js';
 import { TextChange, MarkPairChange, InsertChange, RemoveChange, loadChange } from './changes.js';
 import { UndoHistory } from './undo.js';
 import { ChangeKind } from './changekind.js';
@@ -53,6 +53,10 @@ export class Outline {
     this.structureVersion = 0;
     // The rows of the text last read (outline/rows.js): lines not made into items yet.
     this._rows = null;
+    // Whether the last deep item asked is in the outline (item.js, rememberInOutline).
+    this._inOutlineItem = null;
+    this._inOutlineEpoch = -1;
+    this._inOutlineAnswer = false;
   }
 
   // ---- Items and ids
@@ -356,6 +360,7 @@ export class Outline {
       // The items there were leave all at once (not one by one through unlink): the top-level
       // rows go with their holder (rows without one are detached and have no siblings), the
       // other top-level items are told so.
+      linksChanged();
       const removed = [];
       for (let node = firstChildNode(root, oldRows); node !== null; node = nextSiblingNode(node, oldRows)) removed.push(node);
       for (const node of removed) {
