@@ -1,6 +1,9 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
+import { Outline } from '../src/outline/index.js';
+import '../src/itempath/itempath.js';
+import { random } from './seeded-random.js';
 
 // An outline 100,000 levels deep, every level with a leaf beside the way down: nothing may
 // recurse in proportion to the depth, nor walk to the top from every item. It runs in a
@@ -73,10 +76,7 @@ function walkedInOutline(item) {
 // deep (read from text, so that their items are rows, or built of plain items), with items
 // moved between two outlines, a text read again and undo; after each, deep items are asked
 // twice, and must answer what a walk finds.
-test('a deep item knows whether it is in its outline after every kind of change of links', async () => {
-  const { Outline } = await import('../src/outline/index.js');
-  await import('../src/itempath/itempath.js');
-  const { random } = await import('./seeded-random.js');
+test('a deep item knows whether it is in its outline after every kind of change of links', () => {
   const deepText = (depth) => Array.from({ length: depth }, (_, k) => `${'\t'.repeat(k)}- level ${k}\n${'\t'.repeat(k + 1)}leaf ${k}`).join('\n');
   // Each step changes the links above the deepest item, which was asked just before (it is
   // in its outline when in another one it was moved to: that is its outline then).
