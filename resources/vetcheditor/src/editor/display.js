@@ -28,6 +28,9 @@ export class Display {
     this.filter = '';
     this.filterError = null;
     this.filterState = null; // what the filter showed and hid when set, or null without one
+    // The items by position as the last filter saw them (positions.js): while the outline's
+    // structure stays, a rebuild walks the lines there, the filter cleared or not.
+    this.positions = null;
     // Raised by every change of what a line's style element is made of (lines, folds, the
     // filter, the outline): style elements checked at the same version are current. Text
     // changes of shown lines raise it only when they change the attributes of an item with
@@ -129,7 +132,12 @@ export class Display {
     this.version++;
     const rebuilding = this.lines.rebuild();
     // Rebuild#line keeps a line's node when it says the same.
-    eachLine(this.focused, this.hoisted, this.filterState, this.#folded(), (item, depth) => rebuilding.line(item, depth, item._text));
+    const line = (item, depth) => rebuilding.line(item, depth, item._text);
+    let positions = this.positions;
+    if (positions !== null && !positions.isCurrent()) positions = this.positions = null;
+    if (positions !== null && positions.positionOf(this.focused ?? this.hoisted) >= 0) {
+      eachLineAt(positions, this.focused, this.hoisted, this.filterState, this.#folded(), line);
+    } else eachLine(this.focused, this.hoisted, this.filterState, this.#folded(), line);
     const kept = rebuilding.finish();
     // Kept lines keep their native attributes: restyle those whose answers have changed
     // (folded or unfolded, filter gap or context, an ancestor's context).
@@ -156,6 +164,7 @@ export class Display {
     const state = new FilterState(this.outline, this.filter, this.hoisted, this.focused);
     if (state.error) this.filterError = state.error;
     this.filterState = state;
+    this.positions = state.positions;
   }
 
   // Shown only as an ancestor of a match.
@@ -233,6 +242,8 @@ export class Display {
   // Removals go first, by the lines they had; insertions then place each inserted branch
   // after the shown branch of its nearest shown previous sibling; text changes last.
   applyChanges(changes) {
+    // Positions the outline has left hold no memory past the filter that used them.
+    if (this.filterState === null && this.positions !== null && !this.positions.isCurrent()) this.positions = null;
     if (changes.every(isTextChange)) {
       this.#applyTextChanges(changes);
       return;
@@ -384,4 +395,12 @@ function eachLine(focused, hoisted, filter, collapsed, add) {
     add(focused, 1);
     if (focused._first && (collapsed === null || !collapsed.has(focused))) walkChildLines(focused, 2, filter, collapsed, add);
   } else walkChildLines(hoisted, 1, filter, collapsed, add);
+}
+
+// eachLine over the items by position (Positions#eachLine), while they are current.
+function eachLineAt(positions, focused, hoisted, filter, collapsed, add) {
+  if (focused) {
+    add(focused, 1);
+    if (focused._first && (collapsed === null || !collapsed.has(focused))) positions.eachLine(focused, 2, collapsed, filter, add);
+  } else positions.eachLine(hoisted, 1, collapsed, filter, add);
 }

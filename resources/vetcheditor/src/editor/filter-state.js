@@ -1,4 +1,5 @@
 import { evaluatePositions } from '../itempath/itempath.js';
+import { Positions } from './positions.js';
 
 const CONTEXT = 1; // shown as an ancestor of a match
 const MATCH = 2;
@@ -19,33 +20,16 @@ function zeroed(size) {
 // filter did not show the item itself; items made or moved in since keep the filter's verdict
 // of that time (none: shown) until the search is refreshed.
 //
-// Kept by position in the outline as the query saw it (its snapshot, itempath/snapshot.js): a
-// byte per position and the parent of each, so that setting a filter on a large outline builds
-// no set keyed by item. An item's position is its row's (a row's item never changes row) or,
-// for an item that is no row, looked up among the few such items of the snapshot.
+// Kept by position in the outline as the query saw it (positions.js): a byte per position, so
+// that setting a filter on a large outline builds no set keyed by item.
 export class FilterState {
   constructor(outline, filter, top, focused) {
     const { positions, snapshot, error } = evaluatePositions(outline, filter, top);
     this.error = error;
-    this.rows = snapshot.rows;
+    // Its items by position (and the display's lines walked there while they stay).
+    this.positions = new Positions(outline, snapshot);
+    this.parent = this.positions.parent;
     const size = snapshot.size;
-    if (snapshot.rowAt === null) {
-      // The rows themselves: a row's position is its number, and their arrays never change.
-      this.rowPosition = null;
-      this.parent = snapshot.parent;
-      this.others = new Map([[snapshot.others[0], 0]]);
-    } else {
-      // The query's arrays are reused by the next query on the outline: keep copies.
-      this.parent = snapshot.parent.slice();
-      this.rowPosition = this.rows === null ? null : new Int32Array(this.rows.count + 1).fill(-1);
-      this.others = new Map();
-      const { rowAt, others } = snapshot;
-      for (let i = 0; i < size; i++) {
-        const r = rowAt[i];
-        if (r >= 0) this.rowPosition[r] = i;
-        else this.others.set(others[-1 - r], i);
-      }
-    }
     const parent = this.parent;
     const topAt = this.positionOf(top);
     const shown = zeroed(size);
@@ -74,9 +58,7 @@ export class FilterState {
 
   // The item's position in the snapshot, or -1 for an item the filter never saw.
   positionOf(item) {
-    const rows = this.rows;
-    if (rows !== null && item._rows === rows) return this.rowPosition === null ? item._row : this.rowPosition[item._row];
-    return this.others.get(item) ?? -1;
+    return this.positions.positionOf(item);
   }
 
   hiddenAt(i) {

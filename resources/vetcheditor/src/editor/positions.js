@@ -1,0 +1,82 @@
+// An outline's items by position, as a query's snapshot (itempath/snapshot.js) saw them: in
+// document order, each with its parent's position and the end of its branch. A filter keeps
+// what it shows by position (filter-state.js), and while no item has gone in, out or elsewhere
+// since, the display's lines are walked here (eachLine): a hidden or folded branch is skipped
+// in one step, and no item's links are read.
+//
+// An item's position is its row's (a row's item never changes row) or, for an item that is no
+// row, looked up among the few such items of the snapshot.
+export class Positions {
+  constructor(outline, snapshot) {
+    this.outline = outline;
+    this.structureVersion = outline.structureVersion;
+    this.rows = snapshot.rows;
+    this.size = snapshot.size;
+    this.items = snapshot.others; // the items at positions that are no row
+    if (snapshot.rowAt === null) {
+      // The rows themselves: a row's position is its number, and their arrays never change.
+      this.rowAt = null;
+      this.rowPosition = null;
+      this.parent = snapshot.parent;
+      this.end = snapshot.end;
+      this.others = new Map([[snapshot.others[0], 0]]);
+      return;
+    }
+    // The query's arrays are reused by the next query on the outline: keep copies.
+    const { rowAt, others } = snapshot;
+    this.rowAt = rowAt.slice();
+    this.parent = snapshot.parent.slice();
+    this.end = snapshot.end.slice();
+    this.rowPosition = this.rows === null ? null : new Int32Array(this.rows.count + 1).fill(-1);
+    this.others = new Map();
+    for (let i = 0; i < this.size; i++) {
+      const r = rowAt[i];
+      if (r >= 0) this.rowPosition[r] = i;
+      else this.others.set(others[-1 - r], i);
+    }
+  }
+
+  // Whether the positions still are the outline's items in order.
+  isCurrent() {
+    return this.outline.structureVersion === this.structureVersion;
+  }
+
+  // The item's position, or -1 for an item the snapshot never saw.
+  positionOf(item) {
+    const rows = this.rows;
+    if (rows !== null && item._rows === rows) return this.rowPosition === null ? item._row : this.rowPosition[item._row];
+    return this.others.get(item) ?? -1;
+  }
+
+  // The item at position i (made now for a row that has none).
+  itemAt(i) {
+    const rowAt = this.rowAt;
+    const r = rowAt === null ? (i === 0 ? -1 : i) : rowAt[i];
+    return r >= 0 ? this.rows.item(r) : this.items[rowAt === null ? 0 : -1 - r];
+  }
+
+  // Calls add(item, depth) for each shown descendant of `item` in order, at `level` and below,
+  // as a walk of the items does (display.js): below items `collapsed` (a Set or null) has not,
+  // and with a filter (FilterState), the items it leaves visible. Only while isCurrent().
+  eachLine(item, level, collapsed, filter, add) {
+    const from = this.positionOf(item);
+    const { parent, end } = this;
+    const revealed = filter === null ? null : filter.revealed;
+    let depth = depths;
+    if (depth.length < this.size) depth = depths = new Int32Array(this.size);
+    depth[from] = level - 1;
+    for (let i = from + 1, stop = end[from]; i < stop;) {
+      if (filter !== null && filter.hiddenAt(i) && (revealed === null || !revealed.has(this.itemAt(i)))) {
+        i = end[i];
+        continue;
+      }
+      const line = this.itemAt(i);
+      add(line, (depth[i] = depth[parent[i]] + 1));
+      i = collapsed !== null && end[i] > i + 1 && collapsed.has(line) ? end[i] : i + 1;
+    }
+  }
+}
+
+// The depths of eachLine's positions, kept for the next walk: a walk of a large outline at
+// every filter keystroke would otherwise take fresh memory each time.
+let depths = new Int32Array(0);
