@@ -7,7 +7,8 @@ import { Vetch } from '../src/app/vetch.js';
 // While the outline keeps the structure a filter saw, the display walks its lines by the
 // filter's positions, not through the items' links: whatever the hoist, focus, folds, filter
 // and items revealed, and whether the outline's items are still the rows it read or were moved
-// since, those lines must be the ones a walk of the items gives.
+// since, those lines must be the ones a walk of the items gives; and the items whose children
+// the filter hid are those with a child it hid.
 
 const WORDS = ['alpha', 'beta', 'gamma', 'delta', 'rest', 'report'];
 const TAGS = ['', '', ' @today', ' @done', ' @due(2024-05-01)'];
@@ -66,6 +67,11 @@ test('a filter walks the lines by position as a walk of the items would', () => 
         editor.itemPathFilter = filter;
         if (editor.display.positions?.isCurrent()) walkedByPosition++;
         check(host, label(`filter "${filter}"`));
+        // Whether the filter hid some of an item's children, worked out by position when asked.
+        for (const item of [outline.root, ...outline.items]) {
+          const hid = item.children.some((child) => !editor.display.isVisible(child));
+          assert.equal(editor.display.hasFilteredChildren(item), hid && editor.display.filterState !== null, label(`the children of "${item.text}"`));
+        }
       }
       // An item moved since the filter was set: its positions are no longer the outline's.
       const moved = next() < 0.5 ? pick(outline.items) : null;

@@ -4,6 +4,11 @@ import { Positions } from './positions.js';
 const CONTEXT = 1; // shown as an ancestor of a match
 const MATCH = 2;
 
+// Per position, whether the filter hid some of its children (FilterState#filtered).
+const UNKNOWN = 0;
+const FILTERED = 1;
+const UNFILTERED = 2;
+
 // The byte arrays of the last state released: a filter changed on a large outline at every
 // keystroke would otherwise fill fresh memory with its two arrays each time.
 let spares = [];
@@ -42,10 +47,9 @@ export class FilterState {
     this.top = topAt;
     const focusedAt = focused ? this.positionOf(focused) : -1;
     this.focusedHiding = focusedAt >= 0 && shown[focusedAt] === 0 ? focusedAt : -1;
-    // The items with children the filter hid.
-    const filtered = zeroed(size);
-    for (let i = 1; i < size; i++) if (this.hiddenAt(i)) filtered[parent[i]] = 1;
-    this.filtered = filtered;
+    // Whether the filter hid children of each position, worked out when first asked for
+    // (hasFilteredChildren): the lines a screen shows ask, not the whole outline.
+    this.filtered = zeroed(size);
     this.filteredSince = null; // items that got a hidden child since
     this.revealed = null; // hidden items shown since (reveal)
   }
@@ -81,7 +85,16 @@ export class FilterState {
   hasFilteredChildren(item) {
     if (this.filteredSince !== null && this.filteredSince.has(item)) return true;
     const i = this.positionOf(item);
-    return i >= 0 && this.filtered[i] === 1;
+    if (i < 0) return false;
+    const filtered = this.filtered;
+    if (filtered[i] === UNKNOWN) {
+      // The children as the filter saw them: each branch is passed in one step.
+      const end = this.positions.end;
+      let hid = false;
+      for (let c = i + 1; c < end[i] && !hid; c = end[c]) hid = this.hiddenAt(c);
+      filtered[i] = hid ? FILTERED : UNFILTERED;
+    }
+    return filtered[i] === FILTERED;
   }
 
   markFilteredChildren(item) {
