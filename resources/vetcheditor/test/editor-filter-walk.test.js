@@ -4,11 +4,11 @@ import { makeEditor } from './editor-harness.js';
 import { random } from './seeded-random.js';
 import { Vetch } from '../src/app/vetch.js';
 
-// While the outline keeps the structure a filter saw, the display walks its lines by the
-// filter's positions, not through the items' links: whatever the hoist, focus, folds, filter
-// and items revealed, and whether the outline's items are still the rows it read or were moved
-// since, those lines must be the ones a walk of the items gives; and the items whose children
-// the filter hid are those with a child it hid.
+// While the outline keeps the structure a filter saw (or, without one, is still the rows it
+// read), the display walks its lines by position, not through the items' links: whatever the
+// hoist, focus, folds, filter and items revealed, and whether the outline's items are still the
+// rows it read or were moved since, those lines must be the ones a walk of the items gives; and
+// the items whose children the filter hid are those with a child it hid.
 
 const WORDS = ['alpha', 'beta', 'gamma', 'delta', 'rest', 'report'];
 const TAGS = ['', '', ' @today', ' @done', ' @due(2024-05-01)'];
@@ -63,6 +63,7 @@ test('a filter walks the lines by position as a walk of the items would', () => 
       for (const item of withChildren) if (next() < 0.25) host.command('outline-editor:fold', { item, allowFoldAncestor: false });
       if (next() < 0.3 && withChildren.length > 0) editor.hoistedItem = pick(withChildren);
       else if (next() < 0.3) editor.focusedItem = pick(outline.items);
+      check(host, label('folded, hoisted or focused'));
       for (const filter of [pick(FILTERS), pick(FILTERS)]) {
         editor.itemPathFilter = filter;
         if (editor.display.positions?.isCurrent()) walkedByPosition++;

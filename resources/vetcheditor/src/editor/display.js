@@ -16,6 +16,7 @@
 
 import { LineNode } from './line-node.js';
 import { FilterState } from './filter-state.js';
+import { rowPositions } from './positions.js';
 
 export class Display {
   constructor(editor) {
@@ -135,6 +136,8 @@ export class Display {
     const line = (item, depth) => rebuilding.line(item, depth, item._text);
     let positions = this.positions;
     if (positions !== null && !positions.isCurrent()) positions = this.positions = null;
+    // A document as read walks its rows' positions from its first screen on.
+    positions ??= this.positions = rowPositions(this.outline);
     if (positions !== null && positions.positionOf(this.focused ?? this.hoisted) >= 0) {
       eachLineAt(positions, this.focused, this.hoisted, this.filterState, this.#folded(), line);
     } else eachLine(this.focused, this.hoisted, this.filterState, this.#folded(), line);
@@ -397,10 +400,14 @@ function eachLine(focused, hoisted, filter, collapsed, add) {
   } else walkChildLines(hoisted, 1, filter, collapsed, add);
 }
 
-// eachLine over the items by position (Positions#eachLine), while they are current.
+// eachLine over the items by position (positions.js), while they are current.
 function eachLineAt(positions, focused, hoisted, filter, collapsed, add) {
+  const below = (item, level) => {
+    if (filter === null) positions.eachLine(item, level, collapsed, add);
+    else positions.eachVisibleLine(item, level, collapsed, filter, add);
+  };
   if (focused) {
     add(focused, 1);
-    if (focused._first && (collapsed === null || !collapsed.has(focused))) positions.eachLine(focused, 2, collapsed, filter, add);
-  } else positions.eachLine(hoisted, 1, collapsed, filter, add);
+    if (focused._first && (collapsed === null || !collapsed.has(focused))) below(focused, 2);
+  } else below(hoisted, 1);
 }

@@ -1,11 +1,21 @@
 // An outline's items by position, as a query's snapshot (itempath/snapshot.js) saw them: in
 // document order, each with its parent's position and the end of its branch. A filter keeps
 // what it shows by position (filter-state.js), and while no item has gone in, out or elsewhere
-// since, the display's lines are walked here (eachLine): a hidden or folded branch is skipped
-// in one step, and no item's links are read.
+// since, the display's lines are walked here (eachLine, eachVisibleLine): a hidden or folded
+// branch is passed in one step, and no item's links are read.
 //
 // An item's position is its row's (a row's item never changes row) or, for an item that is no
 // row, looked up among the few such items of the snapshot.
+import { Snapshot } from '../itempath/snapshot.js';
+
+// The positions of an outline whose items are still the rows it read, as read (those of its
+// rows, taken without a walk), or null.
+export function rowPositions(outline) {
+  const rows = outline._rows;
+  if (rows === null || rows === undefined || rows.holder !== outline.root || !rows.unchanged) return null;
+  return new Positions(outline, new Snapshot(outline.root));
+}
+
 export class Positions {
   constructor(outline, snapshot) {
     this.outline = outline;
@@ -56,17 +66,31 @@ export class Positions {
   }
 
   // Calls add(item, depth) for each shown descendant of `item` in order, at `level` and below,
-  // as a walk of the items does (display.js): below items `collapsed` (a Set or null) has not,
-  // and with a filter (FilterState), the items it leaves visible. Only while isCurrent().
-  eachLine(item, level, collapsed, filter, add) {
+  // as a walk of the items does (display.js): below items `collapsed` (a Set or null) has not.
+  // Only while isCurrent(). (With a filter, eachVisibleLine: a walk that took either would be
+  // compiled again and again as a filter is set and cleared.)
+  eachLine(item, level, collapsed, add) {
     const from = this.positionOf(item);
     const { parent, end } = this;
-    const revealed = filter === null ? null : filter.revealed;
-    let depth = depths;
-    if (depth.length < this.size) depth = depths = new Int32Array(this.size);
+    const depth = depthsFor(this.size);
     depth[from] = level - 1;
     for (let i = from + 1, stop = end[from]; i < stop;) {
-      if (filter !== null && filter.hiddenAt(i) && (revealed === null || !revealed.has(this.itemAt(i)))) {
+      const line = this.itemAt(i);
+      add(line, (depth[i] = depth[parent[i]] + 1));
+      i = collapsed !== null && end[i] > i + 1 && collapsed.has(line) ? end[i] : i + 1;
+    }
+  }
+
+  // eachLine of the items a filter (FilterState) leaves visible: a hidden item's branch is
+  // passed in one step.
+  eachVisibleLine(item, level, collapsed, filter, add) {
+    const from = this.positionOf(item);
+    const { parent, end } = this;
+    const revealed = filter.revealed;
+    const depth = depthsFor(this.size);
+    depth[from] = level - 1;
+    for (let i = from + 1, stop = end[from]; i < stop;) {
+      if (filter.hiddenAt(i) && (revealed === null || !revealed.has(this.itemAt(i)))) {
         i = end[i];
         continue;
       }
@@ -77,6 +101,11 @@ export class Positions {
   }
 }
 
-// The depths of eachLine's positions, kept for the next walk: a walk of a large outline at
+// The depths of the walks' positions, kept for the next walk: a walk of a large outline at
 // every filter keystroke would otherwise take fresh memory each time.
 let depths = new Int32Array(0);
+
+function depthsFor(size) {
+  if (depths.length < size) depths = new Int32Array(size);
+  return depths;
+}
