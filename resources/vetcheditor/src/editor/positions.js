@@ -67,8 +67,7 @@ export class Positions {
 
   // Calls add(item, depth) for each shown descendant of `item` in order, at `level` and below,
   // as a walk of the items does (display.js): below items `collapsed` (a Set or null) has not.
-  // Only while isCurrent(). (With a filter, eachVisibleLine: a walk that took either would be
-  // compiled again and again as a filter is set and cleared.)
+  // Only while isCurrent(). (With a filter, eachVisibleLine: each is compiled for its own case.)
   eachLine(item, level, collapsed, add) {
     const from = this.positionOf(item);
     const { parent, end } = this;
