@@ -29,8 +29,9 @@ export class Display {
     this.filter = '';
     this.filterError = null;
     this.filterState = null; // what the filter showed and hid when set, or null without one
-    // The items by position as the last filter saw them (positions.js): while the outline's
-    // structure stays, a rebuild walks the lines there, the filter cleared or not.
+    // The items by position, as the last filter saw them or, for a document still as read, its
+    // rows' (positions.js): while the outline's structure stays, a rebuild walks the lines
+    // there, the filter cleared or not.
     this.positions = null;
     // Raised by every change of what a line's style element is made of (lines, folds, the
     // filter, the outline): style elements checked at the same version are current. Text
