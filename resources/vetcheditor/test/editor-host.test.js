@@ -332,6 +332,26 @@ test('an outline nested deeper than the stack goes shows its lines, answers thei
   assert.equal(outline.serialize(), 'x\n');
 });
 
+test('a done item far up restyles the runs of the deepest lines, and stops when it is done no more', () => {
+  const outline = new Outline();
+  const items = [];
+  for (let i = 0; i < 3000; i++) items.push(outline.createItem(`- level ${i}${i === 2 ? ' @done' : ''}`));
+  for (let i = items.length - 1; i > 0; i--) items[i - 1].appendChildren([items[i]]);
+  outline.root.appendChildren([outline.createItem('- apart'), items[0]]);
+  const sheet = new StyleSheet('item[data-done] run { color: red; }');
+  const editor = new OutlineEditor(outline, sheet, null);
+  const runOf = (item) => records(editor.getComputedStyleMetadataForItemIDs([item.id]))[0].runs[0].path;
+  const apart = runOf(outline.root.firstChild);
+  const deep = items.slice(-40).map(runOf);
+  assert.ok(deep.every((path) => path !== apart && path === deep[0]), 'below the done item');
+  assert.equal(runOf(items[1]), apart, 'above it');
+  items[2].removeAttribute('data-done');
+  for (const item of items.slice(-40).reverse()) assert.equal(runOf(item), apart, 'done no more');
+  items[2500].setAttribute('data-done', '');
+  assert.notEqual(runOf(items[2999]), apart);
+  assert.equal(runOf(items[2499]), apart);
+});
+
 test('lines built alike share one style element; lines that differ keep their own key paths', () => {
   const host = makeEditor('A:\n\t- x\n\t- y\n\t- z @due(2000-01-01)\n\t- w\n\t\tkid\nB:\n\t- v');
   const sheet = new StyleSheet('item[overdue] { color: red; } item[collapsed] { color: blue; } item[data-type=project] > item { font-style: italic; }');

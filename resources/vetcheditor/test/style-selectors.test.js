@@ -2,6 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { parseSelectorList, matchesSelector } from '../src/style/selector.js';
 import { StyleElement } from '../src/style/element.js';
+import { random } from './seeded-random.js';
 
 const editor = StyleElement.named('editor');
 const project = new StyleElement('item', { 'data-type': 'project', depth: 1 }, editor);
@@ -97,4 +98,44 @@ test('a selector that does not parse is dropped from its list, the others stay',
   assert.deepEqual(parseSelectorList('item, a>>b, run.tag, :not(), item[').map((s) => s.text), ['item', 'run.tag']);
   assert.deepEqual(parseSelectorList('[data-x\\.y="a\\"b"]')[0].compounds[0].attrs[0],
     { name: 'data-x.y', op: '=', value: 'a"b', insensitive: false });
+});
+
+// Descendant combinators as the plain definition says: some ancestor matches the rest.
+function reference(selector, index, element) {
+  const compound = selector.compounds[index];
+  const one = { compounds: [compound], combinators: [] };
+  if (!matchesSelector(one, element)) return false;
+  if (index === 0) return true;
+  if (selector.combinators[index - 1] === '>') return !!element.parent && reference(selector, index - 1, element.parent);
+  for (let p = element.parent; p; p = p.parent) if (reference(selector, index - 1, p)) return true;
+  return false;
+}
+
+test('descendant combinators answer alike however the elements of a tree are asked', () => {
+  const selectors = parseSelectorList([
+    'item[data-done] run', 'item[data-done] item run', 'item[data-type=project] > item item[data-done]',
+    'editor item[data-flag] > run', 'item[data-flag] item:not([data-done]) run', 'item:is([data-done] item) run',
+    'item[data-done] item[data-flag] item',
+  ].join(', '));
+  assert.equal(selectors.length, 7);
+  for (let seed = 1; seed <= 40; seed++) {
+    const next = random(seed);
+    // A tree of items, deep enough for long walks, with runs under some of them; branches
+    // share their ancestors, so an answer kept for one element serves its relatives.
+    const elements = [StyleElement.named('editor')];
+    for (let i = 0; i < 400; i++) {
+      const parent = next() < 0.85 ? elements[elements.length - 1] : elements[Math.floor(next() * elements.length)];
+      const attributes = { 'data-type': next() < 0.2 ? 'project' : 'task' };
+      if (next() < 0.03) attributes['data-done'] = '';
+      if (next() < 0.03) attributes['data-flag'] = '';
+      const name = parent.name === 'run' || next() < 0.8 ? 'item' : 'run';
+      elements.push(new StyleElement(name, attributes, parent.name === 'run' ? parent.parent : parent));
+    }
+    for (let k = 0; k < 600; k++) {
+      const element = elements[Math.floor(next() * elements.length)];
+      const selector = selectors[Math.floor(next() * selectors.length)];
+      const want = reference(selector, selector.compounds.length - 1, element);
+      assert.equal(matchesSelector(selector, element), want, `seed ${seed}: "${selector.text}"`);
+    }
+  }
 });

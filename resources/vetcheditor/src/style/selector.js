@@ -168,7 +168,7 @@ function parsePseudo(r, compound) {
 const LEGACY_PSEUDO_ELEMENTS = new Set(['before', 'after', 'first-line', 'first-letter']);
 
 function parseCompound(r) {
-  const compound = { tag: null, ids: [], classes: [], attrs: [], pseudos: [], never: false, a: 0, b: 0, c: 0 };
+  const compound = { tag: null, ids: [], classes: [], attrs: [], pseudos: [], never: false, a: 0, b: 0, c: 0, reached: null };
   let any = false;
   if (r.peek() === '*') {
     r.i++;
@@ -301,10 +301,32 @@ function matchesFrom(selector, index, element) {
   if (index === 0) return true;
   const combinator = selector.combinators[index - 1];
   if (combinator === '>') return !!element.parent && matchesFrom(selector, index - 1, element.parent);
-  if (combinator === ' ') {
-    for (let p = element.parent; p; p = p.parent) if (matchesFrom(selector, index - 1, p)) return true;
-  }
+  if (combinator === ' ') return !!element.parent && reaches(selector, index - 1, element.parent);
   return false;
+}
+
+// Whether the selector matches from `index` at the element or one of its ancestors. The
+// answer is kept per element for the compound at `index` (elements are immutable, ancestors
+// included), so the lines of a deep branch walk their shared ancestors once, not once each.
+function reaches(selector, index, element) {
+  const compound = selector.compounds[index];
+  const known = (compound.reached ??= new WeakMap());
+  const walked = [];
+  let answer = false;
+  for (let e = element; e; e = e.parent) {
+    const kept = known.get(e);
+    if (kept !== undefined) {
+      answer = kept;
+      break;
+    }
+    walked.push(e);
+    if (matchesFrom(selector, index, e)) {
+      answer = true;
+      break;
+    }
+  }
+  for (const e of walked) known.set(e, answer);
+  return answer;
 }
 
 export function matchesSelector(selector, element) {
