@@ -93,13 +93,7 @@ export class Item {
 
   // Attached to its outline's root (the root itself too).
   get isInOutline() {
-    const known = knownInOutline(this);
-    if (known !== undefined) return known;
-    const root = this._outline.root;
-    let item = this;
-    let steps = 0;
-    for (; item._parent; steps++) item = item._parent;
-    return rememberInOutline(this, item === root, steps);
+    return linkedToRoot(this, this._outline, 0);
   }
 
   isAncestorOf(item) {
@@ -240,36 +234,58 @@ function clamp(value, low, high) {
   return n < low ? low : n > high ? high : n;
 }
 
-// ---- Whether an item is in its outline, remembered for a deep one
+// ---- Whether an item is in its outline, remembered along a deep branch
 
 // isInOutline walks up every parent, and a change asks it of its item several times (the
-// model, the editor, the sidebar): in an outline thousands of levels deep, typing a character
-// would walk them all each time. The answer for the last deep item asked is kept by the item's
-// outline (not here, where it would keep a closed document's items) and holds until any links
-// change (linkBefore and unlink, which every move, insertion and removal goes through, also
-// into another outline; linksChanged for a text read into an outline), which a text change
-// never does.
-const DEEP = 64; // parents walked, past which an answer is kept
+// model, the editor, the sidebar), as the style records ask it of every line they answer:
+// in an outline thousands of levels deep, each would walk them all. A walk longer than DEEP
+// marks every MARK_EVERY-th item it passes with the answer, so a later walk from anywhere
+// in that branch stops at a mark soon. The marks are kept by the outline (not here, where
+// they would keep a closed document's items) and hold until any links change (linkBefore
+// and unlink, which every move, insertion and removal goes through, also into another
+// outline; linksChanged for a text read into an outline), which a text change never does.
+const DEEP = 64; // parents walked before marks are looked for
+const MARK_EVERY = 256; // a mark costs far more than a step, so they are sparse
 let linkEpoch = 0;
 
 export function linksChanged() {
   linkEpoch++;
 }
 
-// The kept answer for the item, or undefined.
-export function knownInOutline(item) {
-  const outline = item._outline;
-  return outline._inOutlineItem === item && outline._inOutlineEpoch === linkEpoch ? outline._inOutlineAnswer : undefined;
+// Whether `item`, reached `steps` parents up from where the walk began, hangs from the
+// root of `outline`.
+export function linkedToRoot(item, outline, steps) {
+  for (; item._parent; steps++) {
+    if (steps >= DEEP) return deepLinkedToRoot(item, outline);
+    item = item._parent;
+  }
+  return item === outline.root;
 }
 
-// Answers `answer`, kept when it took `steps` parents to find.
-export function rememberInOutline(item, answer, steps) {
-  if (steps >= DEEP) {
-    const outline = item._outline;
-    outline._inOutlineItem = item;
+function deepLinkedToRoot(from, outline) {
+  // The first walk since links changed has no marks to look for.
+  const fresh = outline._inOutlineEpoch !== linkEpoch;
+  if (fresh) {
     outline._inOutlineEpoch = linkEpoch;
-    outline._inOutlineAnswer = answer;
+    outline._inOutlineMarks = new WeakMap();
   }
+  const marks = outline._inOutlineMarks;
+  const passed = [];
+  let answer;
+  let item = from;
+  for (let steps = 0; ; steps++) {
+    if (!fresh) {
+      answer = marks.get(item);
+      if (answer !== undefined) break;
+    }
+    if (!item._parent) {
+      answer = item === outline.root;
+      break;
+    }
+    if (steps % MARK_EVERY === 0) passed.push(item);
+    item = item._parent;
+  }
+  for (const p of passed) marks.set(p, answer);
   return answer;
 }
 

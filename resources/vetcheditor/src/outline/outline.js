@@ -53,10 +53,10 @@ export class Outline {
     this.structureVersion = 0;
     // The rows of the text last read (outline/rows.js): lines not made into items yet.
     this._rows = null;
-    // Whether the last deep item asked is in the outline (item.js, rememberInOutline).
-    this._inOutlineItem = null;
+    // Whether items along deep branches are in the outline, while links stay as they were
+    // (item.js, linkedToRoot).
+    this._inOutlineMarks = null;
     this._inOutlineEpoch = -1;
-    this._inOutlineAnswer = false;
   }
 
   // ---- Items and ids

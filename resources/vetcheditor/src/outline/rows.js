@@ -1,4 +1,4 @@
-import { Item, knownInOutline, rememberInOutline } from './item.js';
+import { Item, linkedToRoot } from './item.js';
 import {
   holdsAt, scanLine, scanLineForTag, scannedBodyEnd, scannedNameStart, scannedNameEnd, scannedTagCount, scannedValueStart, scannedValueEnd,
   unescapeValue, queryTextIn, PROJECT_CODE, TASK_CODE, NOTE_CODE,
@@ -540,10 +540,7 @@ RowItem.prototype = Object.create(Item.prototype, {
   // Up the rows while each line's parent is still its row's: no item is made on the way.
   isInOutline: {
     get() {
-      const known = knownInOutline(this);
-      if (known !== undefined) return known;
       const rows = this._rows;
-      const root = this._outline.root;
       let r = this._row;
       let item = this;
       let steps = 0;
@@ -556,9 +553,8 @@ RowItem.prototype = Object.create(Item.prototype, {
         r = p;
         item = rows.madeItem(r);
       }
-      if (item === null) return rememberInOutline(this, false, steps);
-      for (; item._parent; steps++) item = item._parent;
-      return rememberInOutline(this, item === root, steps);
+      if (item === null) return false;
+      return linkedToRoot(item, this._outline, steps);
     },
   },
   _parent: {
