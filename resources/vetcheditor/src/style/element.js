@@ -20,18 +20,12 @@ export class StyleElement {
   // A value true, a number or a string is kept as a string (true → ""); false, null and
   // undefined leave the attribute out. parent: a StyleElement, an element description,
   // an element name, or null.
-  constructor(name, attributes = null, parent = null) {
+  constructor(name, attributes = null, parent = null, owned = null) {
     this.name = String(name ?? '').toLowerCase();
-    const map = new Map();
-    const entries = attributes instanceof Map ? attributes.entries()
-      : attributes && typeof attributes === 'object' ? Object.entries(attributes) : [];
-    for (const [key, value] of entries) {
-      if (value === false || value === null || value === undefined) continue;
-      map.set(String(key).toLowerCase(), value === true ? '' : String(value));
-    }
+    const map = owned === OWNED ? attributes : addAttributes(new Map(), attributes);
     this.attributes = map;
     const cls = map.get('class');
-    this.classes = new Set(cls ? cls.split(/\s+/).filter(Boolean) : []);
+    this.classes = cls ? new Set(cls.split(/\s+/).filter(Boolean)) : NO_CLASSES;
     this.parent = parent === null || parent === undefined ? null : StyleElement.from(parent);
     // The element this one inherits computed values from (see above): found once, from the
     // parent's, so that a line nested ever so deep costs no walk up its ancestors.
@@ -68,3 +62,20 @@ export class StyleElement {
 }
 
 const NAMED = new Map();
+const NO_CLASSES = new Set();
+
+// Passed as the constructor's fourth argument, says that `attributes` is a Map made by
+// addAttributes and handed over, so that it is kept without a copy.
+export const OWNED = Symbol('owned attributes');
+
+// Adds attributes (a plain object or a Map) to a Map the way elements keep them, and
+// answers the Map.
+export function addAttributes(map, attributes) {
+  const entries = attributes instanceof Map ? attributes.entries()
+    : attributes && typeof attributes === 'object' ? Object.entries(attributes) : [];
+  for (const [key, value] of entries) {
+    if (value === false || value === null || value === undefined) continue;
+    map.set(String(key).toLowerCase(), value === true ? '' : String(value));
+  }
+  return map;
+}

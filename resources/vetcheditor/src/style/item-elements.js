@@ -8,7 +8,7 @@
 // An item's element can serve as the parent of its children's elements; build it once per
 // item and display change, since the sheet caches its answers per element object.
 
-import { StyleElement } from './element.js';
+import { StyleElement, OWNED, addAttributes } from './element.js';
 
 export const EDITOR_ELEMENT = StyleElement.named('editor');
 
@@ -62,13 +62,13 @@ export function dueState(attributes, { now = new Date(), parseDate = null, dueSo
 // item), depth (displayed indent level), collapsed (children folded away), context (shown only
 // as an ancestor of a search match), and now, parseDate, dueSoonDays for dueState.
 export function itemStyleElement(attributes, options = {}) {
-  const attrs = new Map(attributes instanceof Map ? attributes : Object.entries(attributes ?? {}));
+  const attrs = addAttributes(new Map(), attributes);
   if (options.depth !== undefined && options.depth !== null) attrs.set('depth', String(options.depth));
   if (options.collapsed) attrs.set('collapsed', '');
   if (options.context) attrs.set('context', '');
-  const due = dueState(attrs, options);
+  const due = dueState(attributes, options);
   if (due) attrs.set(due, '');
-  return new StyleElement('item', attrs, options.parent ?? EDITOR_ELEMENT);
+  return new StyleElement('item', attrs, options.parent ?? EDITOR_ELEMENT, OWNED);
 }
 
 // The element of a run inside a line. kinds: one of RUN_KINDS, several as an array or a
