@@ -13,7 +13,9 @@
 //                     the restorable state with 40% of the items top-level projects, folded;
 //                     a keystroke in a line of that many characters full of unclosed marks;
 //                     a chain of items that deep (the records of its deepest lines and a
-//                     keystroke in the deepest, then 20 more keystrokes there)
+//                     keystroke in the deepest, then 20 more keystrokes there; the records
+//                     and keystroke with the seeded user sheet too; Return in the deepest
+//                     line and the records after it)
 //
 // The native side is a stand-in: the line stand-in keeps the text (typing, folding, and the
 // check of the filter's text); the counting one times the rest and counts the replacements
@@ -412,6 +414,14 @@ function cliffs(sheet, sizes) {
     }, (editor, proxy) => {
       for (let k = 0; k < 20; k++) keystrokeInDeepest(editor, proxy);
     }, sheet)],
+    ['chain that deep, seeded sheet', (n) => once(chain(n), null, deepest, seededSheet)],
+    ['chain that deep, Return', (n) => once(chain(n), (editor) => recordsOfDeepest(editor), (editor, proxy) => {
+      const at = editor.lines.chars - 1;
+      proxy.nativeEdit(at, 0, '\n');
+      editor.replaceRangeWithString(at, 0, '\n', true);
+      editor.moveSelectionToRange(at + 1, undefined);
+      recordsOfDeepest(editor);
+    }, seededSheet)],
   ];
   const show = (r) => (r.error ? `failed: ${r.error}`.padEnd(34)
     : `${r.time.toFixed(1).padStart(9)} ms ${String(r.calls).padStart(6)} repl ${(r.moved / 1e6).toFixed(1).padStart(7)} MB moved`);
@@ -432,6 +442,9 @@ const only = process.argv.find((a) => a.startsWith('--only='))?.slice(7);
 const wanted = (name) => !only || name.includes(only);
 const sheetText = fs.readFileSync(new URL('../../resources/base-stylesheet.less', import.meta.url), 'utf8').replaceAll('$USER_FONT_SIZE', '13');
 const sheet = new StyleSheet(sheetText);
+// The base sheet and the user sheet a first start seeds (descendant selectors among its rules).
+const seededSheet = new StyleSheet(sheetText + fs.readFileSync(new URL('../../resources/Light.less', import.meta.url), 'utf8'));
+if (seededSheet.error) throw new Error(`the seeded sheet: ${seededSheet.error.message}`);
 
 if (wanted('typed character')) {
   const small = typing(1000);
