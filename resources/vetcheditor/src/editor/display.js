@@ -253,7 +253,7 @@ export class Display {
       return;
     }
     const lines = this.lines;
-    this.version++;
+    if (this.#restyles(changes)) this.version++;
     const mirror = this.editor.mirror;
     this.#removeBranches(changes);
     for (const change of changes) {
@@ -292,6 +292,23 @@ export class Display {
       }
     }
     this.#applyTextChanges(changes);
+  }
+
+  // Whether a group that inserts or removes items may change what the style elements of
+  // items it leaves in place are made of. Items that stay keep their levels, and what the
+  // filter showed them as; the fold of a parent that gains or loses children may show or
+  // not; a branch inserted elsewhere may have been styled where it was. When neither can be,
+  // the elements already checked stay current, so that Return in a line nested ever so
+  // deep does not have each of its ancestors checked again.
+  #restyles(changes) {
+    const styles = this.editor.styles;
+    for (const change of changes) {
+      const type = change.type;
+      if (type === 'text') continue;
+      if ((type !== 'insert' && type !== 'remove') || this.collapsed.has(change.parent)) return true;
+      if (type === 'insert') for (const item of change.items) if (styles.hasElementsIn(item)) return true;
+    }
+    return false;
   }
 
   // The text changes of a group (after its removals and insertions): one pass over them that

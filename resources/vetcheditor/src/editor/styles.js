@@ -61,6 +61,22 @@ export class StyleRecords {
     return true;
   }
 
+  // Whether an element was built for the item or an item of its branch.
+  hasElementsIn(item) {
+    const entries = this.entries;
+    let at = item;
+    for (;;) {
+      if (entries.has(at)) return true;
+      if (at._first) {
+        at = at._first;
+        continue;
+      }
+      while (at !== item && !at._next) at = at._parent;
+      if (at === item) return false;
+      at = at._next;
+    }
+  }
+
   // The element of an item's line: its plain element, or with the pointer over the line or
   // its handle, a variant that says so.
   elementOf(item, day) {
