@@ -15,7 +15,8 @@
 //                     a chain of items that deep (the records of its deepest lines and a
 //                     keystroke in the deepest, then 20 more keystrokes there; the records
 //                     and keystroke with the seeded user sheet too; Return in the deepest
-//                     line and the records after it)
+//                     line, and folding and unfolding a line near it, with the records
+//                     after each)
 //
 // The native side is a stand-in: the line stand-in keeps the text (typing, folding, and the
 // check of the filter's text); the counting one times the rest and counts the replacements
@@ -420,6 +421,13 @@ function cliffs(sheet, sizes) {
       proxy.nativeEdit(at, 0, '\n');
       editor.replaceRangeWithString(at, 0, '\n', true);
       editor.moveSelectionToRange(at + 1, undefined);
+      recordsOfDeepest(editor);
+    }, seededSheet)],
+    ['chain that deep, fold, unfold', (n) => once(chain(n), (editor) => recordsOfDeepest(editor), (editor) => {
+      const item = editor.lines.nodeAt(editor.lines.count - 30).item;
+      editor.mirror.batch(() => editor.display.collapse(item));
+      recordsOfDeepest(editor);
+      editor.mirror.batch(() => editor.display.expand(item));
       recordsOfDeepest(editor);
     }, seededSheet)],
   ];

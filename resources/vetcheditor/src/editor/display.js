@@ -184,25 +184,41 @@ export class Display {
   // ---- Folding
 
   // Folds are part of the restorable state: each change of them tells the window.
+  // Folding or unfolding a shown line changes the style elements of that line and of the
+  // lines it hides or shows, no other: those are forgotten, and the version stays, so that
+  // the next records do not check every ancestor of every line again (in an outline nested
+  // ever so deep, a walk of all of it).
   collapse(item) {
     if (this.collapsed.has(item)) return;
     this.collapsed.add(item);
-    this.version++;
     this.editor.invalidateRestorableState();
     const node = this.lines.nodeOf(item);
-    if (!node) return;
+    if (!node) {
+      this.version++;
+      return;
+    }
+    const styles = this.editor.styles;
+    styles.forget(item);
     const index = this.lines.indexOf(node);
     const end = this.branchEndIndex(node, index);
-    if (end > index + 1) this.lines.splice(index + 1, end - index - 1);
+    if (end > index + 1) {
+      this.lines.forEach(index + 1, end, (line) => styles.forget(line.item));
+      this.lines.splice(index + 1, end - index - 1);
+    }
     this.editor.mirror.invalidate(item);
   }
 
   expand(item) {
     if (!this.collapsed.delete(item)) return;
-    this.version++;
     this.editor.invalidateRestorableState();
     const node = this.lines.nodeOf(item);
-    if (!node) return;
+    if (!node) {
+      this.version++;
+      return;
+    }
+    // The lines it shows have no elements kept: collapse forgot them, or a rebuild since
+    // raised the version.
+    this.editor.styles.forget(item);
     const index = this.lines.indexOf(node);
     const lines = this.childLines(item, node.level + 1);
     if (lines.length > 0) this.lines.splice(index + 1, 0, lines);

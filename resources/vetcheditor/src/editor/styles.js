@@ -61,6 +61,11 @@ export class StyleRecords {
     return true;
   }
 
+  // Has the item's element built again when it is next asked for.
+  forget(item) {
+    this.entries.delete(item);
+  }
+
   // Whether an element was built for the item or an item of its branch.
   hasElementsIn(item) {
     const entries = this.entries;
