@@ -15,8 +15,8 @@
 //                     a chain of items that deep (the records of its deepest lines and a
 //                     keystroke in the deepest, then 20 more keystrokes there; the records
 //                     and keystroke with the seeded user sheet too; Return in the deepest
-//                     line, and folding and unfolding a line near it, with the records
-//                     after each)
+//                     line, a tag added to a line near it, and folding and unfolding that
+//                     line, with the records after each)
 //
 // The native side is a stand-in: the line stand-in keeps the text (typing, folding, and the
 // check of the filter's text); the counting one times the rest and counts the replacements
@@ -421,6 +421,10 @@ function cliffs(sheet, sizes) {
       proxy.nativeEdit(at, 0, '\n');
       editor.replaceRangeWithString(at, 0, '\n', true);
       editor.moveSelectionToRange(at + 1, undefined);
+      recordsOfDeepest(editor);
+    }, seededSheet)],
+    ['chain that deep, tag near bottom', (n) => once(chain(n), (editor) => recordsOfDeepest(editor), (editor) => {
+      editor.lines.nodeAt(editor.lines.count - 30).item.setAttribute('data-flag', '');
       recordsOfDeepest(editor);
     }, seededSheet)],
     ['chain that deep, fold, unfold', (n) => once(chain(n), (editor) => recordsOfDeepest(editor), (editor) => {

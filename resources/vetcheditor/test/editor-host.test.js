@@ -352,6 +352,26 @@ test('a done item far up restyles the runs of the deepest lines, and stops when 
   assert.equal(runOf(items[2499]), apart);
 });
 
+test('a tag on a project restyles its children, however many it has', () => {
+  for (const count of [10, 6000]) {
+    const children = [];
+    for (let i = 0; i < count; i++) children.push(`\t- child ${i}`);
+    const outline = new Outline();
+    outline.replaceContentsWithSerialization(`P:\n${children.join('\n')}\n- after\n`);
+    const editor = new OutlineEditor(outline, new StyleSheet('item[data-flag] > item { color: red; }'), null);
+    const project = outline.root.firstChild;
+    const shown = [project.firstChild, project.lastChild, outline.root.lastChild];
+    const paths = () => records(editor.getComputedStyleMetadataForItemIDs(shown.map((item) => item.id))).map((r) => r.path);
+    const [plain, , after] = paths();
+    assert.deepEqual(paths(), [plain, plain, after]);
+    project.setAttribute('data-flag', '');
+    const [first, last, stays] = paths();
+    assert.notEqual(first, plain, `${count} children: the first restyles`);
+    assert.equal(last, first, `${count} children: the last restyles`);
+    assert.equal(stays, after, `${count} children: the line after does not`);
+  }
+});
+
 test('lines built alike share one style element; lines that differ keep their own key paths', () => {
   const host = makeEditor('A:\n\t- x\n\t- y\n\t- z @due(2000-01-01)\n\t- w\n\t\tkid\nB:\n\t- v');
   const sheet = new StyleSheet('item[overdue] { color: red; } item[collapsed] { color: blue; } item[data-type=project] > item { font-style: italic; }');

@@ -336,6 +336,7 @@ export class Display {
     const styles = this.editor.styles;
     const edited = [];
     let unshown = false;
+    let budget = FORGET_BUDGET;
     for (let k = 0; k < changes.length; k++) {
       const change = changes[k];
       if (change.type !== 'text') continue;
@@ -348,14 +349,30 @@ export class Display {
       if (node.text === item._text) continue;
       edited.push(node);
       if (styles.forgetIfAttributesChanged(item) && item._first) {
-        this.version++;
+        // The elements of its shown branch nest in its element: they are forgotten, or when
+        // there are many, all are checked again.
+        if (budget >= 0) budget = this.#forgetBranch(node, budget);
         mirror.invalidate(item, true);
       }
     }
     // A line not shown may be an ancestor's or a filtered one's: style elements are checked again.
-    if (unshown) this.version++;
+    if (unshown || budget < 0) this.version++;
     lines.setTexts(edited);
     if (this.#aboveChanged(changes)) mirror.invalidateAll();
+  }
+
+  // Forgets the style elements of the lines of a shown line's branch, at most `budget` of
+  // them; answers the budget left, below 0 when it ran out. The lines it hides hold none
+  // checked since the version last rose (collapse forgets them).
+  #forgetBranch(node, budget) {
+    const styles = this.editor.styles;
+    const level = node.level;
+    this.lines.forEach(this.lines.indexOf(node) + 1, this.lines.count, (other) => {
+      if (other.level <= level || --budget < 0) return false;
+      styles.forget(other.item);
+      return true;
+    });
+    return budget;
   }
 
   // Whether the items above the lines (the hoisted item, or the focused item's parent, and
@@ -389,6 +406,10 @@ export class Display {
     return parentNode ? this.lines.indexOf(parentNode) + 1 : 0;
   }
 }
+
+// Lines whose style elements a group of text changes forgets before it has them all
+// checked again instead.
+const FORGET_BUDGET = 4096;
 
 function isTextChange(change) {
   return change.type === 'text';
