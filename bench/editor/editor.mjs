@@ -15,8 +15,8 @@
 //                     a chain of items that deep (the records of its deepest lines and a
 //                     keystroke in the deepest, then 20 more keystrokes there; the records
 //                     and keystroke with the seeded user sheet too; Return in the deepest
-//                     line, a tag added to a line near it, and folding and unfolding that
-//                     line, with the records after each)
+//                     line, a tag added to a line near it, that line moved one level out,
+//                     and folding and unfolding it, with the records after each)
 //
 // The native side is a stand-in: the line stand-in keeps the text (typing, folding, and the
 // check of the filter's text); the counting one times the rest and counts the replacements
@@ -425,6 +425,11 @@ function cliffs(sheet, sizes) {
     }, seededSheet)],
     ['chain that deep, tag near bottom', (n) => once(chain(n), (editor) => recordsOfDeepest(editor), (editor) => {
       editor.lines.nodeAt(editor.lines.count - 30).item.setAttribute('data-flag', '');
+      recordsOfDeepest(editor);
+    }, seededSheet)],
+    ['chain that deep, move near bottom', (n) => once(chain(n), (editor) => recordsOfDeepest(editor), (editor) => {
+      const item = editor.lines.nodeAt(editor.lines.count - 30).item;
+      item._parent._parent.appendChildren([item]);
       recordsOfDeepest(editor);
     }, seededSheet)],
     ['chain that deep, fold, unfold', (n) => once(chain(n), (editor) => recordsOfDeepest(editor), (editor) => {

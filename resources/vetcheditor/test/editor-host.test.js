@@ -372,6 +372,25 @@ test('a tag on a project restyles its children, however many it has', () => {
   }
 });
 
+test('a project moved under another restyles its children, however many it has', () => {
+  for (const count of [10, 6000]) {
+    const children = [];
+    for (let i = 0; i < count; i++) children.push(`\t- child ${i}`);
+    const outline = new Outline();
+    outline.replaceContentsWithSerialization(`Q:\nP:\n${children.join('\n')}\n`);
+    const editor = new OutlineEditor(outline, new StyleSheet('item[depth="3"] { color: red; }'), null);
+    const [q, p] = outline.root.children;
+    const shown = [p.firstChild, p.lastChild];
+    const paths = () => records(editor.getComputedStyleMetadataForItemIDs(shown.map((item) => item.id))).map((r) => r.path);
+    const [before] = paths();
+    assert.deepEqual(paths(), [before, before]);
+    q.appendChildren([p]);
+    const [first, last] = paths();
+    assert.notEqual(first, before, `${count} children: the first restyles`);
+    assert.equal(last, first, `${count} children: the last restyles`);
+  }
+});
+
 test('lines built alike share one style element; lines that differ keep their own key paths', () => {
   const host = makeEditor('A:\n\t- x\n\t- y\n\t- z @due(2000-01-01)\n\t- w\n\t\tkid\nB:\n\t- v');
   const sheet = new StyleSheet('item[overdue] { color: red; } item[collapsed] { color: blue; } item[data-type=project] > item { font-style: italic; }');

@@ -313,16 +313,19 @@ export class Display {
   // Whether a group that inserts or removes items may change what the style elements of
   // items it leaves in place are made of. Items that stay keep their levels, and what the
   // filter showed them as; the fold of a parent that gains or loses children may show or
-  // not; a branch inserted elsewhere may have been styled where it was. When neither can be,
-  // the elements already checked stay current, so that Return in a line nested ever so
-  // deep does not have each of its ancestors checked again.
+  // not. An inserted branch may have been styled where it was: its elements are forgotten,
+  // or when there are many, all are checked again. Otherwise the elements already checked
+  // stay current, so that Return or a move in a line nested ever so deep does not have each
+  // of its ancestors checked again.
   #restyles(changes) {
     const styles = this.editor.styles;
+    let budget = FORGET_BUDGET;
     for (const change of changes) {
       const type = change.type;
       if (type === 'text') continue;
       if ((type !== 'insert' && type !== 'remove') || this.collapsed.has(change.parent)) return true;
-      if (type === 'insert') for (const item of change.items) if (styles.hasElementsIn(item)) return true;
+      if (type !== 'insert') continue;
+      for (const item of change.items) if ((budget = styles.forgetBranch(item, budget)) < 0) return true;
     }
     return false;
   }
@@ -407,8 +410,8 @@ export class Display {
   }
 }
 
-// Lines whose style elements a group of text changes forgets before it has them all
-// checked again instead.
+// Items whose style elements a group of changes forgets before it has them all checked
+// again instead.
 const FORGET_BUDGET = 4096;
 
 function isTextChange(change) {

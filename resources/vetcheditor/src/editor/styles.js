@@ -66,18 +66,20 @@ export class StyleRecords {
     this.entries.delete(item);
   }
 
-  // Whether an element was built for the item or an item of its branch.
-  hasElementsIn(item) {
+  // Forgets the elements of the items of a branch, at most `budget` items; answers the
+  // budget left, below 0 when it ran out.
+  forgetBranch(item, budget) {
     const entries = this.entries;
     let at = item;
     for (;;) {
-      if (entries.has(at)) return true;
+      if (--budget < 0) return budget;
+      entries.delete(at);
       if (at._first) {
         at = at._first;
         continue;
       }
       while (at !== item && !at._next) at = at._parent;
-      if (at === item) return false;
+      if (at === item) return budget;
       at = at._next;
     }
   }
