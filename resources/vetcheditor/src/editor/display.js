@@ -354,7 +354,7 @@ export class Display {
       if (styles.forgetIfAttributesChanged(item) && item._first) {
         // The elements of its shown branch nest in its element: they are forgotten, or when
         // there are many, all are checked again.
-        if (budget >= 0) budget = this.#forgetBranch(node, budget);
+        if (budget >= 0) budget = this.#forgetShownBranch(node, budget);
         mirror.invalidate(item, true);
       }
     }
@@ -367,7 +367,7 @@ export class Display {
   // Forgets the style elements of the lines of a shown line's branch, at most `budget` of
   // them; answers the budget left, below 0 when it ran out. The lines it hides hold none
   // checked since the version last rose (collapse forgets them).
-  #forgetBranch(node, budget) {
+  #forgetShownBranch(node, budget) {
     const styles = this.editor.styles;
     const level = node.level;
     this.lines.forEach(this.lines.indexOf(node) + 1, this.lines.count, (other) => {
