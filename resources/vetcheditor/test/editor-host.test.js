@@ -5,6 +5,8 @@ import { expectConsoleErrors } from './support/strict-console.js';
 import { StyleSheet } from '../src/style/style-sheet.js';
 import { OutlineEditor } from '../src/editor/outline-editor.js';
 import { Outline } from '../src/outline/index.js';
+import { StyleRecords } from '../src/editor/styles.js';
+import { random } from './seeded-random.js';
 
 const find = (host, text) => host.outline.items.find((item) => item.text === text);
 
@@ -416,4 +418,54 @@ test('lines built alike share one style element; lines that differ keep their ow
   path = pathOf();
   assert.notEqual(path('- w'), path('- x'), 'folded');
   assert.equal(path('- y'), path('- x'));
+});
+
+test('lines under ancestors that no selector tells apart share elements, and keep the records of their own ancestors', () => {
+  const sheets = [
+    'item[data-done] run { color: red; } item[data-type=project] > item { font-style: italic; } ' +
+      'item[data-flag] item:not([data-done]) { color: blue; } item:is([data-a="2"] > item) run { font-weight: bold; } ' +
+      'item[data-done] item[data-flag] item { color: green; } item[collapsed] { color: gray; }',
+    'item[depth="3"] { color: red; } item[data-flag] > item[depth="4"] run { color: blue; }',
+  ];
+  const tags = [' @done', ' @flag', ' @a(1)', ' @a(2)', ''];
+  for (const text of sheets) {
+    const sheet = new StyleSheet(text);
+    // The same sheet without the classes of parents: each line's element nests in its own
+    // ancestors' elements.
+    const plain = { getComputedStyleKeyPathForElement: (element) => sheet.getComputedStyleKeyPathForElement(element) };
+    for (let seed = 1; seed <= 12; seed++) {
+      const next = random(seed);
+      const pick = (list) => list[Math.floor(next() * list.length)];
+      const lines = [];
+      let depth = 0;
+      for (let i = 0; i < 300; i++) {
+        depth = Math.max(0, Math.min(depth + pick([-2, -1, 0, 1, 1, 1]), 12, i === 0 ? 0 : depth + 1));
+        const body = pick(['- task', 'Project:', 'note']);
+        lines.push(`${'\t'.repeat(depth)}${body} ${i}${pick(tags)}${pick(tags)}`);
+      }
+      const outline = new Outline();
+      outline.replaceContentsWithSerialization(lines.join('\n'));
+      const editor = new OutlineEditor(outline, sheet, null);
+      const compare = (step) => {
+        const ids = editor.getItemIDsInRange(0, editor.lines.chars);
+        const reference = new StyleRecords(editor);
+        reference.setSheet(plain);
+        assert.deepEqual(editor.getComputedStyleMetadataForItemIDs(ids), reference.recordsFor(ids), `seed ${seed}, ${step}`);
+      };
+      compare('as read');
+      for (let k = 0; k < 12; k++) {
+        const items = outline.items;
+        const item = pick(items);
+        const step = pick(['tag', 'untag', 'fold', 'move']);
+        if (step === 'tag') item.setAttribute(pick(['data-done', 'data-flag']), '');
+        else if (step === 'untag') item.removeAttribute(pick(['data-done', 'data-flag']));
+        else if (step === 'fold' && item.hasChildren) editor.performCommand('outline-editor:fold', { item });
+        else if (step === 'move') {
+          const to = pick(items);
+          if (to !== item && !item.isAncestorOf(to)) to.appendChildren([item]);
+        }
+        compare(`${step} ${k}`);
+      }
+    }
+  }
 });

@@ -19,6 +19,10 @@ import { reportError } from '../app/report.js';
 
 const parseDate = (text) => DateTime.parse(text);
 
+// The elements kept for the children of one parent (or class of parents) at most: past it they
+// are made again as asked (a tag value typed a character at a time makes one per character).
+const SHARED_LIMIT = 4096;
+
 export function attributesOf(item) {
   const info = item.lineInfo;
   const attributes = new Map([['data-type', info.type]]);
@@ -41,15 +45,26 @@ export class StyleRecords {
     this.editor = editor;
     this.entries = new WeakMap(); // item → { signature…, element, hovered, hoverBits }
     this.runPaths = new WeakMap(); // line element → Map of run key → key path
-    this.shared = new WeakMap(); // parent element → Map of attributes key → the element
     this.sheet = null;
+    this.#forgetShared();
   }
 
   setSheet(sheet) {
     this.sheet = sheet ?? null;
     this.entries = new WeakMap();
     this.runPaths = new WeakMap();
-    this.shared = new WeakMap();
+    this.#forgetShared();
+  }
+
+  #forgetShared() {
+    this.shared = new WeakMap(); // parent (an element, or its class) → Map of key → the element
+    // With a sheet that names them: parent element → its class, and class name → class.
+    this.classOf = new WeakMap();
+    this.classes = new Map();
+    const sheet = this.sheet;
+    this.byClass = typeof sheet?.parentClassOf === 'function' && typeof sheet.testsAttribute === 'function';
+    // Lines that differ in their depth alone match alike unless a selector tests it.
+    this.keepsDepth = !this.byClass || sheet.testsAttribute('depth');
   }
 
   // After a text change: forgets the item's element when its attributes changed, so that
@@ -144,15 +159,37 @@ export class StyleRecords {
 
   // The element of an item line built from these things, shared by every line built alike
   // (elements are immutable, and equal ones match the same rules): built on the first ask.
+  // With a sheet that names the classes of parents, lines alike under parents of one class
+  // share it too: in an outline nested deep, the ancestors of its deepest lines take a few
+  // elements, not one each.
   #shared(item, attributes, options) {
-    let siblings = this.shared.get(options.parent);
-    if (!siblings) this.shared.set(options.parent, (siblings = new Map()));
+    const holder = this.byClass ? this.#classOf(options.parent) : options.parent;
+    let siblings = this.shared.get(holder); // attributes key → the rest of the key → element
+    if (!siblings || siblings.size >= SHARED_LIMIT) this.shared.set(holder, (siblings = new Map()));
+    let alike = siblings.get(attributes);
+    if (!alike) siblings.set(attributes, (alike = new Map()));
     // The due mark is the one part of an element that its attributes key does not hold.
     const due = item.lineInfo.tags.some((tag) => tag.name === 'due') ? dueState(attributesOf(item), options) : null;
-    const key = `${attributes}\u0002${options.depth}\u0002${options.collapsed ? 1 : 0}${options.context ? 1 : 0}${due ?? ''}`;
-    let element = siblings.get(key);
-    if (!element) siblings.set(key, (element = itemStyleElement(attributesOf(item), options)));
+    const flags = (options.collapsed ? 1 : 0) + (options.context ? 2 : 0);
+    const rest = due === null && !this.keepsDepth ? flags : `${this.keepsDepth ? options.depth : ''}\u0002${flags}${due ?? ''}`;
+    let element = alike.get(rest);
+    if (!element) {
+      if (alike.size >= SHARED_LIMIT) alike.clear();
+      alike.set(rest, (element = itemStyleElement(attributesOf(item), options)));
+    }
     return element;
+  }
+
+  // The class of a parent element, one object per class name.
+  #classOf(element) {
+    let found = this.classOf.get(element);
+    if (found === undefined) {
+      const name = this.sheet.parentClassOf(element);
+      found = this.classes.get(name);
+      if (found === undefined) this.classes.set(name, (found = { name }));
+      this.classOf.set(element, found);
+    }
+    return found;
   }
 
   keyPath(element) {

@@ -6,13 +6,15 @@
 // inherits from, is all a computed style depends on: it is what key paths are made of.
 
 import { parseCss } from './css-parser.js';
-import { parseSelectorList, matchesSelector, subjectTag } from './selector.js';
+import { parseSelectorList, matchesSelector, subjectTag, addSelectorShape, prefixState } from './selector.js';
 import { INHERITED, DEFAULT_FONT_SIZE, computeValue } from './values.js';
 
 export class RuleSet {
   constructor(css) {
     this.rules = [];
     this.byTag = new Map(); // subject element name (or "*") → [{rule index, selector}] in source order
+    this.ancestorPrefixes = []; // see parentClass
+    this.testedAttributes = new Set();
     for (const { selectorText, declarations } of parseCss(css)) {
       const selectors = parseSelectorList(selectorText);
       if (selectors.length === 0 || declarations.length === 0) continue;
@@ -22,6 +24,7 @@ export class RuleSet {
         const tag = subjectTag(selector) ?? '*';
         if (!this.byTag.has(tag)) this.byTag.set(tag, []);
         this.byTag.get(tag).push({ index, selector });
+        addSelectorShape(selector, this.ancestorPrefixes, this.testedAttributes);
       }
     }
   }
@@ -37,6 +40,16 @@ export class RuleSet {
       }
     }
     return [...found.keys()].sort((a, b) => found.get(a) - found.get(b) || a - b);
+  }
+
+  // What an element, as a parent, decides of the rules that match its children and their
+  // descendants, as a string: elements with one string are interchangeable as parents (a
+  // selector sees an element's ancestors only through the prefixes that end before its
+  // combinators, and items do not inherit from their parent items).
+  parentClass(element) {
+    let state = '';
+    for (const [selector, index] of this.ancestorPrefixes) state += prefixState(selector, index, element);
+    return state;
   }
 
   // The computed style of an element whose matching rules are `indexes`, given the computed

@@ -329,6 +329,31 @@ function reaches(selector, index, element) {
   return answer;
 }
 
+// Whether the selector's compounds up to `index` match at the element (1), plus whether they
+// match at the element or one of its ancestors (2).
+export function prefixState(selector, index, element) {
+  return (matchesFrom(selector, index, element) ? 1 : 0) | (reaches(selector, index, element) ? 2 : 0);
+}
+
+// Adds to `prefixes` the [selector, index] of each compound of the selector that a combinator
+// follows, its own and those of the selectors in its :is(), :not() and :where(), and to
+// `attributes` the names of the attributes its compounds test ("id" and "class" among them).
+// Whether an element matches the selector depends on its ancestors only through the
+// prefixStates of those prefixes at its parent.
+export function addSelectorShape(selector, prefixes, attributes) {
+  const { compounds } = selector;
+  for (let index = 0; index < compounds.length; index++) {
+    const compound = compounds[index];
+    if (compound.ids.length > 0) attributes.add('id');
+    if (compound.classes.length > 0) attributes.add('class');
+    for (const test of compound.attrs) attributes.add(test.name);
+    for (const pseudo of compound.pseudos) {
+      for (const inner of pseudo.list ?? []) addSelectorShape(inner, prefixes, attributes);
+    }
+    if (index < compounds.length - 1) prefixes.push([selector, index]);
+  }
+}
+
 export function matchesSelector(selector, element) {
   return matchesFrom(selector, selector.compounds.length - 1, element);
 }

@@ -27,6 +27,8 @@ function errorOf(e) {
   return { message: String(e?.message ?? e), line: null, column: null };
 }
 
+let unclassed = 0;
+
 const fallbackRuleSets = new Map(); // font size → RuleSet of the carried base sheet
 
 // The carried base sheet at the font size the host put into the text it gave us.
@@ -85,6 +87,22 @@ export class StyleSheet {
     } catch {
       return '';
     }
+  }
+
+  // A name for what the element, as the parent of others, decides of the rules that match
+  // them and their descendants: elements with one name are interchangeable as parents, so a
+  // line nested deep can share its element with lines alike under other ancestors alike.
+  parentClassOf(element) {
+    try {
+      return this.#rules.parentClass(StyleElement.from(element));
+    } catch {
+      return `\u0000${++unclassed}`; // a class of its own: shared with no other element
+    }
+  }
+
+  // Whether a selector of the sheet tests the attribute (a lowercase name).
+  testsAttribute(name) {
+    return this.#rules.testedAttributes.has(name);
   }
 
   // The computed style of a key path of this sheet; null for text that is no such key path.
