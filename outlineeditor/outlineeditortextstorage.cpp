@@ -194,14 +194,41 @@ void OutlineEditorTextStorage::replaceCharactersFromScript(const std::vector<Scr
         // The records of the paragraphs they touch go first, in one pass over the styled runs.
         invalidateItemsTouching(before, false);
         for (size_t k = 0; k < replacements.size(); ++k) {
-            const QStringView text = textOf(k);
-            backingStorage().replaceCharacters(replacements[k].range, QString::fromRawData(text.data(), text.size()));
-            edited(EditedCharacters, replacements[k].range, text.size() - replacements[k].range.length);
+            // A text in parts goes in part after part, never joined: the first fill of a large
+            // document is one text of megabytes.
+            const TextRange range = replacements[k].range;
+            QStringView text = textOf(k);
+            if (text.size() < replacements[k].length)
+                backingStorage().reserveCharacters(replacements[k].length);
+            backingStorage().replaceCharacters(range, QString::fromRawData(text.data(), text.size()));
+            qsizetype size = text.size();
+            for (; size < replacements[k].length && !(text = textOf(k)).isEmpty(); size += text.size())
+                backingStorage().replaceCharacters(TextRange(range.location + size, 0), QString::fromRawData(text.data(), text.size()));
+            edited(EditedCharacters, range, size - range.length);
         }
     } else {
         for (size_t k = 0; k < replacements.size(); ++k) {
-            const QStringView text = textOf(k);
-            replaceCharacters(replacements[k].range, QString::fromRawData(text.data(), text.size()));
+            const TextRange range = replacements[k].range;
+            const qsizetype length = replacements[k].length;
+            QStringView text = textOf(k);
+            if (text.size() >= length) {
+                replaceCharacters(range, QString::fromRawData(text.data(), text.size()));
+                continue;
+            }
+            // In parts as above, while the script updates the storage; else the text is one edit.
+            if (isUpdatingFromJS()) {
+                backingStorage().reserveCharacters(length);
+                replaceCharacters(range, QString::fromRawData(text.data(), text.size()));
+                for (qsizetype size = text.size(); size < length && !(text = textOf(k)).isEmpty(); size += text.size())
+                    replaceCharacters(TextRange(range.location + size, 0), QString::fromRawData(text.data(), text.size()));
+                continue;
+            }
+            QString joined;
+            joined.reserve(length);
+            joined += text;
+            while (joined.size() < length && !(text = textOf(k)).isEmpty())
+                joined += text;
+            replaceCharacters(range, joined);
         }
     }
     endEditing();

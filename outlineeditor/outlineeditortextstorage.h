@@ -64,8 +64,9 @@ public:
     void replaceCharacters(TextRange range, const QString& text) override;
     // A batch of the script editor's replacements, in one editing bracket: each replaces
     // `range` (in the coordinates the ones before it left) with `length` characters, which
-    // textOf(k) answers for replacement k when it is made: asked once each, in order, its view
-    // read before the next ask. Ranges are clamped by the caller. In text order (as the script
+    // textOf(k) answers for replacement k when it is made, in one part or more: asked in order
+    // until its parts make `length` characters (or it answers an empty part), each view read
+    // before the next ask. Ranges are clamped by the caller. In text order (as the script
     // sends them), the cached records of the paragraphs they touch are dropped in one pass.
     struct ScriptReplacement {
         TextRange range;

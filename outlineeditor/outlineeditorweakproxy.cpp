@@ -241,11 +241,12 @@ void OutlineEditorWeakProxy::replaceCharactersInRanges(const std::vector<double>
     }
     // The texts are read in the script's strings where the engine keeps them, one string at a
     // time: each is let go before the next is read, so the next reuses its memory. A text cut
-    // between two strings (the script cuts between texts) is joined here.
+    // between two strings (the script cuts between texts) comes in parts, one from each.
     qsizetype piece = -1;
     ScriptCodeUnits units;
     qsizetype at = 0; // in the piece
-    QString joined;
+    size_t current = replacements.size();
+    qsizetype remaining = 0; // of the current replacement's text
     const auto read = [&]() -> bool {
         units = ScriptCodeUnits();
         if (++piece >= texts.size())
@@ -258,23 +259,19 @@ void OutlineEditorWeakProxy::replaceCharactersInRanges(const std::vector<double>
         return true;
     };
     const auto textOf = [&](size_t k) -> QStringView {
-        const qsizetype size = replacements[k].length;
-        while (at == units.view().size() && size > 0)
+        if (k != current) {
+            current = k;
+            remaining = replacements[k].length;
+        }
+        if (remaining <= 0)
+            return {};
+        while (at == units.view().size())
             if (!read())
                 return {};
-        if (units.view().size() - at >= size) {
-            at += size;
-            return units.view().sliced(at - size, size);
-        }
-        joined.clear();
-        while (joined.size() < size) {
-            const qsizetype part = std::min(size - joined.size(), units.view().size() - at);
-            joined += units.view().sliced(at, part);
-            at += part;
-            if (joined.size() < size && !read())
-                break;
-        }
-        return joined;
+        const qsizetype part = std::min(remaining, units.view().size() - at);
+        at += part;
+        remaining -= part;
+        return units.view().sliced(at - part, part);
     };
     storage->replaceCharactersFromScript(replacements, textOf);
 }

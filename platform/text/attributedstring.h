@@ -38,6 +38,8 @@ public:
     // New characters take the attributes of the first replaced character or, for an insertion,
     // of the character before (the one after at the text's start).
     virtual void replaceCharacters(TextRange range, const QString& text);
+    // Room for `count` more characters (see TextBuffer::reserve).
+    void reserveCharacters(qsizetype count) { m_characters.reserve(count); }
     // An empty dictionary clears the range's attributes.
     virtual void setAttributes(const TextAttributes& attributes, TextRange range);
 

@@ -23,6 +23,9 @@ public:
     QString mid(qsizetype position, qsizetype length) const;
 
     void replace(qsizetype position, qsizetype length, QStringView text);
+    // Makes room for `count` more characters, so that a text put in in parts grows the buffer
+    // once rather than once a part.
+    void reserve(qsizetype count) { m_units.reserve(count); }
 
     // The first `unit` in [from, to), or -1.
     qsizetype indexOf(char16_t unit, qsizetype from, qsizetype to) const;

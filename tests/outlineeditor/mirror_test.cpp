@@ -119,16 +119,39 @@ TEST_F(MirrorTest, LargeBatchesOneAfterAnotherKeepTheStorageEqual)
     QStringList lines;
     for (int i = 0; i < 3000; ++i)
         lines << QStringLiteral("- line %1%2%3").arg(i).arg(i % 2 == 0 ? QStringLiteral(" @x") : QString(),
-                                                          i % 2 == 0 && i < 2400 ? QStringLiteral(" @y") : QString());
+                                                          i % 2 == 0 && i < 1200 ? QStringLiteral(" @y") : QString());
     open(lines.join(QLatin1Char('\n')));
+    EXPECT_EQ(storageText(), displayedText()); // the whole text, sent in parts
     countPushesAndForwards();
-    for (const auto& [filter, replacements] : {std::pair{QStringLiteral("@x"), 1500}, {QString(), 1500}, {QStringLiteral("@y"), 1200}}) {
+    // The last clear puts back the 1,800 lines after the last "@y" in one replacement, its text
+    // in parts, among 599 others.
+    for (const auto& [filter, replacements] :
+         {std::pair{QStringLiteral("@x"), 1500}, {QString(), 1500}, {QStringLiteral("@y"), 600}, {QString(), 600}}) {
         resetCounts();
         editor->setItemPathFilter(filter);
         EXPECT_EQ(pushes(), replacements) << filter.toStdString();
         EXPECT_EQ(storageText(), displayedText()) << filter.toStdString();
     }
-    EXPECT_EQ(storageText().count(QLatin1Char('\n')), 1200);
+    EXPECT_EQ(storageText().count(QLatin1Char('\n')), 3000);
+}
+
+// Unfolding a large project puts its lines back in one replacement, its text sent in parts.
+TEST_F(MirrorTest, UnfoldingALargeProjectKeepsTheStorageEqual)
+{
+    QStringList lines{QStringLiteral("Big:")};
+    for (int i = 0; i < 3000; ++i)
+        lines << QStringLiteral("\t- task number %1 @tag(%2)").arg(i).arg(i % 7);
+    lines << QStringLiteral("After:");
+    open(lines.join(QLatin1Char('\n')));
+    countPushesAndForwards();
+    const ItemType big = *outline->root().firstChild();
+    for (const char* step : {"fold", "unfold"}) {
+        resetCounts();
+        editor->performCommand(QStringLiteral("outline-editor:fold"), QVariantMap{{QStringLiteral("item"), QVariant::fromValue(big)}});
+        EXPECT_EQ(pushes(), 1) << step;
+        EXPECT_EQ(storageText(), displayedText()) << step;
+    }
+    EXPECT_EQ(storageText().count(QLatin1Char('\n')), 3002);
 }
 
 // Options built natively carry items (and lists of them) to the script as the items themselves,
