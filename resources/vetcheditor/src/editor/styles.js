@@ -6,9 +6,10 @@
 // are cached per item with a signature of what they were built from (attributes, level,
 // folding, filter context, the day for due marks, the parent's element), so the sheet's
 // own per-element caches keep working across calls, and run key paths are cached per
-// element. Items whose elements would be equal (the same parent element and the same
-// attributes) share one element object, so the sheet matches its rules once per distinct
-// element instead of once per item: in a large outline most lines repeat a few shapes.
+// element. Items whose elements would be equal (the same attributes under the same parent
+// element, or under parents the sheet cannot tell apart) share one element object, so the
+// sheet matches its rules once per distinct element instead of once per item: in a large
+// outline most lines repeat a few shapes.
 // The pointer over a line (hover) gives that line a variant of its element; its children
 // nest in the plain one, so hovering restyles the one line only.
 
