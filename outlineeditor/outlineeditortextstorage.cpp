@@ -194,8 +194,8 @@ void OutlineEditorTextStorage::replaceCharactersFromScript(const std::vector<Scr
         // The records of the paragraphs they touch go first, in one pass over the styled runs.
         invalidateItemsTouching(before, false);
         for (size_t k = 0; k < replacements.size(); ++k) {
-            // A text in parts goes in part after part, never joined: the first fill of a large
-            // document is one text of megabytes.
+            // A text in parts (a long stretch of lines) goes in part after part, into room
+            // reserved for all of it, never joined.
             const TextRange range = replacements[k].range;
             QStringView text = textOf(k);
             if (text.size() < replacements[k].length)
@@ -215,7 +215,8 @@ void OutlineEditorTextStorage::replaceCharactersFromScript(const std::vector<Scr
                 replaceCharacters(range, QString::fromRawData(text.data(), text.size()));
                 continue;
             }
-            // In parts as above, while the script updates the storage; else the text is one edit.
+            // In parts as above while the script updates the storage (a document's first fill is
+            // one text of megabytes); else the text is one native edit.
             if (isUpdatingFromJS()) {
                 backingStorage().reserveCharacters(length);
                 replaceCharacters(range, QString::fromRawData(text.data(), text.size()));
