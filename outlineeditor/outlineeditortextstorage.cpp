@@ -171,6 +171,32 @@ void OutlineEditorTextStorage::invalidateRange(TextRange range)
     resetParagraphs(paragraphs);
 }
 
+namespace {
+
+// Puts replacement k's text in at `range` through put(range, text): its first part, `first`,
+// over the range, and each part after it after the one before, in room reserved for all of
+// them, never joined. A text in parts is a long stretch of lines (a document's first fill is
+// one text of megabytes). Answers the characters put in.
+template <typename Put>
+qsizetype putInParts(AttributedString& backing, TextRange range, qsizetype length, QStringView first,
+                     const std::function<QStringView(size_t)>& textOf, size_t k, Put put)
+{
+    if (first.size() < length)
+        backing.reserveCharacters(length);
+    put(range, first);
+    qsizetype size = first.size();
+    for (QStringView text; size < length && !(text = textOf(k)).isEmpty(); size += text.size())
+        put(TextRange(range.location + size, 0), text);
+    return size;
+}
+
+QString unowned(QStringView text)
+{
+    return QString::fromRawData(text.data(), text.size());
+}
+
+} // namespace
+
 void OutlineEditorTextStorage::replaceCharactersFromScript(const std::vector<ScriptReplacement>& replacements,
                                                            const std::function<QStringView(size_t)>& textOf)
 {
@@ -194,16 +220,9 @@ void OutlineEditorTextStorage::replaceCharactersFromScript(const std::vector<Scr
         // The records of the paragraphs they touch go first, in one pass over the styled runs.
         invalidateItemsTouching(before, false);
         for (size_t k = 0; k < replacements.size(); ++k) {
-            // A text in parts (a long stretch of lines) goes in part after part, into room
-            // reserved for all of it, never joined.
             const TextRange range = replacements[k].range;
-            QStringView text = textOf(k);
-            if (text.size() < replacements[k].length)
-                backingStorage().reserveCharacters(replacements[k].length);
-            backingStorage().replaceCharacters(range, QString::fromRawData(text.data(), text.size()));
-            qsizetype size = text.size();
-            for (; size < replacements[k].length && !(text = textOf(k)).isEmpty(); size += text.size())
-                backingStorage().replaceCharacters(TextRange(range.location + size, 0), QString::fromRawData(text.data(), text.size()));
+            const qsizetype size = putInParts(backingStorage(), range, replacements[k].length, textOf(k), textOf, k,
+                                              [&](TextRange at, QStringView text) { backingStorage().replaceCharacters(at, unowned(text)); });
             edited(EditedCharacters, range, size - range.length);
         }
     } else {
@@ -211,17 +230,10 @@ void OutlineEditorTextStorage::replaceCharactersFromScript(const std::vector<Scr
             const TextRange range = replacements[k].range;
             const qsizetype length = replacements[k].length;
             QStringView text = textOf(k);
-            if (text.size() >= length) {
-                replaceCharacters(range, QString::fromRawData(text.data(), text.size()));
-                continue;
-            }
-            // In parts as above while the script updates the storage (a document's first fill is
-            // one text of megabytes); else the text is one native edit.
-            if (isUpdatingFromJS()) {
-                backingStorage().reserveCharacters(length);
-                replaceCharacters(range, QString::fromRawData(text.data(), text.size()));
-                for (qsizetype size = text.size(); size < length && !(text = textOf(k)).isEmpty(); size += text.size())
-                    replaceCharacters(TextRange(range.location + size, 0), QString::fromRawData(text.data(), text.size()));
+            // In parts while the script updates the storage; else the text is one native edit.
+            if (text.size() >= length || isUpdatingFromJS()) {
+                putInParts(backingStorage(), range, length, text, textOf, k,
+                           [&](TextRange at, QStringView part) { replaceCharacters(at, unowned(part)); });
                 continue;
             }
             QString joined;

@@ -332,7 +332,8 @@ function reaches(selector, index, element) {
 // Whether the selector's compounds up to `index` match at the element (1), plus whether they
 // match at the element or one of its ancestors (2).
 export function prefixState(selector, index, element) {
-  return (matchesFrom(selector, index, element) ? 1 : 0) | (reaches(selector, index, element) ? 2 : 0);
+  if (matchesFrom(selector, index, element)) return 3;
+  return element.parent && reaches(selector, index, element.parent) ? 2 : 0;
 }
 
 // Adds to `prefixes` the [selector, index] of each compound of the selector that a combinator
