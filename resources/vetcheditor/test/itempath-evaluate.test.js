@@ -357,6 +357,20 @@ test('a search for a longer word answers as a fresh one, whatever changed betwee
   }
 });
 
+// Each narrowed answer is written over the one before it: a run of searches, each from the
+// last, must still answer as fresh ones.
+test('searches typed on and back answer as fresh ones, each from the last', () => {
+  const TEXT = 'Plans:\n\t- report draft\n\t- repair roof\n\tReply to Rex\n- prepare REPORT\n- reporter @re(port)\n- other\n';
+  const texts = (items) => items.map((item) => item.text);
+  for (const run of [['r', 're', 'rep', 'repo', 'report'], ['re', 'rep', 're', 'rep', 'repa'], ['rep', 'report', 'reporter', 'x', 'r']]) {
+    const outline = Vetch.makeOutline(undefined, TEXT);
+    for (const word of run) {
+      const wanted = texts(Vetch.makeOutline(undefined, TEXT).evaluateItemPath(word));
+      assert.deepEqual(texts(outline.evaluateItemPath(word)), wanted, `${run.join(' → ')}: ${word}`);
+    }
+  }
+});
+
 test('"contains" without "s" answers as the folded text\'s includes, pattern characters, I with a dot and the Kelvin sign included', () => {
   const letters = ['a', 'A', 'r', 'E', 'i', 'I', 'k', 'K', 's', '\u0130', '\u212a', '\u017f', '\u00df', '\u03a3', '\u00e9', '\u0307',
     '\ud83d\ude00', '1', ' ', '.', '*', '(', ')', '[', ']', '\\', '^', '$', '|', '?', '+', '{', '}', '-'];

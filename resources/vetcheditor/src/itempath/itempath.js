@@ -61,7 +61,8 @@ function failed(offset, message) {
 // The last answer, per outline, of a query for the items whose text contains a word. A query
 // for a longer word that holds that one (typing on in the search field), run from the same
 // item on the same outline with nothing changed since, selects among those items only: only
-// they are tested again.
+// they are tested again, and the answer is written over the last one (its list is held here
+// alone: callers read the positions of an answer before the next query on the outline).
 const lastWordSearch = new WeakMap();
 
 // The word of a query "word" (any items below the start whose text contains it, ignoring
@@ -76,7 +77,9 @@ function searchedWord(query) {
 }
 
 // The positions of a sorted list for which the predicate holds, tested in one loop (a refiner,
-// predicate.js) rather than through a test per position.
+// predicate.js) rather than through a test per position. They are written over the start of
+// the list, which they answer: a search of a large outline narrowed at every keystroke would
+// otherwise take fresh memory for its answer each time.
 function narrowed(positions, predicate, snapshot, env) {
   const n = positions.length;
   const refine = n === 0 ? null : compileRefiner(predicate, env);
@@ -85,11 +88,12 @@ function narrowed(positions, predicate, snapshot, env) {
   for (let k = 0; k < n; k++) marks[positions[k]] = 1;
   refine(positions[0], positions[n - 1] + 1, marks);
   let count = 0;
-  for (let k = 0; k < n; k++) if (marks[positions[k]] === 1) count++;
-  const out = new Int32Array(count);
-  for (let k = 0, j = 0; j < count; k++) if (marks[positions[k]] === 1) out[j++] = positions[k];
+  for (let k = 0; k < n; k++) {
+    const p = positions[k];
+    if (marks[p] === 1) positions[count++] = p;
+  }
   snapshot.releaseMarks(marks);
-  return out;
+  return positions.subarray(0, count);
 }
 
 function evaluateSearch(outline, query, snapshot, start, env) {
@@ -98,6 +102,8 @@ function evaluateSearch(outline, query, snapshot, start, env) {
   const last = lastWordSearch.get(outline);
   let positions;
   if (last && last.snapshot === snapshot && last.version === outline.version && last.start === start && word.includes(last.word)) {
+    // Forgotten first: a narrowing that fails midway leaves a list no later search may use.
+    lastWordSearch.delete(outline);
     positions = narrowed(last.positions, query.steps[0].predicate, snapshot, env);
   } else positions = evaluateQuery(query, snapshot, start, env);
   lastWordSearch.set(outline, { snapshot, version: outline.version, start, word, positions });
@@ -148,7 +154,8 @@ export function evaluateItemPath(outline, pathText, contextItem, options) {
 
 // The same answer as positions in the snapshot the query ran on, for a caller that keeps
 // what it needs of the snapshot itself: { positions, snapshot, error }, the snapshot
-// answered also for a malformed query.
+// answered also for a malformed query. The positions are read before the next query on the
+// outline, which may write over them (see lastWordSearch).
 export function evaluatePositions(outline, pathText, contextItem) {
   return run(outline, pathText, contextItem, undefined, true);
 }
