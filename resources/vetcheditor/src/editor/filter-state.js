@@ -38,7 +38,10 @@ export class FilterState {
     const parent = this.parent;
     const topAt = this.positionOf(top);
     const shown = zeroed(size);
-    for (const match of positions) {
+    // By index: the engine iterates a typed array with for...of through an object per element
+    // until the loop runs at its top tier, fresh memory at each of a session's first filters.
+    for (let k = 0; k < positions.length; k++) {
+      const match = positions[k];
       if (match === topAt) continue;
       shown[match] = MATCH;
       for (let p = parent[match]; p >= 0 && p !== topAt && shown[p] === 0; p = parent[p]) shown[p] = CONTEXT;
