@@ -136,7 +136,8 @@ export function eachOnAxes(s, axis, set, seen, fn) {
   switch (axis) {
     case 'descendant': case 'descendant-or-self': {
       let covered = 0;
-      for (const c of set) {
+      for (let ci = 0; ci < set.length; ci++) {
+        const c = set[ci];
         for (let j = Math.max(axis === 'descendant' ? c + 1 : c, covered); j < s.end[c]; j++) fn(j);
         covered = Math.max(covered, s.end[c]);
       }
@@ -144,7 +145,7 @@ export function eachOnAxes(s, axis, set, seen, fn) {
     }
     case 'following': {
       let from = s.size;
-      for (const c of set) from = Math.min(from, s.end[c]);
+      for (let ci = 0; ci < set.length; ci++) from = Math.min(from, s.end[set[ci]]);
       for (let j = from; j < s.size; j++) fn(j);
       return;
     }
@@ -156,7 +157,8 @@ export function eachOnAxes(s, axis, set, seen, fn) {
     }
     case 'ancestor': case 'ancestor-or-self': case 'following-sibling': case 'preceding-sibling':
       // Once a walk reaches an item seen before, the rest of it was walked too.
-      for (const c of set) {
+      for (let ci = 0; ci < set.length; ci++) {
+        const c = set[ci];
         walkForward(s, axis, c, (j) => {
           if (seen(j)) return false;
           fn(j);
@@ -165,7 +167,7 @@ export function eachOnAxes(s, axis, set, seen, fn) {
       }
       return;
     default:
-      for (const c of set) walkForward(s, axis, c, (j) => { fn(j); return true; });
+      for (let ci = 0; ci < set.length; ci++) walkForward(s, axis, set[ci], (j) => { fn(j); return true; });
   }
 }
 
@@ -221,7 +223,8 @@ function ancestorSlices(s, orSelf, base, passes, filter, visit) {
   nearest[0] = -1;
   const chain = [];
   const { index } = filter;
-  for (const c of base) {
+  for (let ci = 0; ci < base.length; ci++) {
+    const c = base[ci];
     for (let j = c; nearest[j] === -2; j = s.parent[j]) chain.push(j);
     while (chain.length > 0) {
       const j = chain.pop();
@@ -266,7 +269,8 @@ function ancestorSlices(s, orSelf, base, passes, filter, visit) {
 function siblingSlices(s, axis, base, passes, filter, visit) {
   const forward = axis === 'following-sibling';
   const passingChildren = new Map(); // a parent → its children that pass
-  for (const c of base) {
+  for (let ci = 0; ci < base.length; ci++) {
+    const c = base[ci];
     const p = s.parent[c];
     if (p < 0) {
       visit(c, []);
@@ -289,10 +293,11 @@ function siblingSlices(s, axis, base, passes, filter, visit) {
 
 function followingSlices(s, base, passes, filter, visit) {
   let first = s.size;
-  for (const c of base) first = Math.min(first, s.end[c]);
+  for (let ci = 0; ci < base.length; ci++) first = Math.min(first, s.end[base[ci]]);
   const passing = [];
   for (let j = first; j < s.size; j++) if (passes(j)) passing.push(j);
-  for (const c of base) {
+  for (let ci = 0; ci < base.length; ci++) {
+    const c = base[ci];
     const from = lowerBound(passing, s.end[c]);
     const [a, b] = sliceBounds(passing.length - from, filter);
     visit(c, passing.slice(from + a, from + b));
@@ -304,7 +309,8 @@ function precedingSlices(s, base, passes, filter, visit) {
   const passing = [];
   for (let j = 0; j < last; j++) if (passes(j)) passing.push(j);
   const { index, start, end } = filter;
-  for (const c of base) {
+  for (let ci = 0; ci < base.length; ci++) {
+    const c = base[ci];
     // The axis, nearest first, is the passing items before c that are not its ancestors;
     // a slice needs only as many of them as it reaches from its end of the axis.
     const before = lowerBound(passing, c);

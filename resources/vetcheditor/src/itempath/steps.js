@@ -10,7 +10,9 @@ const UNTESTED = 0;
 const PASSED = 1;
 const FAILED = 2;
 
-// Sets are sorted Int32Arrays of snapshot positions.
+// Sets are sorted Int32Arrays of snapshot positions. Loops read them by index: the engine
+// iterates a typed array with for...of through an object per element until the loop runs at
+// its top tier, which the first queries of a session do not reach (axes.js does the same).
 function union(a, b) {
   const out = new Int32Array(a.length + b.length);
   let i = 0;
@@ -133,7 +135,8 @@ class StepEvaluator {
     const s = this.s;
     const marks = s.marks();
     let covered = 1; // the root is the document: no step selects it
-    for (const c of context) {
+    for (let ci = 0; ci < context.length; ci++) {
+      const c = context[ci];
       const lo = Math.max(axis === 'descendant' ? c + 1 : c, covered);
       const hi = s.end[c];
       if (lo >= hi) continue;
@@ -191,17 +194,18 @@ class StepEvaluator {
     const [first, ...rest] = positional;
     const select = (c, list) => {
       for (const f of rest) list = f.kind === 'slice' ? slice(list, f) : list.filter(f.test);
-      for (const j of list) selected[j] = 1;
+      for (let ji = 0; ji < list.length; ji++) selected[list[ji]] = 1;
     };
     if (base.length > BATCH_FROM && BATCHED_AXES.has(axis)) {
       eachSlice(s, axis, base, passes, first, select);
     } else if (first.index !== undefined && rest.length === 0) {
-      for (const c of base) {
+      for (let ci = 0; ci < base.length; ci++) {
+        const c = base[ci];
         const j = axisAt(s, axis, c, passes, first.index);
         if (j >= 0) selected[j] = 1;
       }
     } else {
-      for (const c of base) select(c, axisSlice(s, axis, c, passes, first));
+      for (let ci = 0; ci < base.length; ci++) select(base[ci], axisSlice(s, axis, base[ci], passes, first));
     }
     s.releaseMarks(state);
     return this.collect(selected, 1);
