@@ -242,26 +242,31 @@ test('slices of every axis from every item agree with slicing the whole axis', (
 
 // From many context items at once, slices of the sibling, following, preceding and ancestor
 // axes are taken from one list of the items that pass: they must select what slicing each item's
-// own axis selects.
+// own axis selects. The contexts are every item (the root first), and the tasks of a longer
+// list (a leaf after a note first, whose branch ends before any other's).
 test('slices of an axis from every item at once agree with slicing each item\'s axis', () => {
-  const outline = makeOutline();
-  const snapshot = new Snapshot(outline.root);
-  const isTask = (j) => snapshot.type(j) === 'task';
   const filters = [[{ index: 0 }], [{ index: 2 }], [{ index: -1 }], [{ index: -3 }], [{ start: 1, end: 3 }],
     [{ start: -2 }], [{ start: 1 }], [{ end: 2 }, { index: -1 }], [{ start: -3, end: -1 }], [{ start: 2, end: 1 }]];
   const text = (f) => (f.index !== undefined ? `[${f.index}]` : `[${f.start ?? ''}:${f.end ?? ''}]`);
-  for (const axis of ['following-sibling', 'preceding-sibling', 'following', 'preceding', 'ancestor', 'ancestor-or-self']) {
-    for (const [type, passes] of [['*', () => true], ['task', isTask], ['project', (j) => snapshot.type(j) === 'project']]) {
-      for (const filter of filters) {
-        const query = `//${axis}::${type}${filter.map(text).join('')}`;
-        const expected = new Set();
-        for (let c = 0; c < snapshot.size; c++) {
-          let list = axisList(snapshot, axis, c, (j) => j > 0 && passes(j));
-          for (const f of filter) list = slice(list, f);
-          for (const j of list) expected.add(snapshot.item(j));
+  const wide = ['note before', ...Array.from({ length: 30 }, (_, i) => (i % 3 === 2 ? `\tnote ${i}` : `- task ${i}`))].join('\n');
+  for (const [outline, prefix] of [[makeOutline(), '//'], [Vetch.makeOutline(undefined, wide), '//task/']]) {
+    const snapshot = new Snapshot(outline.root);
+    const isTask = (j) => snapshot.type(j) === 'task';
+    const contexts = [];
+    for (let c = 0; c < snapshot.size; c++) if (prefix === '//' || (c > 0 && isTask(c))) contexts.push(c);
+    for (const axis of ['following-sibling', 'preceding-sibling', 'following', 'preceding', 'ancestor', 'ancestor-or-self']) {
+      for (const [type, passes] of [['*', () => true], ['task', isTask], ['project', (j) => snapshot.type(j) === 'project']]) {
+        for (const filter of filters) {
+          const query = `${prefix}${axis}::${type}${filter.map(text).join('')}`;
+          const expected = new Set();
+          for (const c of contexts) {
+            let list = axisList(snapshot, axis, c, (j) => j > 0 && passes(j));
+            for (const f of filter) list = slice(list, f);
+            for (const j of list) expected.add(snapshot.item(j));
+          }
+          const result = evaluateItemPath(outline, query, undefined, { now: NOW });
+          assert.deepEqual(result, outline.items.filter((item) => expected.has(item)), query);
         }
-        const result = evaluateItemPath(outline, query, undefined, { now: NOW });
-        assert.deepEqual(result, outline.items.filter((item) => expected.has(item)), query);
       }
     }
   }
