@@ -11,7 +11,8 @@
 // replacements (thousands at 100k items). The storage is shown by a layout manager, and the
 // operation ends with one screen laid out again (refilled where it changed), as a window would.
 //
-//   BM_FilterSet/N                the item-path filter "re" set on an unfiltered outline
+//   BM_FilterSet/N                the item-path filter "re" set on an unfiltered outline, which was
+//                                 last searched for another word (see filterChange)
 //   BM_FilterOneMoreCharacter/N   the filter "re" changed to "rep"
 //   BM_FilterClear/N              the filter "re" cleared
 //   BM_SelectAllToggleDone/N      everything selected, then done toggled
@@ -173,9 +174,19 @@ private:
 };
 
 // Times changing the filter from `from` to `to` (each measured step starts from `from`).
+// Before each step the outline is searched for a word no line holds: the search keeps its last
+// answer and narrows it for a longer word typed on, so without that, each step after the first
+// would set "re" by narrowing the answer of the step before, where a person sets a word the
+// outline was not just searched for.
 void filterChange(benchmark::State& state, const QString& from, const QString& to)
 {
     ShownEditor shown(openEditor(int(state.range(0)), 3));
+    const ScriptValue otherWord = benchContext().string(QStringLiteral("zqxj"));
+    const auto searchOtherWord = [&] {
+        if (shown.editor().outline().jsOutline().invoke(QStringLiteral("evaluateItemPath"), {otherWord}).length() != 0)
+            qFatal("bench: a line holds the word searched between steps");
+    };
+    searchOtherWord();
     shown.editor().setItemPathFilter(from);
     shown.screen();
     FirstAndRest times;
@@ -186,6 +197,7 @@ void filterChange(benchmark::State& state, const QString& from, const QString& t
         times.stop();
         state.PauseTiming();
         state.counters["characters"] = double(shown.storage().length());
+        searchOtherWord();
         shown.editor().setItemPathFilter(from);
         shown.screen();
         state.ResumeTiming();
