@@ -54,6 +54,33 @@ test('style records: one per id, line and run key paths, runs from the line star
   assert.equal(list[2].runs.length, 0);
 });
 
+// Runs that repeat take the path of a run before them like them: runs that differ in their tag,
+// its value or their link only must keep paths of their own.
+test('runs alike in all but their tag, its value or their link keep their own key paths', () => {
+  const line = '- @a @b @a @b x http://a.org/x http://b.org/y http://a.org/x @t(1) @t(2) @t(1) @t(2) **g** h';
+  const host = makeEditor(line);
+  host.editor.styleSheet = new StyleSheet('run[data-tag=a] { color: red; } run[data-tag=b] { color: blue; } ' +
+    'run[data-value="1"] { color: green; } run[data-link="http://b.org/y"] { color: gray; } run.bold { font-weight: bold; }');
+  const [record] = records(host.editor.getComputedStyleMetadataForItemIDs([host.outline.items[0].id]));
+  let offset = 0;
+  const pieces = record.runs.map((run) => {
+    const piece = { text: line.slice(offset, offset + run.length), at: offset, path: run.path, link: run.link };
+    offset += run.length;
+    return piece;
+  });
+  const pathAt = (text, nth = 0) => pieces.filter((p) => p.text === text)[nth].path;
+  // The same text gives the same path, but for the name "@t" of tags of different values.
+  for (const piece of pieces) if (piece.text !== '@t') assert.equal(piece.path, pathAt(piece.text), `"${piece.text}" at ${piece.at}`);
+  assert.notEqual(pathAt('@a'), pathAt('@b'), 'tag names');
+  assert.notEqual(pathAt('http://a.org/x'), pathAt('http://b.org/y'), 'links');
+  assert.deepEqual(pieces.filter((p) => p.link !== '').map((p) => p.link), ['http://a.org/x', 'http://b.org/y', 'http://a.org/x']);
+  assert.notEqual(pathAt('(1)'), pathAt('(2)'), 'tag values');
+  // "@t" is the name run of tags whose values differ.
+  const names = pieces.filter((p) => p.text === '@t').map((p) => p.path);
+  assert.deepEqual(names.map((path) => path === names[0]), [true, false, true, false]);
+  assert.notEqual(pathAt('g'), pathAt(' x '), 'kinds');
+});
+
 test('layout queries: gap types, body and branch ranges, guides', () => {
   const host = makeEditor(FIXTURE);
   const editor = host.editor;

@@ -30,21 +30,57 @@ const KIND_NAMES = [
 // line can hold tens of thousands of runs of a few sets). Frozen: no reader may change them.
 const KINDS_OF_BITS = new Array(MARKUP * 2).fill(null);
 
-function kindsOf(bits) {
+export function kindsOf(bits) {
   return KINDS_OF_BITS[bits] ??= Object.freeze(KIND_NAMES.filter(([bit]) => bits & bit).map(([, name]) => name));
 }
 
 const LINK_PATTERN = /\b(?:(?:https?|ftp|file|mailto|path):[^\s<>"]+|www\.[^\s<>"]+\.[^\s<>"]+)/g;
 const TRAILING_PUNCTUATION = /[.,;:!?)\]}'"]+$/;
 
+// The per-character scratch of lineRuns: a line's kinds (bits), and the number (from 1; 0:
+// none) of its tag and of its link. Typed arrays, kept for the next line up to a size: a line
+// tens of thousands of characters long would otherwise take an array of references per
+// character for each, which the collector then reads.
+const KEPT_SCRATCH = 1 << 16;
+let scratch = { marks: new Uint8Array(256), tagAt: new Int32Array(256), linkAt: new Int32Array(256) };
+
+function scratchFor(length) {
+  if (length > KEPT_SCRATCH) return { marks: new Uint8Array(length), tagAt: new Int32Array(length), linkAt: new Int32Array(length) };
+  if (scratch.marks.length < length) {
+    const size = Math.min(KEPT_SCRATCH, Math.max(length, 2 * scratch.marks.length));
+    scratch = { marks: new Uint8Array(size), tagAt: new Int32Array(size), linkAt: new Int32Array(size) };
+  } else {
+    scratch.marks.fill(0, 0, length);
+    scratch.tagAt.fill(0, 0, length);
+    scratch.linkAt.fill(0, 0, length);
+  }
+  return scratch;
+}
+
 // { kinds: string[], kindsKey, tag: Tag | null, link: string | null, length } for each run;
 // runs of the same kinds share their (frozen) kinds list, and kindsKey, a number, tells it.
 export function lineRuns(text, info) {
+  const { count, data, tags, links } = packedRuns(text, info);
+  const runs = new Array(count);
+  for (let k = 0; k < count; k++) {
+    const bits = data[4 * k];
+    const t = data[4 * k + 1];
+    const l = data[4 * k + 2];
+    runs[k] = { kinds: kindsOf(bits), kindsKey: bits, tag: t === 0 ? null : tags[t - 1], link: l === 0 ? null : links[l - 1], length: data[4 * k + 3] };
+  }
+  return runs;
+}
+
+const NO_RUNS = Object.freeze({ count: 0, data: new Int32Array(0), tags: [], links: [] });
+
+// The runs of lineRuns as numbers, with no object per run (a line can hold tens of thousands):
+// { count, data, tags, links }, where data holds four numbers per run, its kinds' bits (as
+// kindsKey), its tag's number in `tags` and its link's in `links` (from 1; 0: none), and its
+// length.
+export function packedRuns(text, info) {
   const length = text.length;
-  if (length === 0) return [];
-  const marks = new Uint8Array(length);
-  const tags = new Array(length).fill(null);
-  const links = new Array(length).fill(null);
+  if (length === 0) return NO_RUNS;
+  const { marks, tagAt, linkAt } = scratchFor(length);
   let styled = false;
   const mark = (from, to, bit) => {
     for (let i = from; i < to; i++) marks[i] |= bit;
@@ -52,18 +88,23 @@ export function lineRuns(text, info) {
   };
   if (info.type === 'task') mark(0, 2, SYNTAX);
   else if (info.type === 'project') mark(info.bodyEnd, info.tailStart, SYNTAX);
-  for (const tag of info.tags) {
+  const tags = info.tags;
+  for (let t = 0; t < tags.length; t++) {
+    const tag = tags[t];
     const nameEnd = tag.start + 1 + tag.name.length;
     mark(tag.start, nameEnd, TAG);
     if (tag.end > nameEnd) mark(nameEnd, tag.end, VALUE);
-    for (let i = tag.start; i < tag.end; i++) tags[i] = tag;
+    for (let i = tag.start; i < tag.end; i++) tagAt[i] = t + 1;
   }
+  const links = [];
   if (text.indexOf(':') !== -1 || text.indexOf('www.') !== -1) {
     for (const match of text.matchAll(LINK_PATTERN)) {
       const url = match[0].replace(TRAILING_PUNCTUATION, '');
       const target = url.startsWith('www.') ? `http://${url}` : url;
+      // A link right after one of the same target continues its run.
+      if (links.length === 0 || links[links.length - 1] !== target) links.push(target);
       mark(match.index, match.index + url.length, LINK);
-      for (let i = match.index; i < match.index + url.length; i++) links[i] = target;
+      for (let i = match.index; i < match.index + url.length; i++) linkAt[i] = links.length;
     }
   }
   for (const { start, end } of boldSpans(text)) {
@@ -76,20 +117,25 @@ export function lineRuns(text, info) {
     mark(start + 1, end - 1, ITALIC);
     mark(end - 1, end, MARKUP);
   }
-  if (!styled) return [];
-  const runs = [];
+  if (!styled) return NO_RUNS;
+  // A run ends where the kinds, the tag or the link change; plain text after the last styled
+  // character makes none. (A character with a tag or a link has its kind too.)
+  let end = length;
+  while (end > 0 && marks[end - 1] === 0) end--;
+  let count = 0;
+  for (let i = 1; i <= end; i++) {
+    if (i === end || marks[i] !== marks[i - 1] || tagAt[i] !== tagAt[i - 1] || linkAt[i] !== linkAt[i - 1]) count++;
+  }
+  const data = new Int32Array(4 * count);
   let start = 0;
-  for (let i = 1; i <= length; i++) {
-    if (i < length && marks[i] === marks[start] && tags[i] === tags[start] && links[i] === links[start]) continue;
-    runs.push({ bits: marks[start], tag: tags[start], link: links[start], length: i - start });
+  for (let i = 1, k = 0; i <= end; i++) {
+    if (i < end && marks[i] === marks[start] && tagAt[i] === tagAt[start] && linkAt[i] === linkAt[start]) continue;
+    data[k] = marks[start];
+    data[k + 1] = tagAt[start];
+    data[k + 2] = linkAt[start];
+    data[k + 3] = i - start;
+    k += 4;
     start = i;
   }
-  while (runs.length > 0 && runs[runs.length - 1].bits === 0) runs.pop();
-  return runs.map((run) => ({
-    kinds: kindsOf(run.bits),
-    kindsKey: run.bits,
-    tag: run.bits & (TAG | VALUE) ? run.tag : null,
-    link: run.link,
-    length: run.length,
-  }));
+  return { count, data, tags, links };
 }

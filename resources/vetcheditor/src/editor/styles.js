@@ -15,7 +15,7 @@
 
 import { itemStyleElement, runStyleElement, dueState, EDITOR_ELEMENT } from '../style/item-elements.js';
 import { DateTime } from '../dates/datetime.js';
-import { lineRuns } from './runs.js';
+import { kindsOf, packedRuns } from './runs.js';
 import { reportError } from '../app/report.js';
 
 const parseDate = (text) => DateTime.parse(text);
@@ -238,24 +238,59 @@ export class StyleRecords {
     node.answered = element;
     let runPaths = this.runPaths.get(element);
     if (!runPaths) this.runPaths.set(element, (runPaths = new Map()));
-    const runs = lineRuns(item._text, item.lineInfo);
-    out.push(id, item.type, node.level, this.keyPath(element), runs.length);
-    for (const run of runs) {
-      const tagName = run.tag ? run.tag.name : '';
-      const tagValue = run.tag ? run.tag.value : '';
-      const cacheKey = `${run.kindsKey}\u0000${tagName}\u0001${tagValue}\u0002${run.link ?? ''}`;
-      let path = runPaths.get(cacheKey);
-      if (path === undefined) {
-        const attributes = {};
-        if (run.tag) {
-          attributes['data-tag'] = tagName;
-          attributes['data-value'] = tagValue;
-        }
-        if (run.link) attributes['data-link'] = run.link;
-        path = this.keyPath(runStyleElement(element, run.kinds, attributes));
-        runPaths.set(cacheKey, path);
-      }
-      out.push(path, run.link ?? '', run.length);
+    const { count, data, tags, links } = packedRuns(item._text, item.lineInfo);
+    out.push(id, item.type, node.level, this.keyPath(element), count);
+    // A long line repeats a few runs (a tag, the text between): a run like one of the two before
+    // it takes its path, with no key made and looked up.
+    let last = -1;
+    let lastPath = '';
+    let before = -1;
+    let beforePath = '';
+    for (let k = 0; k < 4 * count; k += 4) {
+      const link = data[k + 2] === 0 ? null : links[data[k + 2] - 1];
+      let path;
+      if (last !== -1 && sameRunKey(data, k, last, tags, links)) path = lastPath;
+      else if (before !== -1 && sameRunKey(data, k, before, tags, links)) path = beforePath;
+      else path = this.#runPath(runPaths, element, data[k], data[k + 1] === 0 ? null : tags[data[k + 1] - 1], link);
+      out.push(path, link ?? '', data[k + 3]);
+      before = last;
+      beforePath = lastPath;
+      last = k;
+      lastPath = path;
     }
   }
+
+  #runPath(runPaths, element, bits, tag, link) {
+    const tagName = tag ? tag.name : '';
+    const tagValue = tag ? tag.value : '';
+    const cacheKey = `${bits}\u0000${tagName}\u0001${tagValue}\u0002${link ?? ''}`;
+    let path = runPaths.get(cacheKey);
+    if (path === undefined) {
+      const attributes = {};
+      if (tag) {
+        attributes['data-tag'] = tagName;
+        attributes['data-value'] = tagValue;
+      }
+      if (link) attributes['data-link'] = link;
+      path = this.keyPath(runStyleElement(element, kindsOf(bits), attributes));
+      runPaths.set(cacheKey, path);
+    }
+    return path;
+  }
+}
+
+// Whether the runs at j and k of packedRuns' data have the same key path: the same kinds, tag
+// name and value, and link (a tag's name is never empty, nor is a link).
+function sameRunKey(data, j, k, tags, links) {
+  if (data[j] !== data[k]) return false;
+  const lj = data[j + 2];
+  const lk = data[k + 2];
+  if (lj !== lk && (lj === 0 || lk === 0 || links[lj - 1] !== links[lk - 1])) return false;
+  const tj = data[j + 1];
+  const tk = data[k + 1];
+  if (tj === tk) return true;
+  if (tj === 0 || tk === 0) return false;
+  const x = tags[tj - 1];
+  const y = tags[tk - 1];
+  return x.name === y.name && x.value === y.value;
 }
