@@ -37,7 +37,7 @@ export function kindsOf(bits) {
 const LINK_PATTERN = /\b(?:(?:https?|ftp|file|mailto|path):[^\s<>"]+|www\.[^\s<>"]+\.[^\s<>"]+)/g;
 const TRAILING_PUNCTUATION = /[.,;:!?)\]}'"]+$/;
 
-// The per-character scratch of lineRuns: a line's kinds (bits), and the number (from 1; 0:
+// The per-character scratch of packedRuns: a line's kinds (bits), and the number (from 1; 0:
 // none) of its tag and of its link. Typed arrays, kept for the next line up to a size: a line
 // tens of thousands of characters long would otherwise take an array of references per
 // character for each, which the collector then reads.
@@ -101,7 +101,8 @@ export function packedRuns(text, info) {
     for (const match of text.matchAll(LINK_PATTERN)) {
       const url = match[0].replace(TRAILING_PUNCTUATION, '');
       const target = url.startsWith('www.') ? `http://${url}` : url;
-      // A link right after one of the same target continues its run.
+      // A link of the same target as the one before keeps its number: touching it, it makes
+      // one run with it, as the same target does.
       if (links.length === 0 || links[links.length - 1] !== target) links.push(target);
       mark(match.index, match.index + url.length, LINK);
       for (let i = match.index; i < match.index + url.length; i++) linkAt[i] = links.length;
