@@ -232,13 +232,18 @@ void OutlineEditorWeakProxy::replaceCharactersInRanges(const std::vector<double>
     std::vector<OutlineEditorTextStorage::ScriptReplacement> replacements;
     replacements.reserve(triples.size() / 3);
     qsizetype length = storage->length();
+    qint64 removed = 0; // characters taken out
     for (size_t k = 0; k + 2 < triples.size(); k += 3) {
         const TextRange range = ScriptGeometry::clampedRange(TextRange(qsizetype(triples[k]), qsizetype(triples[k + 1])), length,
                                                              "replaceCharactersInRangesWithStrings");
         const qsizetype size = qsizetype(triples[k + 2]);
         replacements.push_back({range, size});
         length += size - range.length;
+        removed += range.length;
     }
+    // The script has let go of the lines it replaced (a command over every line of a large
+    // outline: all of them). What it puts in, a document's first fill among it, is kept.
+    context.noteReleasedText(removed);
     // The texts are read in the script's strings where the engine keeps them, one string at a
     // time: each is let go before the next is read, so the next reuses its memory. A text cut
     // between two strings (the script cuts between texts) comes in parts, one from each.

@@ -43,6 +43,7 @@
 #include "vetch/enginememory.h"
 #include "vetch/enginestring.h"
 #include "vetch/hostglobals.h"
+#include "vetch/idlecollection.h"
 #include "vetch/jscglue.h"
 #include "vetch/pagebuffer.h"
 #include "vetch/scriptconverter.h"
@@ -77,7 +78,9 @@ VetchScriptContext::VetchScriptContext(const std::optional<QString>& scriptPath)
     Q_ASSERT_X(!QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread(),
                "VetchScriptContext", "script contexts live on the main thread");
     static const bool tuned = [] {
-        enginememory::keepFreedMemoryFor(std::chrono::seconds(5));
+        // Longer than the pause between two commands: the collection that runs in a pause
+        // (idlecollection.h) frees at once what a command's lines held, for the next to reuse.
+        enginememory::keepFreedMemoryFor(std::chrono::seconds(15));
         return true;
     }();
     Q_UNUSED(tuned);
@@ -91,6 +94,7 @@ VetchScriptContext::VetchScriptContext(const std::optional<QString>& scriptPath)
     m_plainCall = evaluate(QStringLiteral("(f, ...args) => f(...args)"), QStringLiteral("vetch:host"));
     m_callerStack = evaluate(QStringLiteral("() => new Error().stack"), QStringLiteral("vetch:host"));
     m_hostGlobals = std::make_unique<HostGlobals>(*this);
+    m_idleCollection = std::make_unique<IdleCollection>([this] { collectGarbage(); });
 
     if (scriptPath)
         load(*scriptPath);
@@ -99,6 +103,7 @@ VetchScriptContext::VetchScriptContext(const std::optional<QString>& scriptPath)
 VetchScriptContext::~VetchScriptContext()
 {
     // Values still held elsewhere keep the JSCContext alive; they must not find this host.
+    m_idleCollection.reset();
     m_hostGlobals.reset();
     m_exportedClasses.clear();
     m_dateConstructor = {};
@@ -540,6 +545,16 @@ void VetchScriptContext::printError(const ScriptError& error)
 void VetchScriptContext::collectGarbage()
 {
     jscContextGarbageCollect(m_context, true);
+}
+
+void VetchScriptContext::noteReleasedText(qint64 characters)
+{
+    m_idleCollection->noteReleasedText(characters);
+}
+
+bool VetchScriptContext::isIdleCollectionPending() const
+{
+    return m_idleCollection->isPending();
 }
 
 int VetchScriptContext::pendingTimerCount() const

@@ -21,6 +21,7 @@ class QIODevice;
 typedef struct _JSCContext JSCContext;
 typedef struct _JSCClass JSCClass;
 class HostGlobals;
+class IdleCollection;
 
 class VetchScriptContext : public QObject {
     Q_OBJECT
@@ -103,6 +104,11 @@ public:
     static void printError(const ScriptError& error);
 
     void collectGarbage();
+    // Scripts let go of about `characters` characters of text (a command took that many out of
+    // an editor's lines): once that adds up, a full collection runs when the application is
+    // idle (vetch/idlecollection.h).
+    void noteReleasedText(qint64 characters);
+    bool isIdleCollectionPending() const;
     int pendingTimerCount() const; // setTimeout calls that have neither fired nor been cleared
     JSCContext* jsContext() const { return m_context; }
     static VetchScriptContext* fromJsContext(JSCContext* context);
@@ -144,6 +150,7 @@ private:
     ScriptValue m_callerStack; // the stack of the script that called native code
     ScriptValue m_utf8Slice; // writeUtf8's slicer, made on first use
     ScriptValue m_ownCopy; // stringFromUtf8's copier of a large text, made on first use
+    std::unique_ptr<IdleCollection> m_idleCollection;
 };
 
 // The application's one script context, set once at launch and kept until the process ends.

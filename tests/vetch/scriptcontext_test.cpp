@@ -290,7 +290,7 @@ TEST_F(ScriptTest, TheEnginesAllocatorKeepsFreedMemoryLongerThanAPauseBetweenKey
     // an engine update that renames the setting shows here instead of as slower typing.
     const auto* maxAge = static_cast<const std::uint64_t*>(dlsym(RTLD_DEFAULT, "pas_scavenger_max_epoch_delta"));
     ASSERT_NE(maxAge, nullptr);
-    EXPECT_EQ(*maxAge, 5000000000u);
+    EXPECT_EQ(*maxAge, 15000000000u);
 }
 
 TEST_F(ScriptTest, Utf8WrittenInPiecesNeverCutsASurrogatePair)
