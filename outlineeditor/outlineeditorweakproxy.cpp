@@ -232,18 +232,21 @@ void OutlineEditorWeakProxy::replaceCharactersInRanges(const std::vector<double>
     std::vector<OutlineEditorTextStorage::ScriptReplacement> replacements;
     replacements.reserve(triples.size() / 3);
     qsizetype length = storage->length();
-    qint64 removed = 0; // characters taken out
+    qint64 replaced = 0; // characters replaced by others
     for (size_t k = 0; k + 2 < triples.size(); k += 3) {
         const TextRange range = ScriptGeometry::clampedRange(TextRange(qsizetype(triples[k]), qsizetype(triples[k + 1])), length,
                                                              "replaceCharactersInRangesWithStrings");
         const qsizetype size = qsizetype(triples[k + 2]);
         replacements.push_back({range, size});
         length += size - range.length;
-        removed += range.length;
+        if (size > 0)
+            replaced += range.length;
     }
-    // The script has let go of the lines it replaced (a command over every line of a large
-    // outline: all of them). What it puts in, a document's first fill among it, is kept.
-    context.noteReleasedText(removed);
+    // The script has let go of the lines it replaced by others (a command over every line of a
+    // large outline: all of them). Lines only taken out (a filter, a fold) are still its items'
+    // texts, and lines only put in (a document's first fill) are kept: a full collection after
+    // those would free little, and take tens of milliseconds at a million lines.
+    context.noteReleasedText(replaced);
     // The texts are read in the script's strings where the engine keeps them, one string at a
     // time: each is let go before the next is read, so the next reuses its memory. A text cut
     // between two strings (the script cuts between texts) comes in parts, one from each.

@@ -93,17 +93,27 @@ TEST_F(ProxyTest, ABatchOfReplacementsAppliesEachInTheTextTheOnesBeforeLeft)
     EXPECT_EQ(storageText(), QString::fromUtf8("\u00e9aQb\U0001F600RXc\nf\n<>"));
 }
 
-// What a batch takes out is text the script lets go of: enough of it (a command over every line
-// of a large outline) leaves a full collection due once the application is idle. What it puts
-// in (a document's first fill) is kept, and counts for nothing.
-TEST_F(ProxyTest, ABatchThatTakesOutMuchTextLeavesACollectionDue)
+// What a batch replaces by other text is text the script lets go of: enough of it (a command over
+// every line of a large outline) leaves a full collection due once the application is idle. What
+// it only puts in (a document's first fill) or only takes out (lines a filter hides) is still the
+// script's, and counts for nothing.
+TEST_F(ProxyTest, ABatchThatReplacesMuchTextLeavesACollectionDue)
 {
     onProxy(QStringLiteral("FakeOutlineEditor.instances.at(-1).push(() =>"
                            "  p.replaceCharactersInRangesWithStrings(new Float64Array([0, 3, 1100000, 1100001, 3, 1000000]),"
                            "    ['a'.repeat(1100000), 'b'.repeat(1000000)]));"));
     EXPECT_EQ(storage()->length(), 2100002);
     EXPECT_FALSE(context->isIdleCollectionPending());
-    // Each line replaced by a short one: 2.1 million characters taken out.
+    // Both lines taken out, nothing put in their place; then put in again.
+    onProxy(QStringLiteral("FakeOutlineEditor.instances.at(-1).push(() =>"
+                           "  p.replaceCharactersInRangesWithStrings(new Float64Array([0, 1100001, 0, 0, 1000001, 0]), ''));"));
+    EXPECT_EQ(storage()->length(), 0);
+    onProxy(QStringLiteral("FakeOutlineEditor.instances.at(-1).push(() =>"
+                           "  p.replaceCharactersInRangesWithStrings(new Float64Array([0, 0, 2100002]),"
+                           "    'a'.repeat(1100000) + '\\n' + 'b'.repeat(1000000) + '\\n'));"));
+    EXPECT_EQ(storage()->length(), 2100002);
+    EXPECT_FALSE(context->isIdleCollectionPending());
+    // Each line replaced by a short one: 2.1 million characters let go of.
     onProxy(QStringLiteral("FakeOutlineEditor.instances.at(-1).push(() =>"
                            "  p.replaceCharactersInRangesWithStrings(new Float64Array([0, 1100000, 1, 2, 1000000, 1]), 'AB'));"));
     EXPECT_EQ(storageText(), QStringLiteral("A\nB\n"));
