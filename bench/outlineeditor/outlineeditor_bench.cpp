@@ -14,6 +14,7 @@
 //   BM_FilterSet/N                the item-path filter "re" set on an unfiltered outline, which was
 //                                 last searched for another word (see filterChange)
 //   BM_FilterOneMoreCharacter/N   the filter "re" changed to "rep"
+//   BM_FilterOneLessCharacter/N   the filter "rep", typed on from "re", changed back to "re"
 //   BM_FilterClear/N              the filter "re" cleared
 //   BM_SelectAllToggleDone/N      everything selected, then done toggled
 //   BM_SelectAllToggleBold/N      everything selected, then bold toggled
@@ -187,22 +188,33 @@ void pauseBetweenCommands()
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
 }
 
-// Times changing the filter from `from` to `to` (each measured step starts from `from`).
-// Before each step the outline is searched for a word no line holds: the search keeps its last
-// answer and narrows it for a longer word typed on, so without that, each step after the first
-// would set "re" by narrowing the answer of the step before, where a person sets a word the
-// outline was not just searched for.
-void filterChange(benchmark::State& state, const QString& from, const QString& to)
+// Times changing the filter from `from` to `to` (each measured step starts from `from`, set after
+// the filters of `typedBefore`). Before each step the outline is searched for twelve other
+// words, none of which a line holds: a search keeps its last answers (eight), narrows one for a
+// longer word typed on and answers a word asked again with its answer. Without those searches
+// each step after the first would find the words of the step before answered, where a person
+// sets a word the outline was not just searched for.
+void filterChange(benchmark::State& state, const QString& from, const QString& to, const QStringList& typedBefore = {})
 {
     ShownEditor shown(openEditor(int(state.range(0)), 3));
-    const ScriptValue otherWord = benchContext().string(QStringLiteral("zqxj"));
-    const auto searchOtherWord = [&] {
-        if (shown.editor().outline().jsOutline().invoke(QStringLiteral("evaluateItemPath"), {otherWord}).length() != 0)
-            qFatal("bench: a line holds the word searched between steps");
+    QList<ScriptValue> otherWords;
+    for (int k = 0; k < 12; ++k)
+        otherWords.append(benchContext().string(QStringLiteral("zqxj%1").arg(k)));
+    const auto searchOtherWords = [&] {
+        for (const ScriptValue& word : otherWords)
+            if (shown.editor().outline().jsOutline().invoke(QStringLiteral("evaluateItemPath"), {word}).length() != 0)
+                qFatal("bench: a line holds a word searched between steps");
     };
-    searchOtherWord();
-    shown.editor().setItemPathFilter(from);
-    shown.screen();
+    const auto setFrom = [&] {
+        for (const QString& word : typedBefore) {
+            shown.editor().setItemPathFilter(word);
+            shown.screen();
+        }
+        shown.editor().setItemPathFilter(from);
+        shown.screen();
+    };
+    searchOtherWords();
+    setFrom();
     FirstAndRest times;
     for (auto _ : state) {
         times.start();
@@ -211,9 +223,8 @@ void filterChange(benchmark::State& state, const QString& from, const QString& t
         times.stop();
         state.PauseTiming();
         state.counters["characters"] = double(shown.storage().length());
-        searchOtherWord();
-        shown.editor().setItemPathFilter(from);
-        shown.screen();
+        searchOtherWords();
+        setFrom();
         state.ResumeTiming();
     }
     times.report(state);
@@ -294,6 +305,13 @@ void BM_FilterOneMoreCharacter(benchmark::State& state)
     filterChange(state, QStringLiteral("re"), QStringLiteral("rep"));
 }
 BENCHMARK(BM_FilterOneMoreCharacter)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(FilterSteps);
+
+// Backspace in the search field: the word typed back was searched on the way.
+void BM_FilterOneLessCharacter(benchmark::State& state)
+{
+    filterChange(state, QStringLiteral("rep"), QStringLiteral("re"), {QString(), QStringLiteral("re")});
+}
+BENCHMARK(BM_FilterOneLessCharacter)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(FilterSteps);
 
 void BM_FilterClear(benchmark::State& state)
 {

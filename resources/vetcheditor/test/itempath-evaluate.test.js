@@ -362,16 +362,26 @@ test('a search for a longer word answers as a fresh one, whatever changed betwee
   }
 });
 
-// Each narrowed answer is written over the one before it: a run of searches, each from the
-// last, must still answer as fresh ones.
+// A word's answer is kept for the words typed on from it and for the word asked again: a run
+// of searches, some answered from earlier ones, must still answer as fresh ones, also once the
+// outline changed (a step that is a function changes it).
 test('searches typed on and back answer as fresh ones, each from the last', () => {
   const TEXT = 'Plans:\n\t- report draft\n\t- repair roof\n\tReply to Rex\n- prepare REPORT\n- reporter @re(port)\n- other\n';
   const texts = (items) => items.map((item) => item.text);
-  for (const run of [['r', 're', 'rep', 'repo', 'report'], ['re', 'rep', 're', 'rep', 'repa'], ['rep', 'report', 'reporter', 'x', 'r']]) {
+  const retitle = (o) => { find(o, 'other').text = '- other rep'; };
+  const runs = [['r', 're', 'rep', 'repo', 'report'], ['re', 'rep', 're', 'rep', 'repa'], ['rep', 'report', 'reporter', 'x', 'r'],
+    ['r', 're', 'rep', 're', 'r', 'rep'], ['re', 'rep', retitle, 're', 'rep'], ['re', 'rep', retitle, 'repo'],
+    ['a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'a', 're', 'rep']];
+  for (const run of runs) {
     const outline = Vetch.makeOutline(undefined, TEXT);
-    for (const word of run) {
-      const wanted = texts(Vetch.makeOutline(undefined, TEXT).evaluateItemPath(word));
-      assert.deepEqual(texts(outline.evaluateItemPath(word)), wanted, `${run.join(' → ')}: ${word}`);
+    const label = run.map((step) => (typeof step === 'function' ? 'edit' : step)).join(' → ');
+    for (const step of run) {
+      if (typeof step === 'function') {
+        step(outline);
+        continue;
+      }
+      const wanted = texts(Vetch.makeOutline(undefined, outline.serialize()).evaluateItemPath(step));
+      assert.deepEqual(texts(outline.evaluateItemPath(step)), wanted, `${label}: ${step}`);
     }
   }
 });

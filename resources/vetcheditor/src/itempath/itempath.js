@@ -58,12 +58,16 @@ function failed(offset, message) {
   return items;
 }
 
-// The last answer, per outline, of a query for the items whose text contains a word. A query
-// for a longer word that holds that one (typing on in the search field), run from the same
-// item on the same outline with nothing changed since, selects among those items only: only
-// they are tested again, and the answer is written over the last one (its list is held here
-// alone: callers read the positions of an answer before the next query on the outline).
-const lastWordSearch = new WeakMap();
+// The last answers, per outline, of queries for the items whose text contains a word (the
+// search field's), oldest first. Only those run from the same item on the same outline with
+// nothing changed since count. A query for a word asked again (typed back with Backspace, or
+// picked again) is answered with its answer; one for a longer word that holds an asked one
+// (typing on) selects among that answer's items only, the fewest there are. Callers read the
+// positions of an answer and do not write them.
+const wordSearches = new WeakMap();
+// The answers kept per outline: at most this many, and at most a position per item in all (4
+// MB at a million items).
+const WORD_SEARCHES = 8;
 
 // The word of a query "word" (any items below the start whose text contains it, ignoring
 // case), or null for any other query.
@@ -77,9 +81,9 @@ function searchedWord(query) {
 }
 
 // The positions of a sorted list for which the predicate holds, tested in one loop (a refiner,
-// predicate.js) rather than through a test per position. They are written over the start of
-// the list, which they answer: a search of a large outline narrowed at every keystroke would
-// otherwise take fresh memory for its answer each time.
+// predicate.js) rather than through a test per position. The list stays as it is: the answer
+// is a list of its own, as long as it (a search narrowed at every keystroke takes no more
+// fresh memory than its answers).
 function narrowed(positions, predicate, snapshot, env) {
   const n = positions.length;
   const refine = n === 0 ? null : compileRefiner(predicate, env);
@@ -88,26 +92,36 @@ function narrowed(positions, predicate, snapshot, env) {
   for (let k = 0; k < n; k++) marks[positions[k]] = 1;
   refine(positions[0], positions[n - 1] + 1, marks);
   let count = 0;
-  for (let k = 0; k < n; k++) {
+  for (let k = 0; k < n; k++) if (marks[positions[k]] === 1) count++;
+  const answer = new Int32Array(count);
+  for (let k = 0, c = 0; c < count; k++) {
     const p = positions[k];
-    if (marks[p] === 1) positions[count++] = p;
+    if (marks[p] === 1) answer[c++] = p;
   }
   snapshot.releaseMarks(marks);
-  return positions.subarray(0, count);
+  return answer;
 }
 
 function evaluateSearch(outline, query, snapshot, start, env) {
   const word = searchedWord(query);
   if (word === null) return evaluateQuery(query, snapshot, start, env);
-  const last = lastWordSearch.get(outline);
-  let positions;
-  if (last && last.snapshot === snapshot && last.version === outline.version && last.start === start && word.includes(last.word)) {
-    // Forgotten first: a narrowing that fails midway leaves a list no later search may use.
-    lastWordSearch.delete(outline);
-    positions = narrowed(last.positions, query.steps[0].predicate, snapshot, env);
-  } else positions = evaluateQuery(query, snapshot, start, env);
-  lastWordSearch.set(outline, { snapshot, version: outline.version, start, word, positions });
-  return positions;
+  const version = outline.version;
+  const kept = (wordSearches.get(outline) ?? []).filter((s) => s.snapshot === snapshot && s.version === version && s.start === start);
+  const asked = kept.findIndex((s) => s.word === word);
+  let answer;
+  if (asked >= 0) [answer] = kept.splice(asked, 1);
+  else {
+    let base = null;
+    for (const s of kept) if (word.includes(s.word) && (base === null || s.positions.length < base.positions.length)) base = s;
+    const positions = base === null ? evaluateQuery(query, snapshot, start, env) : narrowed(base.positions, query.steps[0].predicate, snapshot, env);
+    answer = { snapshot, version, start, word, positions };
+  }
+  kept.push(answer);
+  let held = 0;
+  for (const s of kept) held += s.positions.length;
+  while (kept.length > WORD_SEARCHES || (kept.length > 1 && held > snapshot.size)) held -= kept.shift().positions.length;
+  wordSearches.set(outline, kept);
+  return answer.positions;
 }
 
 // The query's answer as positions in the snapshot it ran on: { positions, snapshot, error }
@@ -154,8 +168,8 @@ export function evaluateItemPath(outline, pathText, contextItem, options) {
 
 // The same answer as positions in the snapshot the query ran on, for a caller that keeps
 // what it needs of the snapshot itself: { positions, snapshot, error }, the snapshot
-// answered also for a malformed query. The positions are read before the next query on the
-// outline, which may write over them (see lastWordSearch).
+// answered also for a malformed query. The positions are the caller's to read, not to write
+// (see wordSearches).
 export function evaluatePositions(outline, pathText, contextItem) {
   return run(outline, pathText, contextItem, undefined, true);
 }
