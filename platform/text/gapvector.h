@@ -9,6 +9,8 @@
 // each element that passes the gap.
 #pragma once
 
+#include "largeallocation.h"
+
 #include <QtGlobal>
 #include <algorithm>
 #include <memory>
@@ -18,7 +20,8 @@
 #include <vector>
 
 // Leaves elements of trivial types uninitialised when a vector grows: the gap of a long text is
-// never read, and zeroing it would touch every page of it.
+// never read, and zeroing it would touch every page of it. A large vector's memory is asked for
+// in huge pages (largeallocation.h).
 template <typename T>
 struct DefaultInitAllocator : std::allocator<T> {
     template <typename U>
@@ -39,6 +42,21 @@ struct DefaultInitAllocator : std::allocator<T> {
     void construct(U* p, Args&&... args)
     {
         ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+    T* allocate(std::size_t n)
+    {
+        if (n * sizeof(T) < largeallocation::HugePage)
+            return std::allocator<T>::allocate(n);
+        if (void* memory = largeallocation::allocate(n * sizeof(T)))
+            return static_cast<T*>(memory);
+        throw std::bad_alloc();
+    }
+    void deallocate(T* p, std::size_t n) noexcept
+    {
+        if (n * sizeof(T) < largeallocation::HugePage)
+            std::allocator<T>::deallocate(p, n);
+        else
+            largeallocation::release(p);
     }
 };
 

@@ -234,4 +234,26 @@ TEST(AttributedString, RandomEditsKeepRunsConsistentWithAPlainOracle)
     }
 }
 
+// A long text's code units move to memory of another kind once they pass 2 MB (huge pages where
+// the system gives them): growing past that, edited at both ends and in the middle (the gap goes
+// back and forth across the buffer), and shrunk to nothing, it keeps its characters.
+TEST(AttributedString, AMegabyteTextKeepsItsCharactersAcrossItsGrowth)
+{
+    AttributedString s;
+    QString text;
+    const QString line = QStringLiteral("- a line of some length @tag(value)\n");
+    for (int k = 0; k < 40000; ++k) { // 1.5M code units, 3 MB, the buffer grown time and again
+        s.replaceCharacters(TextRange(text.size(), 0), line);
+        text.append(line);
+    }
+    ASSERT_EQ(s.string(), text);
+    for (const qsizetype at : {qsizetype(0), text.size() / 3, text.size() - 100, qsizetype(5), text.size() / 2}) {
+        s.replaceCharacters(TextRange(at, 7), QStringLiteral("X"));
+        text.replace(at, 7, QStringLiteral("X"));
+    }
+    EXPECT_EQ(s.string(), text);
+    s.replaceCharacters(TextRange(0, s.length()), QString());
+    EXPECT_EQ(s.length(), 0);
+}
+
 } // namespace
