@@ -21,7 +21,7 @@ public:
     explicit IdleCollection(std::function<void()> collect, qint64 threshold = defaultThreshold,
                             std::chrono::milliseconds delay = defaultDelay);
 
-    // Scripts let go of about `characters` characters of text (those a replacement took out).
+    // Scripts let go of about `characters` characters of text (those replaced by other text).
     // Past the threshold, each note puts the collection off by the delay again: it waits
     // for a pause, not for the first moment after the threshold.
     void noteReleasedText(qint64 characters);

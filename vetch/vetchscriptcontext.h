@@ -104,9 +104,9 @@ public:
     static void printError(const ScriptError& error);
 
     void collectGarbage();
-    // Scripts let go of about `characters` characters of text (a command took that many out of
-    // an editor's lines): once that adds up, a full collection runs when the application is
-    // idle (vetch/idlecollection.h).
+    // Scripts let go of about `characters` characters of text (a command replaced that many of
+    // an editor's lines by others): once that adds up, a full collection runs when the
+    // application is idle (vetch/idlecollection.h).
     void noteReleasedText(qint64 characters);
     bool isIdleCollectionPending() const;
     int pendingTimerCount() const; // setTimeout calls that have neither fired nor been cleared

@@ -21,6 +21,14 @@ protected:
     }
 
     ScriptValue onProxy(const QString& code) { return eval(QStringLiteral("(p) => { %1 }").arg(code)).call({proxy}); }
+    // One batch of replacements, sent during an update of the script editor's: the numbers of its
+    // (location, length, text length) triples, and its texts as a script expression.
+    void replaceInBatch(const QString& triples, const QString& texts)
+    {
+        onProxy(QStringLiteral("FakeOutlineEditor.instances.at(-1).push(() =>"
+                               "  p.replaceCharactersInRangesWithStrings(new Float64Array([%1]), %2));")
+                    .arg(triples, texts));
+    }
     bool filled(qsizetype index) const
     {
         return storage()->backingStorage().attributeAt(TextAttribute::StorageItemID, index).isValid();
@@ -77,19 +85,16 @@ TEST_F(ProxyTest, ABracketHoldsTheScriptsOwnEditsOnlyWhenOpenedDuringItsUpdate)
 TEST_F(ProxyTest, ABatchOfReplacementsAppliesEachInTheTextTheOnesBeforeLeft)
 {
     // "abc\ndef\n": "b" → "XY", then (in the text that left) "de" removed, then "!" at the end.
-    onProxy(QStringLiteral("FakeOutlineEditor.instances.at(-1).push(() =>"
-                           "  p.replaceCharactersInRangesWithStrings(new Float64Array([1, 1, 2, 5, 2, 0, 7, 0, 1]), 'XY!'));"));
+    replaceInBatch(QStringLiteral("1, 1, 2, 5, 2, 0, 7, 0, 1"), QStringLiteral("'XY!'"));
     EXPECT_EQ(storageText(), QStringLiteral("aXYc\nf\n!"));
     // The texts in several strings, read one after another: one text cut between two of them,
     // an empty one among them ("Y" removed).
-    onProxy(QStringLiteral("FakeOutlineEditor.instances.at(-1).push(() =>"
-                           "  p.replaceCharactersInRangesWithStrings(new Float64Array([0, 1, 3, 4, 1, 0, 8, 1, 2]), ['P', 'QR', '', '<>']));"));
+    replaceInBatch(QStringLiteral("0, 1, 3, 4, 1, 0, 8, 1, 2"), QStringLiteral("['P', 'QR', '', '<>']"));
     EXPECT_EQ(storageText(), QStringLiteral("PQRXc\nf\n<>"));
     // Pieces of code units among strings ("é" and a pair beyond the basic plane): "P" → "éa",
     // then "b" and the pair put after "éaQ", a text cut between a string and an array.
-    onProxy(QStringLiteral("FakeOutlineEditor.instances.at(-1).push(() =>"
-                           "  p.replaceCharactersInRangesWithStrings(new Float64Array([0, 1, 2, 3, 0, 3]),"
-                           "    [new Uint16Array([0xe9, 0x61]), 'b', new Uint16Array([0xd83d, 0xde00])]));"));
+    replaceInBatch(QStringLiteral("0, 1, 2, 3, 0, 3"),
+                   QStringLiteral("[new Uint16Array([0xe9, 0x61]), 'b', new Uint16Array([0xd83d, 0xde00])]"));
     EXPECT_EQ(storageText(), QString::fromUtf8("\u00e9aQb\U0001F600RXc\nf\n<>"));
 }
 
@@ -99,23 +104,17 @@ TEST_F(ProxyTest, ABatchOfReplacementsAppliesEachInTheTextTheOnesBeforeLeft)
 // script's, and counts for nothing.
 TEST_F(ProxyTest, ABatchThatReplacesMuchTextLeavesACollectionDue)
 {
-    onProxy(QStringLiteral("FakeOutlineEditor.instances.at(-1).push(() =>"
-                           "  p.replaceCharactersInRangesWithStrings(new Float64Array([0, 3, 1100000, 1100001, 3, 1000000]),"
-                           "    ['a'.repeat(1100000), 'b'.repeat(1000000)]));"));
+    replaceInBatch(QStringLiteral("0, 3, 1100000, 1100001, 3, 1000000"), QStringLiteral("['a'.repeat(1100000), 'b'.repeat(1000000)]"));
     EXPECT_EQ(storage()->length(), 2100002);
     EXPECT_FALSE(context->isIdleCollectionPending());
     // Both lines taken out, nothing put in their place; then put in again.
-    onProxy(QStringLiteral("FakeOutlineEditor.instances.at(-1).push(() =>"
-                           "  p.replaceCharactersInRangesWithStrings(new Float64Array([0, 1100001, 0, 0, 1000001, 0]), ''));"));
+    replaceInBatch(QStringLiteral("0, 1100001, 0, 0, 1000001, 0"), QStringLiteral("''"));
     EXPECT_EQ(storage()->length(), 0);
-    onProxy(QStringLiteral("FakeOutlineEditor.instances.at(-1).push(() =>"
-                           "  p.replaceCharactersInRangesWithStrings(new Float64Array([0, 0, 2100002]),"
-                           "    'a'.repeat(1100000) + '\\n' + 'b'.repeat(1000000) + '\\n'));"));
+    replaceInBatch(QStringLiteral("0, 0, 2100002"), QStringLiteral("'a'.repeat(1100000) + '\\n' + 'b'.repeat(1000000) + '\\n'"));
     EXPECT_EQ(storage()->length(), 2100002);
     EXPECT_FALSE(context->isIdleCollectionPending());
     // Each line replaced by a short one: 2.1 million characters let go of.
-    onProxy(QStringLiteral("FakeOutlineEditor.instances.at(-1).push(() =>"
-                           "  p.replaceCharactersInRangesWithStrings(new Float64Array([0, 1100000, 1, 2, 1000000, 1]), 'AB'));"));
+    replaceInBatch(QStringLiteral("0, 1100000, 1, 2, 1000000, 1"), QStringLiteral("'AB'"));
     EXPECT_EQ(storageText(), QStringLiteral("A\nB\n"));
     EXPECT_TRUE(context->isIdleCollectionPending());
 }
