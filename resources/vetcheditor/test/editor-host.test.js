@@ -496,3 +496,39 @@ test('lines under ancestors that no selector tells apart share elements, and kee
     }
   }
 });
+
+test('windows of one outline keep their own style records as they open, change sheets and close', () => {
+  const outline = new Outline();
+  // Lines alike under parents that only the blue sheet tells apart: with the red one they share
+  // an element, whose parent is the first line's.
+  outline.replaceContentsWithSerialization('Other:\n\t- x\nTop: @flag\n\t- x\n\t\t- y\n');
+  const [other, top] = outline.root.children;
+  const lines = [other.firstChild, top.firstChild, top.firstChild.firstChild];
+  const red = new StyleSheet('item[data-done] run { color: red; }');
+  const blue = new StyleSheet('item[data-flag] > item { color: blue; }');
+  const pathsOf = (editor) => records(editor.getComputedStyleMetadataForItemIDs(lines.map((item) => item.id))).map((r) => `${r.path} ${r.runs[0].path}`);
+  // What a window made afresh with that sheet answers.
+  const fresh = (sheet) => {
+    const editor = new OutlineEditor(outline, sheet, null);
+    const paths = pathsOf(editor);
+    editor.destroy();
+    return paths;
+  };
+  const check = (windows, step) => {
+    for (const [editor, sheet] of windows) assert.deepEqual(pathsOf(editor), fresh(sheet), step);
+  };
+  const first = new OutlineEditor(outline, red, null);
+  const second = new OutlineEditor(outline, blue, null);
+  check([[first, red], [second, blue]], 'opened');
+  assert.notEqual(pathsOf(second)[1], pathsOf(second)[0], 'the blue sheet tells the parents apart');
+  other.setAttribute('data-done', '');
+  check([[first, red], [second, blue]], 'done');
+  first.destroy();
+  const third = new OutlineEditor(outline, red, null);
+  other.setAttribute('data-flag', '');
+  check([[third, red], [second, blue]], 'flagged, the first closed');
+  third.styleSheet = blue;
+  second.styleSheet = red;
+  top.removeAttribute('data-flag');
+  check([[second, red], [third, blue]], 'sheets swapped, flagged no more');
+});

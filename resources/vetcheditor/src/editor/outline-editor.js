@@ -75,6 +75,7 @@ export class OutlineEditor {
     if (this.isDestroyed) return;
     this.isDestroyed = true;
     this.outlineSubscription?.dispose();
+    this.styles.release();
     this.listeners = { hoisted: [], focused: [], filter: [] };
     this.proxy = null;
     removeEditor(this);

@@ -36,15 +36,40 @@ export function attributesOf(item) {
 
 function attributesKey(item) {
   const info = item.lineInfo;
-  let key = info.type;
-  for (const tag of info.tags) key += `\u0000${tag.name}\u0001${tag.value}`;
+  let key = info.styleKey;
+  if (key === undefined) {
+    key = info.type;
+    for (const tag of info.tags) key += `\u0000${tag.name}\u0001${tag.value}`;
+    info.styleKey = key;
+  }
   return key;
+}
+
+// An editor's entries, item → entry, kept on the items themselves (item._style, the entry
+// naming the table it belongs to): a field read and written in place, where a weak map pays an
+// insertion and the collector's weak-table work per item, most of the time of styling the
+// deepest lines of a chain of 100,000. One editor of an outline keeps its entries there; the
+// outline's further windows keep theirs in weak maps (see StyleRecords#newEntries).
+class ItemEntries {
+  get(item) {
+    const entry = item._style;
+    return entry !== null && entry.table === this ? entry : undefined;
+  }
+
+  set(item, entry) {
+    entry.table = this;
+    item._style = entry;
+  }
+
+  delete(item) {
+    if (item._style !== null && item._style.table === this) item._style = null;
+  }
 }
 
 export class StyleRecords {
   constructor(editor) {
     this.editor = editor;
-    this.entries = new WeakMap(); // item → { signature…, element, hovered, hoverBits }
+    this.entries = this.#newEntries(); // item → { signature…, element, hovered, hoverBits }
     this.runPaths = new WeakMap(); // line element → Map of run key → key path
     this.sheet = null;
     this.#forgetShared();
@@ -52,9 +77,24 @@ export class StyleRecords {
 
   setSheet(sheet) {
     this.sheet = sheet ?? null;
-    this.entries = new WeakMap();
+    this.entries = this.#newEntries();
     this.runPaths = new WeakMap();
     this.#forgetShared();
+  }
+
+  // The entries on the items when no other editor of the outline keeps its own there.
+  #newEntries() {
+    const outline = this.editor.outline;
+    if (outline._styleEntriesOwner !== null && outline._styleEntriesOwner !== this) return new WeakMap();
+    outline._styleEntriesOwner = this;
+    return new ItemEntries();
+  }
+
+  // The editor is done with: another editor of the outline may keep its entries on the items.
+  release() {
+    const outline = this.editor.outline;
+    if (outline._styleEntriesOwner === this) outline._styleEntriesOwner = null;
+    this.entries = new WeakMap();
   }
 
   #forgetShared() {
@@ -153,8 +193,8 @@ export class StyleRecords {
       entry.version = version;
       return entry.element;
     }
-    const element = this.#shared(item, attributes, { parent, depth: level, collapsed, context, parseDate, now });
-    this.entries.set(item, { parent, attributes, level, collapsed, context, day, version, element, hovered: null, hoverBits: 0 });
+    const element = this.#shared(item, attributes, parent, level, collapsed, context, now);
+    this.entries.set(item, { parent, attributes, level, collapsed, context, day, version, element, hovered: null, hoverBits: 0, table: null });
     return element;
   }
 
@@ -163,20 +203,26 @@ export class StyleRecords {
   // With a sheet that names the classes of parents, lines alike under parents of one class
   // share it too: in an outline nested deep, the ancestors of its deepest lines take a few
   // elements, not one each.
-  #shared(item, attributes, options) {
-    const holder = this.byClass ? this.#classOf(options.parent) : options.parent;
+  #shared(item, attributes, parent, depth, collapsed, context, now) {
+    const holder = this.byClass ? this.#classOf(parent) : parent;
     let siblings = this.shared.get(holder); // attributes key → the rest of the key → element
     if (!siblings || siblings.size >= SHARED_LIMIT) this.shared.set(holder, (siblings = new Map()));
     let alike = siblings.get(attributes);
     if (!alike) siblings.set(attributes, (alike = new Map()));
+    // The options of dueState and itemStyleElement, made only when one is called.
+    let options = null;
     // The due mark is the one part of an element that its attributes key does not hold.
-    const due = item.lineInfo.tags.some((tag) => tag.name === 'due') ? dueState(attributesOf(item), options) : null;
-    const flags = (options.collapsed ? 1 : 0) + (options.context ? 2 : 0);
-    const rest = due === null && !this.keepsDepth ? flags : `${this.keepsDepth ? options.depth : ''}\u0002${flags}${due ?? ''}`;
+    let due = null;
+    if (item.lineInfo.findTag('due') !== undefined) {
+      options = { parent, depth, collapsed, context, parseDate, now };
+      due = dueState(attributesOf(item), options);
+    }
+    const flags = (collapsed ? 1 : 0) + (context ? 2 : 0);
+    const rest = due === null && !this.keepsDepth ? flags : `${this.keepsDepth ? depth : ''}\u0002${flags}${due ?? ''}`;
     let element = alike.get(rest);
     if (!element) {
       if (alike.size >= SHARED_LIMIT) alike.clear();
-      alike.set(rest, (element = itemStyleElement(attributesOf(item), options)));
+      alike.set(rest, (element = itemStyleElement(attributesOf(item), options ?? { parent, depth, collapsed, context, parseDate, now })));
     }
     return element;
   }

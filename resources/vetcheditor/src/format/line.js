@@ -66,6 +66,7 @@ export class LineInfo {
     this.tailStart = tailStart;
     this.tags = tags;
     this.queryText = undefined; // the text as item paths see it, once they ask
+    this.styleKey = undefined; // the type and tags as the editor's style records key them, once asked
   }
 
   findTag(name) {

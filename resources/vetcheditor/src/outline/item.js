@@ -25,6 +25,7 @@ export class Item {
     this._extraTabs = extraTabs; // tabs read beyond one more than the parent's line (odd indentation)
     this._crlf = false; // read from a file of mixed line endings, the line ended with "\r\n"
     this._info = null; // LineInfo cache
+    this._style = null; // an editor's style entry (editor/styles.js)
   }
 
   get outline() { return this._outline; }

@@ -57,6 +57,8 @@ export class Outline {
     // (item.js, linkedToRoot).
     this._inOutlineMarks = null;
     this._inOutlineEpoch = -1;
+    // The editor whose style entries are kept on the items (editor/styles.js).
+    this._styleEntriesOwner = null;
   }
 
   // ---- Items and ids

@@ -516,6 +516,7 @@ export function RowItem(rows, row) {
   this._prevF = undefined;
   this._nextF = undefined;
   this._info = null;
+  this._style = null;
 }
 
 function rowItem(rows, r) {
