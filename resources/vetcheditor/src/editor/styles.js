@@ -47,9 +47,10 @@ function attributesKey(item) {
 
 // An editor's entries, item → entry, kept on the items themselves (item._style, the entry
 // naming the table it belongs to): a field read and written in place, where a weak map pays an
-// insertion and the collector's weak-table work per item, most of the time of styling the
-// deepest lines of a chain of 100,000. One editor of an outline keeps its entries there; the
-// outline's further windows keep theirs in weak maps (see StyleRecords#newEntries).
+// insertion and the collector's weak-table work per item, a large part of styling the deepest
+// lines of a chain 100,000 deep. One editor of an outline keeps its entries there; the
+// outline's further windows keep theirs in weak maps (see StyleRecords#newEntries). Entries of
+// an earlier sheet stay on their items until replaced: one per item at most.
 class ItemEntries {
   get(item) {
     const entry = item._style;
