@@ -63,7 +63,7 @@ class ItemEntries {
   }
 
   delete(item) {
-    if (item._style !== null && item._style.table === this) item._style = null;
+    if (this.get(item) !== undefined) item._style = null;
   }
 }
 
