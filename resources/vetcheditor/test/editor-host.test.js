@@ -532,3 +532,34 @@ test('windows of one outline keep their own style records as they open, change s
   top.removeAttribute('data-flag');
   check([[second, red], [third, blue]], 'sheets swapped, flagged no more');
 });
+
+test('lines keep the records of their own tags among more kinds of tags than the style records share keys for', () => {
+  // Thousands of sets of tags, more than the shared keys (which then start again), whose values
+  // recur under other names; each line's path must be that of the rules its own tags match.
+  const sheet = new StyleSheet('item[data-a="7"] { color: red; } item[data-b="7"] { font-style: italic; }');
+  const names = [['a', 'b'], ['b', 'a'], ['c', 'b']];
+  const lines = [];
+  for (let i = 0; i < 6000; i++) {
+    const [first, second] = names[i % 3];
+    lines.push(i % 97 === 0 ? '- t' : `- t @${first}(${i % 50}) @${second}(${Math.floor(i / 50) % 40})`);
+  }
+  const outline = new Outline();
+  outline.replaceContentsWithSerialization(lines.join('\n'));
+  const editor = new OutlineEditor(outline, sheet, null);
+  const items = outline.root.children;
+  const expectedKind = (item) => `${item.getAttribute('data-a') === '7'} ${item.getAttribute('data-b') === '7'}`;
+  for (const pass of ['first', 'again']) {
+    const list = records(editor.getComputedStyleMetadataForItemIDs(items.map((item) => item.id)));
+    const pathOfKind = new Map();
+    const kindOfPath = new Map();
+    list.forEach((record, k) => {
+      const kind = expectedKind(items[k]);
+      if (!pathOfKind.has(kind)) pathOfKind.set(kind, record.path);
+      if (!kindOfPath.has(record.path)) kindOfPath.set(record.path, kind);
+      assert.equal(record.path, pathOfKind.get(kind), `${pass}: ${items[k].text}`);
+      assert.equal(kindOfPath.get(record.path), kind, `${pass}: ${items[k].text}`);
+    });
+    assert.equal(pathOfKind.size, 4, pass);
+    editor.performCommand('outline-editor:fold', { item: items[0] });
+  }
+});

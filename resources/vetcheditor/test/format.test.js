@@ -185,6 +185,24 @@ test('line syntax: type, body, plain text and tags', () => {
   }
 });
 
+
+test('tag names and values read alike whether they recur, collide in the parse\'s shared strings or are too long to share', () => {
+  // Thousands of names and values of the same few lengths (more than the shared strings hold,
+  // so that they replace each other), read again in another order, between long, escaped and
+  // empty values and names beyond the basic plane.
+  const values = ['', 'x', '2026-12-20', 'a\\)b', 'é🔥', 'v'.repeat(32), 'w'.repeat(33), 'long '.repeat(40)];
+  const lines = [];
+  for (let i = 0; i < 3000; i++) {
+    const n = (i * 7919) % 3000;
+    lines.push({ text: `- item ${i} @n${n}(v${n % 997}) @t${n % 3}(${values[i % values.length]}) @🔥${n % 5}`, n, i });
+  }
+  for (const { text, n, i } of [...lines, ...lines.reverse()]) {
+    const raw = values[i % values.length];
+    assert.deepEqual(parseLine(text).tags.map((tag) => [tag.name, tag.value]), [
+      [`n${n}`, `v${n % 997}`], [`t${n % 3}`, raw.replace('\\)', ')')], [`🔥${n % 5}`, ''],
+    ], text);
+  }
+});
 test('the text queries read is the body without its tags, trimmed as trim() trims, whatever the spaces', () => {
   // The body with its tags cut out (each with one space after it), trimmed by String#trim.
   const expected = (line) => {

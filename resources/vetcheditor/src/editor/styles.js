@@ -34,14 +34,50 @@ export function attributesOf(item) {
   return attributes;
 }
 
+// A line's type and tags as one string, kept on its parse.
 function attributesKey(item) {
   const info = item.lineInfo;
   let key = info.styleKey;
-  if (key === undefined) {
-    key = info.type;
-    for (const tag of info.tags) key += `\u0000${tag.name}\u0001${tag.value}`;
-    info.styleKey = key;
+  if (key === undefined) info.styleKey = key = sharedKey(info);
+  return key;
+}
+
+// The attributes keys, one string for each: found through the line's type, then each tag's
+// name and value (strings the parse shares, format/line.js, so that looking them up hashes
+// nothing anew), where a key joined for every line would be a string of its own, hashed again
+// where it is looked up. A node: { key, next: null or tag name → (value → node) }. Past
+// SHARED_KEYS keys the table starts again.
+const SHARED_KEYS = 4096;
+let sharedKeys = new Map(); // type → node
+let sharedKeyCount = 0;
+
+function sharedKey(info) {
+  const tags = info.tags;
+  if (tags.length === 0) return info.type;
+  let node = sharedKeys.get(info.type);
+  if (node === undefined) sharedKeys.set(info.type, (node = { key: info.type, next: null }));
+  for (let k = 0; k < tags.length; k++) {
+    const { name, value } = tags[k];
+    if (node.next === null) node.next = new Map();
+    let values = node.next.get(name);
+    if (values === undefined) node.next.set(name, (values = new Map()));
+    let next = values.get(value);
+    if (next === undefined) {
+      if (++sharedKeyCount > SHARED_KEYS) {
+        sharedKeys = new Map();
+        sharedKeyCount = 0;
+        return joinedKey(info);
+      }
+      values.set(value, (next = { key: `${node.key}\u0000${name}\u0001${value}`, next: null }));
+    }
+    node = next;
   }
+  return node.key;
+}
+
+function joinedKey(info) {
+  let key = info.type;
+  for (const tag of info.tags) key += `\u0000${tag.name}\u0001${tag.value}`;
   return key;
 }
 

@@ -445,11 +445,41 @@ export function parseLine(text) {
   if (tagCount > 0) {
     tags = new Array(tagCount);
     for (let k = 0; k < tagCount; k++) {
-      const value = valueStarts[k] < 0 ? '' : unescapeValue(text.slice(valueStarts[k], valueEnds[k]));
-      tags[k] = new Tag(text.slice(tagStarts[k] + 1, nameEnds[k]), value, tagStarts[k], tagEnds[k]);
+      const value = valueStarts[k] < 0 ? '' : unescapeValue(sharedSlice(sharedValues, text, valueStarts[k], valueEnds[k]));
+      tags[k] = new Tag(sharedSlice(sharedNames, text, tagStarts[k] + 1, nameEnds[k]), value, tagStarts[k], tagEnds[k]);
     }
   }
   return new LineInfo(type, bodyStartFound, bodyEndFound, tailStartFound, tags);
+}
+
+// The names and short values of the tags parsed, one string for each that recurs: a large
+// outline repeats a few ("due", "done", a date) on line after line. Sliced from each line, they
+// would be strings of their own, each made whole and hashed anew when first compared or looked
+// up (the style records' keys look up every line's tags: with the tags shared, and those keys,
+// the first records of the deepest lines of an outline nested 100,000 deep take half the time).
+// A cache is direct-mapped by a hash of the characters, and keeps copies: a line of a document
+// read is a slice of the whole document's text, which a slice of the line would keep alive
+// after the document closed.
+const SHARED_SLOTS = 512; // a power of two
+const SHARED_LENGTH = 32; // longer values are sliced: they seldom recur
+const sharedNames = new Array(SHARED_SLOTS).fill('');
+const sharedValues = new Array(SHARED_SLOTS).fill('');
+const sharedCodes = [];
+
+function sharedSlice(cache, text, from, to) {
+  const length = to - from;
+  if (length > SHARED_LENGTH) return text.slice(from, to);
+  let hash = length;
+  for (let i = from; i < to; i++) hash = (Math.imul(hash, 31) + text.charCodeAt(i)) | 0;
+  const slot = (hash ^ (hash >>> 9)) & (SHARED_SLOTS - 1);
+  const kept = cache[slot];
+  if (kept.length === length && text.startsWith(kept, from)) return kept;
+  // Made from its character codes: a string of its own, no slice of `text`.
+  sharedCodes.length = length;
+  for (let i = 0; i < length; i++) sharedCodes[i] = text.charCodeAt(from + i);
+  const copy = String.fromCharCode.apply(null, sharedCodes);
+  cache[slot] = copy;
+  return copy;
 }
 
 // ---- Edits. Each answers the new line text.
