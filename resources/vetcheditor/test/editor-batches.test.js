@@ -8,6 +8,7 @@ import { makeEditor } from './editor-harness.js';
 import { ChangeList } from '../src/editor/changes-list.js';
 import { LineList } from '../src/editor/line-list.js';
 import { LineNode } from '../src/editor/line-node.js';
+import { Outline } from '../src/outline/index.js';
 import { random } from './seeded-random.js';
 
 // The replacements the editor sends during fn.
@@ -319,6 +320,46 @@ test('a rebuild keeps the lines that stay and reports splices that rebuild the t
   }
 });
 
+test('the line lists of windows of one outline each keep their own nodes of its items, as windows open and close', () => {
+  const outline = new Outline();
+  const items = Array.from({ length: 3000 }, (_, k) => outline.createItem(`line ${k}`));
+  const shown = new Map(); // list → item → the text it shows
+  const show = (lines, from, to, tag) => {
+    const texts = new Map(items.slice(from, to).map((item) => [item, `${tag} ${item.text}`]));
+    shown.set(lines, texts);
+    lines.replaceAll([...texts].map(([item, text]) => new LineNode(item, 1, text)));
+  };
+  const check = (lines, step) => {
+    const texts = shown.get(lines);
+    items.forEach((item, k) => assert.equal(lines.nodeOf(item)?.text, texts.get(item), `${step} ${k}`));
+    assert.equal(lines.nodes.size, texts.size, step);
+  };
+  const first = new LineList();
+  const second = new LineList();
+  show(first, 0, 2000, 'first');
+  show(second, 1000, 3000, 'second');
+  check(first, 'opened, first');
+  check(second, 'opened, second');
+  // Most lines of the first go, then come back.
+  show(first, 1500, 1600, 'first');
+  check(first, 'most went');
+  show(first, 0, 2500, 'first');
+  check(first, 'back');
+  first.release();
+  const third = new LineList();
+  show(third, 500, 700, 'third');
+  // Lines of the second whose items the first kept their nodes on take new texts.
+  const retexted = items.slice(1200, 1300);
+  for (const item of retexted) {
+    item._text = `${item._text} changed`;
+    shown.get(second).set(item, item._text);
+  }
+  second.setTexts(retexted.map((item) => second.nodeOf(item)));
+  check(second, 'texts set');
+  show(second, 0, 1000, 'second');
+  for (const lines of [first, second, third]) check(lines, 'the first closed');
+});
+
 test('splices of any size, and texts set in place, keep the lines, their offsets and the item map in step', () => {
   for (let seed = 1; seed <= 40; seed++) {
     const next = random(seed);
@@ -331,10 +372,12 @@ test('splices of any size, and texts set in place, keep the lines, their offsets
       text = text.slice(0, start) + inserted.map((node) => `${node.text}\n`).join('') + text.slice(start + cut);
     };
     // Items of two sets of rows (a document's and a paste's, as the list keeps the first by
-    // row number) and made ones.
+    // row number) and made ones: items of an outline (which keep their nodes on themselves)
+    // and other objects.
     const sets = [{ count: 200000 }, { count: 200000 }];
+    const outline = new Outline();
     let made = 0;
-    const itemFor = (k) => (k % 3 === 2 ? { k } : { _rows: sets[k % 3], _row: 1 + k });
+    const itemFor = (k) => (k % 3 === 2 ? (k % 2 === 0 ? outline.createItem('') : { k }) : { _rows: sets[k % 3], _row: 1 + k });
     const fresh = (n) => Array.from({ length: n }, () => new LineNode(itemFor(made), 1, `line ${made++}`));
     for (let step = 0; step < 30; step++) {
       const roll = next();

@@ -77,23 +77,35 @@ function blocksOf(nodes, count, old, spare) {
 
 // Item → node, with the methods of a Map that the list uses. The items of one set of rows
 // (those of the first row item it gets: a document's lines as read) are kept by row number in
-// an array, the others in a Map: a document's hundreds of thousands of lines cost array
-// writes and reads, not hashing. The key is always the node's item.
+// an array. An item made otherwise (typed, pasted, made by a script) keeps its node on itself
+// (item._node, with item._nodes naming the map) unless another map (a further window's) does
+// already: a lookup is then a field read, where hashing took some 100 ns an item (the ancestors
+// of the deepest lines of an outline nested 100,000 deep are all looked up to style them), and
+// an item gone from the outline does not keep its node alive. Those items are also listed in
+// `held`, each once, for forEach and to be let go (release); one deleted stays listed, without
+// a node, until the next retain. Any other items are kept in a Map. The key is always the
+// node's item.
 class NodeMap {
+  #emptied = 0; // the items of `held` without a node
+  #released = false;
+
   constructor() {
     this.rows = null;
     this.byRow = null;
     this.rowCount = 0; // the entries of byRow
+    this.held = [];
     this.others = new Map();
   }
 
   get size() {
-    return this.rowCount + this.others.size;
+    return this.rowCount + this.held.length - this.#emptied + this.others.size;
   }
 
   // As a Map's, get and delete take any key (null answers undefined, false).
   get(item) {
-    return this.rows !== null && item?._rows === this.rows ? this.byRow[item._row] : this.others.get(item);
+    if (this.rows !== null && item?._rows === this.rows) return this.byRow[item._row];
+    if (item?._nodes === this) return item._node ?? undefined;
+    return this.others.get(item);
   }
 
   set(item, node) {
@@ -105,6 +117,14 @@ class NodeMap {
     if (this.rows !== null && rows === this.rows) {
       if (this.byRow[item._row] === undefined) this.rowCount++;
       this.byRow[item._row] = node;
+    } else if (item._nodes === this) {
+      if (item._node === null) this.#emptied--;
+      item._node = node;
+    } else if (item._nodes === null && !this.#released) {
+      if (this.others.size > 0) this.others.delete(item);
+      item._nodes = this;
+      item._node = node;
+      this.held.push(item);
     } else this.others.set(item, node);
     return this;
   }
@@ -120,6 +140,13 @@ class NodeMap {
       }
       return true;
     }
+    if (item?._nodes === this) {
+      if (item._node === null) return false;
+      item._node = null;
+      // Items gone from the outline are let go of once they are half the list.
+      if (++this.#emptied > 1024 && 2 * this.#emptied > this.held.length) this.#retainHeld(() => true);
+      return true;
+    }
     return this.others.delete(item);
   }
 
@@ -131,7 +158,54 @@ class NodeMap {
         if (node !== undefined) fn(node, node.item);
       }
     }
+    for (const item of this.held) if (item._node !== null) fn(item._node, item);
     this.others.forEach(fn);
+  }
+
+  // Keeps the entries for which keep(node, item) answers true, drops the others.
+  retain(keep) {
+    const byRow = this.byRow;
+    if (byRow !== null) {
+      for (let r = 0; r < byRow.length; r++) {
+        const node = byRow[r];
+        if (node !== undefined && !keep(node, node.item)) {
+          byRow[r] = undefined;
+          this.rowCount--;
+        }
+      }
+      if (this.rowCount === 0) {
+        this.rows = null;
+        this.byRow = null;
+      }
+    }
+    this.#retainHeld(keep);
+    const others = new Map();
+    this.others.forEach((node, item) => {
+      if (keep(node, item)) others.set(item, node);
+    });
+    this.others = others;
+  }
+
+  #retainHeld(keep) {
+    const held = [];
+    for (const item of this.held) {
+      if (item._node !== null && keep(item._node, item)) held.push(item);
+      else item._nodes = item._node = null;
+    }
+    this.held = held;
+    this.#emptied = 0;
+  }
+
+  // The list is done with: the nodes its items keep go to the Map, and the items are free to
+  // keep another map's.
+  release() {
+    this.#released = true;
+    for (const item of this.held) {
+      if (item._node !== null) this.others.set(item, item._node);
+      item._nodes = item._node = null;
+    }
+    this.held = [];
+    this.#emptied = 0;
   }
 }
 
@@ -150,6 +224,11 @@ export class LineList {
     // it left over (blocksOf). Their nodes are this list's.
     this.spareNodes = null;
     this.spareBlocks = [];
+  }
+
+  // The editor is done with the list: the items it shows keep no node of it (see NodeMap).
+  release() {
+    this.nodes.release();
   }
 
   // The node of a shown item. (`nodes` may also keep the nodes of lines a rebuild took out,
@@ -355,11 +434,7 @@ export class LineList {
       node.block = null;
       node.mapped = false;
     }
-    const nodes = new NodeMap();
-    this.nodes.forEach((node, item) => {
-      if (node.mapped) nodes.set(item, node);
-    });
-    this.nodes = nodes;
+    this.nodes.retain((node) => node.mapped);
   }
 
   #remember(inserted) {
@@ -434,18 +509,16 @@ export class LineList {
     }
   }
 
-  // Drops the kept nodes of items no longer in their outline. Run when `nodes` has doubled
+  // Drops the kept nodes of items no longer in their outline (and the items `nodes` lists
+  // without a node). Run when `nodes` has doubled
   // since the last time and holds more kept nodes than shown ones, it costs O(1) per node
   // added.
   #sweep() {
-    const gone = [];
-    this.nodes.forEach((node, item) => {
-      if (node.block === null && !item.isInOutline) gone.push(item);
+    this.nodes.retain((node, item) => {
+      if (node.block !== null || item.isInOutline) return true;
+      node.mapped = false;
+      return false;
     });
-    for (const item of gone) {
-      this.nodes.get(item).mapped = false;
-      this.nodes.delete(item);
-    }
     this.#sweepAt = Math.max(1024, 2 * this.nodes.size);
   }
 

@@ -76,6 +76,7 @@ export class OutlineEditor {
     this.isDestroyed = true;
     this.outlineSubscription?.dispose();
     this.styles.release();
+    this.lines.release();
     this.listeners = { hoisted: [], focused: [], filter: [] };
     this.proxy = null;
     removeEditor(this);

@@ -26,6 +26,8 @@ export class Item {
     this._crlf = false; // read from a file of mixed line endings, the line ended with "\r\n"
     this._info = null; // LineInfo cache
     this._style = null; // an editor's style entry (editor/styles.js)
+    this._nodes = null; // the map of lines whose node of this item is _node (editor/line-list.js)
+    this._node = null;
   }
 
   get outline() { return this._outline; }
