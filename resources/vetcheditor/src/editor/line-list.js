@@ -80,11 +80,10 @@ function blocksOf(nodes, count, old, spare) {
 // an array. An item made otherwise (typed, pasted, made by a script) keeps its node on itself
 // (item._node, with item._nodes naming the map) unless another map (a further window's) does
 // already: a lookup is then a field read, where hashing took some 100 ns an item (the ancestors
-// of the deepest lines of an outline nested 100,000 deep are all looked up to style them), and
-// an item gone from the outline does not keep its node alive. Those items are also listed in
-// `held`, each once, for forEach and to be let go (release); one deleted stays listed, without
-// a node, until the next retain. Any other items are kept in a Map. The key is always the
-// node's item.
+// of the deepest lines of an outline nested 100,000 deep are all looked up to style them).
+// Those items are also listed in `held`, each once, to be swept (retain) and let go (release);
+// one deleted stays listed, without a node, until then or until such items are half the list.
+// Any other items are kept in a Map. The key is always the node's item.
 class NodeMap {
   #emptied = 0; // the items of `held` without a node
   #released = false;
@@ -148,18 +147,6 @@ class NodeMap {
       return true;
     }
     return this.others.delete(item);
-  }
-
-  forEach(fn) {
-    const byRow = this.byRow;
-    if (byRow !== null) {
-      for (let r = 0; r < byRow.length; r++) {
-        const node = byRow[r];
-        if (node !== undefined) fn(node, node.item);
-      }
-    }
-    for (const item of this.held) if (item._node !== null) fn(item._node, item);
-    this.others.forEach(fn);
   }
 
   // Keeps the entries for which keep(node, item) answers true, drops the others.
@@ -510,9 +497,8 @@ export class LineList {
   }
 
   // Drops the kept nodes of items no longer in their outline (and the items `nodes` lists
-  // without a node). Run when `nodes` has doubled
-  // since the last time and holds more kept nodes than shown ones, it costs O(1) per node
-  // added.
+  // without a node). Run when `nodes` has doubled since the last time and holds more kept nodes
+  // than shown ones, it costs O(1) per node added.
   #sweep() {
     this.nodes.retain((node, item) => {
       if (node.block !== null || item.isInOutline) return true;
