@@ -31,6 +31,10 @@
 //                                 one editor; BM_SelectAllToggleDoneAgain/N the same for done
 //   BM_RestoreFoldedProjects/N    an outline of N lines, 40% of them projects with children, all
 //                                 folded by a restorable state read before
+//   BM_DeepestLinesOfAChain/N     a chain N deep (each item the only child of the one before, made
+//                                 by a script), newly opened: the attributes of its deepest 60
+//                                 lines read once, which builds the style of every item above
+//                                 them on the way
 //   BM_FreshMemoryFloor           the native floor of fresh memory: 16 MB mapped, each of its
 //                                 pages written once, and unmapped. "per_fault_us" is what one
 //                                 page fault costs on this machine: times the faults counted
@@ -76,11 +80,10 @@ std::shared_ptr<StyleSheet> benchStyleSheet()
     return sheet;
 }
 
-// An editor over a generated outline, styled as a window styles it.
-std::shared_ptr<OutlineEditor> openEditor(const QString& text)
+// An editor over an outline, styled as a window styles it.
+std::shared_ptr<OutlineEditor> openEditor(const Outline& outline)
 {
     VetchScriptContext& context = benchContext();
-    const Outline outline = Vetch::makeOutline(context, QStringLiteral("org.quillet.text"), text);
     const OutlineEditorCreation creation = OutlineEditor::create(outline, benchStyleSheet(), context);
     if (!creation.ok())
         qFatal("bench: %s", qPrintable(creation.error->toString()));
@@ -94,6 +97,11 @@ std::shared_ptr<OutlineEditor> openEditor(const QString& text)
     storage->setAttributes(editor->computedStyle()->inheritedAttributedStringValues(), TextRange(0, storage->length()));
     storage->endEditing();
     return editor;
+}
+
+std::shared_ptr<OutlineEditor> openEditor(const QString& text)
+{
+    return openEditor(Vetch::makeOutline(benchContext(), QStringLiteral("org.quillet.text"), text));
 }
 
 std::shared_ptr<OutlineEditor> openEditor(int items, std::uint32_t seed = 7)
@@ -454,6 +462,53 @@ void BM_RestoreFoldedProjects(benchmark::State& state)
     state.counters["characters"] = double(shown.storage().length());
 }
 BENCHMARK(BM_RestoreFoldedProjects)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// An outline of `depth` items, each the only child of the one before (too deep to write as
+// text: made by a script, as a paste or a script makes items), each tagged.
+Outline chain(int depth)
+{
+    VetchScriptContext& context = benchContext();
+    static const ScriptValue make = context.evaluate(QStringLiteral(
+        "(function (outline, depth) {\n"
+        "  const items = [];\n"
+        "  for (let i = 0; i < depth; i++) items.push(outline.createItem(`- level ${i} @tag(${i % 5})`));\n"
+        "  for (let i = depth - 1; i > 0; i--) items[i - 1].appendChildren([items[i]]);\n"
+        "  outline.root.appendChildren([items[0]]);\n"
+        "})"));
+    const Outline outline = Vetch::makeOutline(context, QStringLiteral("org.quillet.text"));
+    make.call({outline.jsOutline(), context.number(depth)});
+    return outline;
+}
+
+// A newly opened chain N deep scrolled to its end: the attributes of its deepest 60 lines read
+// once, which fills them from the script's records, each built on its line's ancestors' (every
+// item above it) as they are built the first time.
+void BM_DeepestLinesOfAChain(benchmark::State& state)
+{
+    FirstAndRest times;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::shared_ptr<OutlineEditor> editor = openEditor(chain(int(state.range(0))));
+        OutlineEditorTextStorage& storage = *editor->textStorage();
+        QList<qsizetype> starts;
+        for (qsizetype end = storage.length(); end > 0 && starts.size() < 60;) {
+            const qsizetype start = storage.paragraphRange(TextRange(end - 1, 0)).location;
+            starts.append(start);
+            end = start;
+        }
+        state.ResumeTiming();
+        times.start();
+        for (const qsizetype start : starts)
+            benchmark::DoNotOptimize(storage.attributesAt(start));
+        times.stop();
+        state.PauseTiming();
+        editor.reset();
+        benchContext().collectGarbage();
+        state.ResumeTiming();
+    }
+    times.report(state);
+}
+BENCHMARK(BM_DeepestLinesOfAChain)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Fresh memory alone: where a page fault costs tens of microseconds (some virtual machines), the
 // thousands a command over a large outline takes are a large part of its time.
