@@ -18,6 +18,9 @@ test('toggle done and today: all tagged → off, else on where missing; selected
     ['- a @done|', null, DONE, '- a|'],
     ['|- a\n- b @done(2020-01-01)|', null, DONE, '|- a @done\n- b @done(2020-01-01)|'],
     ['|- a @done\n- b @done(2020-01-01)|', null, DONE, '|- a\n- b|'],
+    // Every tag of the name goes, wherever it stands in the line.
+    ['|- a @done b @x\n- c @x @done @done(1)|', null, DONE, '|- a b @x\n- c @x|'],
+    ['|- a @done b\n- c @doner|', null, DONE, '|- a @done b\n- c @doner @done|'],
     // Blank lines between selected items are left alone.
     ['|- a\n\n- b|', null, DONE, '|- a @done\n\n- b @done|'],
     // A folded line is done by itself; the children it hides are not.

@@ -210,10 +210,17 @@ export class Item {
   }
 
   removeAttribute(name) {
-    const tagName = tagOfAttribute(name);
-    if (tagName === null || name === 'data-type') return;
-    const text = withoutTag(this._text, this._info, tagName);
+    const text = this.textWithoutAttribute(name);
     if (text !== this._text) this._outline._setText(this, text, lastEditStart());
+  }
+
+  // The line's text without the attribute's tag (its own text when it has none), and in
+  // lastEditStart() the characters the two share at their start: removeAttribute's edit, read
+  // without making it.
+  textWithoutAttribute(name) {
+    const tagName = tagOfAttribute(name);
+    if (tagName === null || name === 'data-type') return this._text;
+    return withoutTag(this._text, this._info, tagName);
   }
 }
 

@@ -3,7 +3,7 @@
 import { registerCommand } from './registry.js';
 import { answerOnce, diffPlace, proxyMember, reselectAfter, selectedLines, stillThere } from './targets.js';
 import { preference } from '../view-state.js';
-import { isValidTagName } from '../../format/line.js';
+import { isValidTagName, lastEditStart } from '../../format/line.js';
 import { Vetch } from '../../app/vetch.js';
 
 // Changes tags as one step. A place stays by its characters; when a selection reaches a
@@ -17,14 +17,27 @@ export function changeTags(editor, fn) {
   });
 }
 
-// Every item has it: remove it; else add it with `value` where it is missing.
+// Every item has it: remove it; else add it with `value` where it is missing. Whether every
+// line has it is read from its text without it (which differs from the line only when the line
+// has it), and that text is the one taking it off then writes: a toggle off over many lines
+// reads each once.
 function toggleTag(editor, name, value) {
   const items = selectedLines(editor);
   if (items.length === 0) return;
-  const all = items.every((item) => item.hasAttribute(name));
+  const count = items.length;
+  const texts = new Array(count);
+  const same = new Int32Array(count);
+  let all = true;
+  for (let k = 0; k < count && all; k++) {
+    const item = items[k];
+    texts[k] = item.textWithoutAttribute(name);
+    same[k] = lastEditStart();
+    all = texts[k] !== item.text;
+  }
   changeTags(editor, () => {
-    for (const item of items) {
-      if (all) item.removeAttribute(name);
+    for (let k = 0; k < count; k++) {
+      const item = items[k];
+      if (all) item.outline._setText(item, texts[k], same[k]);
       else if (!item.hasAttribute(name)) item.setAttribute(name, value);
     }
   });
