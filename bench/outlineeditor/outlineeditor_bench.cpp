@@ -468,7 +468,7 @@ BENCHMARK(BM_RestoreFoldedProjects)->Arg(10000)->Arg(100000)->Unit(benchmark::kM
 Outline chain(int depth)
 {
     VetchScriptContext& context = benchContext();
-    static const ScriptValue make = context.evaluate(QStringLiteral(
+    const ScriptValue make = context.evaluate(QStringLiteral(
         "(function (outline, depth) {\n"
         "  const items = [];\n"
         "  for (let i = 0; i < depth; i++) items.push(outline.createItem(`- level ${i} @tag(${i % 5})`));\n"
