@@ -3,6 +3,7 @@ import assert from 'node:assert/strict';
 import { DateTime } from '../src/dates/datetime.js';
 import { dayOfText } from '../src/dates/phrase.js';
 import { startOfDay } from '../src/dates/calendar.js';
+import { today } from '../src/dates/today.js';
 
 // Wednesday 16 December 2026, 10:30 local time.
 const NOW = new Date(2026, 11, 16, 10, 30);
@@ -192,6 +193,31 @@ test('a day text reads as the start of its day in every time zone', () => {
         assert.equal(day.getTime(), startOfDay(detail.date).getTime(), `${tz}: ${text}`);
       }
     }
+  } finally {
+    process.env.TZ = zone;
+    if (zone === undefined) delete process.env.TZ;
+  }
+});
+
+test('the kept day is the moment\'s until its local midnight, a minute at most, and after the clock goes back', () => {
+  const zone = process.env.TZ;
+  try {
+    process.env.TZ = 'Europe/Paris';
+    const late = new Date(2026, 11, 17, 23, 59, 30).getTime(); // Thursday, half a minute before midnight
+    const steps = [
+      [late, 'Thu Dec 17 2026'],
+      [late + 20_000, 'Thu Dec 17 2026'],
+      [late + 40_000, 'Fri Dec 18 2026'], // past midnight within the minute
+      [late, 'Thu Dec 17 2026'], // the clock went back
+    ];
+    for (const [moment, day] of steps) assert.equal(today(moment), day, new Date(moment).toString());
+    // The system's time zone changes at noon to one where it is Friday already: the day follows
+    // within a minute.
+    const noon = new Date(2026, 11, 17, 12, 0).getTime();
+    assert.equal(today(noon), 'Thu Dec 17 2026');
+    process.env.TZ = 'Pacific/Kiritimati';
+    assert.equal(today(noon + 1_000), 'Thu Dec 17 2026');
+    assert.equal(today(noon + 61_000), 'Fri Dec 18 2026');
   } finally {
     process.env.TZ = zone;
     if (zone === undefined) delete process.env.TZ;

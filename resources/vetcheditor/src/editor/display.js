@@ -17,6 +17,7 @@
 import { LineNode } from './line-node.js';
 import { FilterState } from './filter-state.js';
 import { rowPositions } from './positions.js';
+import { today } from '../dates/today.js';
 
 export class Display {
   constructor(editor) {
@@ -146,7 +147,7 @@ export class Display {
     // Kept lines keep their native attributes: restyle those whose answers have changed
     // (folded or unfolded, filter gap or context, an ancestor's context).
     const styles = this.editor.styles;
-    const day = new Date().toDateString();
+    const day = today();
     for (const node of kept) {
       if (node.answered === undefined && node.answeredGap === undefined) continue;
       if (styles.answerChanged(node, day) ||

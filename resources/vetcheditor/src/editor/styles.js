@@ -15,6 +15,7 @@
 
 import { itemStyleElement, runStyleElement, dueState, EDITOR_ELEMENT } from '../style/item-elements.js';
 import { DateTime } from '../dates/datetime.js';
+import { today } from '../dates/today.js';
 import { kindsOf, packedRuns } from './runs.js';
 import { reportError } from '../app/report.js';
 
@@ -287,7 +288,7 @@ export class StyleRecords {
   recordsFor(ids) {
     const out = [];
     const list = Array.isArray(ids) ? ids : [];
-    const day = new Date().toDateString();
+    const day = today();
     for (const id of list) {
       try {
         this.#append(out, String(id), day);
@@ -312,7 +313,7 @@ export class StyleRecords {
   // Whether a shown line's record would differ from the one last answered for it, its text
   // and level being the same: the line remembers the element it was answered with, and an
   // element is rebuilt whenever anything it depends on changed (Display.rebuild asks).
-  answerChanged(node, day = new Date().toDateString()) {
+  answerChanged(node, day = today()) {
     return node.answered !== undefined && node.answered !== this.elementOf(node.item, day);
   }
 
