@@ -96,3 +96,33 @@ test('a filter walks the lines by position as a walk of the items would', () => 
     Vetch.preferences.nativePreferences = undefined;
   }
 });
+
+// A filter change keeps the lines at positions both filters show, and shows a line of a row as
+// read again from the node it had: a row whose text changed while its line was hidden is shown
+// with the new text, and folds between two filters leave the second nothing stale.
+test('lines shown again by a filter say their items as they are now', () => {
+  const host = makeEditor(['A:', '\t- alpha', '\t- beta', '\t\t- beta child', 'B:', '\t- gamma'].join('\n'));
+  const { editor, outline } = host;
+  editor.itemPathFilter = 'alpha';
+  host.check('filter alpha');
+  assert.equal(host.displayed(), 'A:\n- alpha\n');
+  outline.items.find((item) => item.body === 'beta').body = 'beta edited';
+  editor.itemPathFilter = 'al';
+  host.check('filter al, after an edit of a hidden line');
+  editor.itemPathFilter = '';
+  host.check('the filter cleared');
+  assert.equal(host.displayed(), 'A:\n- alpha\n- beta edited\n- beta child\nB:\n- gamma\n');
+  // B folded, the filter cleared; then B unfolded and beta folded: as many lines, other ones.
+  const fold = (body, folded) => {
+    const item = outline.items.find((each) => each.body === body);
+    editor.mirror.batch(() => (folded ? editor.display.collapse(item) : editor.display.expand(item)));
+  };
+  fold('B', true);
+  editor.itemPathFilter = 'a';
+  editor.itemPathFilter = '';
+  fold('B', false);
+  fold('beta edited', true);
+  editor.itemPathFilter = 'a';
+  host.check('filter a, after a fold and an unfold');
+  assert.equal(host.displayed(), 'A:\n- alpha\n- beta edited\nB:\n- gamma\n');
+});

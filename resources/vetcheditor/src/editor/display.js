@@ -16,10 +16,13 @@
 
 import { LineNode } from './line-node.js';
 import { FilterState } from './filter-state.js';
-import { rowPositions } from './positions.js';
+import { LineWalk, rowPositions } from './positions.js';
 import { today } from '../dates/today.js';
 
 export class Display {
+  // Two walks by position (LineWalk): the one that made the lines, and one for the next.
+  #walks = [new LineWalk(), new LineWalk()];
+
   constructor(editor) {
     this.editor = editor;
     this.outline = editor.outline;
@@ -133,17 +136,30 @@ export class Display {
   // that appear or disappear reach the native side, one replacement per stretch of them.
   rebuild() {
     this.version++;
-    const rebuilding = this.lines.rebuild();
-    // Rebuild#line keeps a line's node when it says the same.
-    const line = (item, depth) => rebuilding.line(item, depth, item._text);
+    const lines = this.lines;
+    const rebuilding = lines.rebuild();
     let positions = this.positions;
     if (positions !== null && !positions.isCurrent()) positions = this.positions = null;
     // A document as read walks its rows' positions from its first screen on.
     positions ??= this.positions = rowPositions(this.outline);
+    let walk = null;
     if (positions !== null && positions.positionOf(this.focused ?? this.hoisted) >= 0) {
-      eachLineAt(positions, this.focused, this.hoisted, this.filterState, this.#folded(), line);
-    } else eachLine(this.focused, this.hoisted, this.filterState, this.#folded(), line);
+      // The walk that made the lines, while they and the outline stay as it made them.
+      let previous = lines.walked;
+      if (previous !== null && (previous.version !== this.outline.version || previous.focused !== this.focused ||
+        previous.hoisted !== this.hoisted || previous.count !== lines.count)) previous = null;
+      walk = this.#walks[0] === lines.walked ? this.#walks[1] : this.#walks[0];
+      walk.reset(positions.size);
+      walkLinesAt(positions, this.focused, this.hoisted, this.filterState, this.#folded(), walk);
+      rebuilding.walked(positions, walk, previous);
+    } else eachLine(this.focused, this.hoisted, this.filterState, this.#folded(), (item, depth) => rebuilding.line(item, depth, item._text));
     const kept = rebuilding.finish();
+    lines.walked = walk;
+    if (walk !== null) {
+      walk.version = this.outline.version;
+      walk.focused = this.focused;
+      walk.hoisted = this.hoisted;
+    }
     // Kept lines keep their native attributes: restyle those whose answers have changed
     // (folded or unfolded, filter gap or context, an ancestor's context).
     const styles = this.editor.styles;
@@ -459,14 +475,15 @@ function eachLine(focused, hoisted, filter, collapsed, add) {
   } else walkChildLines(hoisted, 1, filter, collapsed, add);
 }
 
-// eachLine over the items by position (positions.js), while they are current.
-function eachLineAt(positions, focused, hoisted, filter, collapsed, add) {
+// eachLine by position (positions.js), while the positions are current: the lines into
+// `walk` (a LineWalk).
+function walkLinesAt(positions, focused, hoisted, filter, collapsed, walk) {
   const below = (item, level) => {
-    if (filter === null) positions.eachLine(item, level, collapsed, add);
-    else positions.eachVisibleLine(item, level, collapsed, filter, add);
+    if (filter === null) positions.walkLines(item, level, collapsed, walk);
+    else positions.walkVisibleLines(item, level, collapsed, filter, walk);
   };
   if (focused) {
-    add(focused, 1);
+    walk.push(positions.positionOf(focused), 1);
     if (focused._first && (collapsed === null || !collapsed.has(focused))) below(focused, 2);
   } else below(hoisted, 1);
 }

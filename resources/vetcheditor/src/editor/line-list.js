@@ -30,15 +30,16 @@ class Block {
     }
   }
 
-  // Makes source[from, to) the block's nodes, written over its array.
-  take(source, from, to) {
+  // Makes source[from, to) the block's nodes, written over its array (`lengths`, when not
+  // null: the characters of each, by the same index).
+  take(source, from, to, lengths) {
     const nodes = this.nodes;
     let chars = 0;
     for (let k = from; k < to; k++) {
       const node = source[k];
       nodes[k - from] = node;
       node.block = this;
-      chars += node.text.length + 1;
+      chars += lengths === null ? node.text.length + 1 : lengths[k];
     }
     if (nodes.length !== to - from) nodes.length = to - from;
     this.chars = chars;
@@ -63,12 +64,12 @@ export function charsOf(nodes) {
 // all in `nodes` or detached) and of `spare`, the blocks a rebuild before had left over (to
 // which those left over now go): a rebuild of a large outline would otherwise fill fresh memory
 // with a block array per 64 lines at every filter keystroke.
-function blocksOf(nodes, count, old, spare) {
+function blocksOf(nodes, count, old, spare, lengths) {
   let b = 0;
   for (let k = 0; k < count; k += BLOCK, b++) {
     let block = old[b];
     if (block === undefined) old[b] = block = spare.length > 0 ? spare.pop() : new Block([]);
-    block.take(nodes, k, Math.min(k + BLOCK, count));
+    block.take(nodes, k, Math.min(k + BLOCK, count), lengths);
   }
   for (let k = b; k < old.length; k++) spare.push(old[k]);
   if (old.length !== b) old.length = b;
@@ -211,6 +212,9 @@ export class LineList {
     // it left over (blocksOf). Their nodes are this list's.
     this.spareNodes = null;
     this.spareBlocks = [];
+    // The walk by position that made the lines (positions.js, LineWalk), set by the display
+    // after a rebuild; any other change of the lines drops it.
+    this.walked = null;
   }
 
   // The editor is done with the list: the items it shows keep no node of it (see NodeMap).
@@ -381,6 +385,7 @@ export class LineList {
   splice(index, removeCount, inserted = []) {
     removeCount = Math.max(0, Math.min(removeCount, this.count - index));
     if (removeCount === 0 && inserted.length === 0) return [];
+    this.walked = null;
     const charStart = this.offsetOfIndex(index);
     const charsBefore = this.chars;
     // A node may leave and come back in one splice.
@@ -447,15 +452,16 @@ export class LineList {
   // Makes a Rebuild's new lines (fresh[0, freshCount)) the lines, given where they differ (its
   // `count` stretches, each STRETCH numbers of `stretches`, their old lines in `removed`);
   // answers whether the stretches went to onStretches, which then holds the arrays.
-  replaceRuns({ fresh, freshCount, stretches, count, removed, removedCount }) {
+  replaceRuns({ fresh, freshCount, lengths, stretches, count, removed, removedCount }) {
     if (count === 0) return false;
+    this.walked = null;
     const charsBefore = this.chars;
     // Nodes taken out stay in `nodes` (without a block) for the next rebuild to reuse; the
     // blocks made below give those of `fresh` theirs again.
     detach(removed, removedCount);
     for (let s = 0; s < count * STRETCH; s += STRETCH) this.#map(fresh, stretches[s + FRESH_FROM], stretches[s + FRESH_TO]);
     if (this.nodes.size > this.#sweepAt && this.nodes.size > 2 * freshCount) this.#sweep();
-    this.blocks = blocksOf(fresh, freshCount, this.blocks, this.spareBlocks);
+    this.blocks = blocksOf(fresh, freshCount, this.blocks, this.spareBlocks, lengths);
     this.#renumber(0);
     this.chars = 0;
     for (let b = 0; b < this.blocks.length; b++) this.chars += this.blocks[b].chars;
@@ -596,6 +602,7 @@ export class LineList {
       const item = node.item;
       const text = item._text;
       if (node.block === null || node.text === text) continue;
+      this.walked = null;
       if (removed !== null && !this.#follows(block, k, node)) {
         this.onSplice?.(charStart, removed, inserted, charsBefore);
         removed = null;

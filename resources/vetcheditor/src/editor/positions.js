@@ -1,7 +1,7 @@
 // An outline's items by position, as a query's snapshot (itempath/snapshot.js) saw them: in
 // document order, each with its parent's position and the end of its branch. A filter keeps
 // what it shows by position (filter-state.js), and while no item has gone in, out or elsewhere
-// since, the display's lines are walked here (eachLine, eachVisibleLine): a hidden or folded
+// since, the display's lines are walked here (walkLines, walkVisibleLines): a hidden or folded
 // branch is passed in one step, and no item's links are read.
 //
 // An item's position is its row's (a row's item never changes row) or, for an item that is no
@@ -58,6 +58,12 @@ export class Positions {
     return this.others.get(item) ?? -1;
   }
 
+  // The row at position i, or -1 for an item that is no row.
+  rowOf(i) {
+    const rowAt = this.rowAt;
+    return rowAt === null ? (i === 0 ? -1 : i) : rowAt[i];
+  }
+
   // The item at position i (made now for a row that has none).
   itemAt(i) {
     const rowAt = this.rowAt;
@@ -65,38 +71,77 @@ export class Positions {
     return r >= 0 ? this.rows.item(r) : this.items[rowAt === null ? 0 : -1 - r];
   }
 
-  // Calls add(item, depth) for each shown descendant of `item` in order, at `level` and below,
-  // as a walk of the items does (display.js): below items `collapsed` (a Set or null) has not.
-  // Only while isCurrent(). (With a filter, eachVisibleLine: each is compiled for its own case.)
-  eachLine(item, level, collapsed, add) {
+  // Writes into `walk` (a LineWalk), after the lines it holds, the positions and levels of the
+  // shown descendants of `item` in order, at `level` and below, as a walk of the items does
+  // (display.js): below items `collapsed` (a Set or null) has not. Only while isCurrent().
+  // (With a filter, walkVisibleLines: each is compiled for its own case.)
+  walkLines(item, level, collapsed, walk) {
     const from = this.positionOf(item);
     const { parent, end } = this;
+    const { at, levels } = walk;
     const depth = depthsFor(this.size);
+    let n = walk.count;
     depth[from] = level - 1;
     for (let i = from + 1, stop = end[from]; i < stop;) {
-      const line = this.itemAt(i);
-      add(line, (depth[i] = depth[parent[i]] + 1));
-      i = collapsed !== null && end[i] > i + 1 && collapsed.has(line) ? end[i] : i + 1;
+      at[n] = i;
+      levels[n++] = depth[i] = depth[parent[i]] + 1;
+      i = collapsed !== null && end[i] > i + 1 && collapsed.has(this.itemAt(i)) ? end[i] : i + 1;
     }
+    walk.count = n;
   }
 
-  // eachLine of the items a filter (FilterState) leaves visible: a hidden item's branch is
+  // walkLines of the items a filter (FilterState) leaves visible: a hidden item's branch is
   // passed in one step.
-  eachVisibleLine(item, level, collapsed, filter, add) {
+  walkVisibleLines(item, level, collapsed, filter, walk) {
     const from = this.positionOf(item);
     const { parent, end } = this;
+    const { at, levels } = walk;
     const revealed = filter.revealed;
     const depth = depthsFor(this.size);
+    let n = walk.count;
     depth[from] = level - 1;
     for (let i = from + 1, stop = end[from]; i < stop;) {
       if (filter.hiddenAt(i) && (revealed === null || !revealed.has(this.itemAt(i)))) {
         i = end[i];
         continue;
       }
-      const line = this.itemAt(i);
-      add(line, (depth[i] = depth[parent[i]] + 1));
-      i = collapsed !== null && end[i] > i + 1 && collapsed.has(line) ? end[i] : i + 1;
+      at[n] = i;
+      levels[n++] = depth[i] = depth[parent[i]] + 1;
+      i = collapsed !== null && end[i] > i + 1 && collapsed.has(this.itemAt(i)) ? end[i] : i + 1;
     }
+    walk.count = n;
+  }
+}
+
+// The lines of a walk by position, in order: line k shows the item at position at[k], at
+// levels[k], in chars[k] characters (its "\n" included, written by the rebuild). The display keeps the walk that made its lines, while they stay as it made them
+// (LineList#walked), and the next rebuild keeps each line at a position both walks have
+// without reading its item (Rebuild#walked).
+export class LineWalk {
+  constructor() {
+    this.at = new Int32Array(0);
+    this.levels = new Int32Array(0);
+    this.chars = new Int32Array(0);
+    this.count = 0;
+    // What the lines were made of: the outline's version, the focused and hoisted items.
+    this.version = -1;
+    this.focused = null;
+    this.hoisted = null;
+  }
+
+  // Empties the walk, with room for `size` lines.
+  reset(size) {
+    if (this.at.length < size) {
+      this.at = new Int32Array(size);
+      this.levels = new Int32Array(size);
+      this.chars = new Int32Array(size);
+    }
+    this.count = 0;
+  }
+
+  push(position, level) {
+    this.at[this.count] = position;
+    this.levels[this.count++] = level;
   }
 }
 

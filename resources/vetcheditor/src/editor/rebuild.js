@@ -133,6 +133,8 @@ export class Rebuild {
     this.open = false; // whether a stretch is open (the next)
     this.inserting = 0; // the characters of the open stretch's new lines
     this.blocks = list.blocks;
+    // The characters of each new line (its "\n" included), when the walk knows them, else null.
+    this.lengths = null;
     this.b = 0;
     this.k = 0;
     this.o = this.blocks.length > 0 ? this.blocks[0].nodes[0] : undefined; // the old node at the cursor
@@ -144,6 +146,58 @@ export class Rebuild {
     const node = this.#node(item, level, text);
     this.fresh[this.freshCount++] = node;
     return node;
+  }
+
+  // The new lines as a walk by position gives them (`walk`, a LineWalk of `positions`). When
+  // `previous` is the walk that made the lines and neither they nor the outline have changed
+  // since, a line at a position both walks have is the same line: it is kept without its item
+  // being read, and the lines of positions only one walk has are taken out or made. (A filter
+  // change on a large outline keeps most lines: reading their items cost more than the rest.)
+  walked(positions, walk, previous) {
+    const { at, levels, chars, count } = walk;
+    this.lengths = chars;
+    if (previous === null) {
+      for (let k = 0; k < count; k++) {
+        const item = positions.itemAt(at[k]);
+        chars[k] = this.line(item, levels[k], item._text).text.length + 1;
+      }
+      return;
+    }
+    // The old lines' characters are read from the walk that made them, not from their nodes.
+    const old = previous.at;
+    const oldChars = previous.chars;
+    const oldCount = previous.count;
+    // A line of a row as read, taken out before, is shown again without its item being read
+    // (where the line list keeps nodes by row): the node says the row's text, whose length
+    // the row gives.
+    const nodes = this.list.nodes;
+    const rows = positions.rows !== null && positions.rows === nodes.rows ? positions.rows : null;
+    let i = 0;
+    for (let k = 0; k < count; k++) {
+      const p = at[k];
+      while (i < oldCount && old[i] < p) this.#takeOut(oldChars[i++]);
+      if (i < oldCount && old[i] === p) {
+        const node = this.#stays(oldChars[i]);
+        this.fresh[this.freshCount++] = node;
+        chars[k] = oldChars[i++];
+        continue;
+      }
+      const r = rows === null ? -1 : positions.rowOf(p);
+      const node = r > 0 && !rows.isEdited(r) ? nodes.byRow[r] : undefined;
+      if (node !== undefined && node.block === null && node.level === levels[k]) {
+        const length = rows.ends[r] - rows.starts[r] + 1;
+        this.#open();
+        this.inserting += length;
+        this.fresh[this.freshCount++] = node;
+        chars[k] = length;
+      } else {
+        const item = positions.itemAt(p);
+        const text = item._text;
+        const made = this.#made(item, levels[k], text);
+        this.fresh[this.freshCount++] = made;
+        chars[k] = text.length + 1;
+      }
+    }
   }
 
   #node(item, level, text) {
@@ -159,19 +213,33 @@ export class Rebuild {
       }
     }
     if (n !== undefined && n === o) {
-      if (n.level === level && n.text === text) {
-        if (this.open) this.#close();
-        // Only a line the native side has a record of can have a stale one.
-        if (n.answered !== undefined || n.answeredGap !== undefined) this.kept.push(n);
-        this.#advance();
-        return n;
-      }
+      if (n.level === level && n.text === text) return this.#stays();
       this.#takeOut();
       n = undefined;
     }
     this.#open();
     this.inserting += text.length + 1;
     return n !== undefined && n.level === level && n.text === text ? n : new LineNode(item, level, text);
+  }
+
+  // The old line at the cursor (of `length` characters) stays: answered, and the cursor moved
+  // past it.
+  #stays(length = this.o.text.length + 1) {
+    const n = this.o;
+    if (this.open) this.#close();
+    // Only a line the native side has a record of can have a stale one.
+    if (n.answered !== undefined || n.answeredGap !== undefined) this.kept.push(n);
+    this.#advance(length);
+    return n;
+  }
+
+  // A line that is no old one at the cursor: a line of the item that a rebuild before took out
+  // when it says the same, else a new one.
+  #made(item, level, text) {
+    this.#open();
+    this.inserting += text.length + 1;
+    const n = this.list.nodes.get(item);
+    return n !== undefined && n.block === null && n.level === level && n.text === text ? n : new LineNode(item, level, text);
   }
 
   finish() {
@@ -219,14 +287,15 @@ export class Rebuild {
     this.open = false;
   }
 
-  #takeOut() {
+  #takeOut(length = this.o.text.length + 1) {
     this.#open();
     this.removed[this.removedCount++] = this.o;
-    this.#advance();
+    this.#advance(length);
   }
 
-  #advance() {
-    this.chars += this.o.text.length + 1;
+  // Moves the cursor past the old line there, of `length` characters.
+  #advance(length) {
+    this.chars += length;
     const blocks = this.blocks;
     if (++this.k === blocks[this.b].nodes.length) {
       this.b++;
