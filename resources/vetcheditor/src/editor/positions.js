@@ -114,9 +114,10 @@ export class Positions {
 }
 
 // The lines of a walk by position, in order: line k shows the item at position at[k], at
-// levels[k], in chars[k] characters (its "\n" included, written by the rebuild). The display keeps the walk that made its lines, while they stay as it made them
-// (LineList#walked), and the next rebuild keeps each line at a position both walks have
-// without reading its item (Rebuild#walked).
+// levels[k], in chars[k] characters (its "\n" included, written by the rebuild). The display
+// keeps the walk that made its lines, while they stay as it made them (LineList#walked), and
+// the next rebuild keeps each line at a position both walks have without reading its item
+// (Rebuild#walked).
 export class LineWalk {
   constructor() {
     this.at = new Int32Array(0);
