@@ -287,7 +287,10 @@ test('a rebuild keeps the lines that stay and reports splices that rebuild the t
     const given = Array.from({ length: int(300) }, (_, k) => [{ k }, 1, `line ${k}`]);
     rebuild(lines, given);
     const old = lines.all();
-    for (const node of old) node.answered = 'a record'; // as lines the native side has styled
+    for (const node of old) {
+      node.answered = 'a record'; // as lines the native side has styled
+      lines.noteAnswered(node);
+    }
     let text = lines.toText();
     lines.onSplice = (start, removed, inserted) => {
       const cut = removed.reduce((sum, node) => sum + node.length, 0);

@@ -53,6 +53,11 @@ function detach(nodes, count) {
   for (let k = 0; k < count; k++) nodes[k].block = null;
 }
 
+// Whether a line is shown and the native side has a record of it.
+function isAnswered(node) {
+  return node.block !== null && (node.answered !== undefined || node.answeredGap !== undefined);
+}
+
 // The characters of lines, each with its "\n".
 export function charsOf(nodes) {
   let chars = 0;
@@ -200,6 +205,7 @@ class NodeMap {
 export class LineList {
   #settled = 0; // blocks [0, settled) know their start
   #sweepAt = 1024; // the size of `nodes` past which kept nodes of items gone are dropped
+  #answeredAt = 1024; // the size of `answered` past which lines no longer answered are dropped
 
   constructor() {
     this.blocks = [];
@@ -215,11 +221,38 @@ export class LineList {
     // The walk by position that made the lines (positions.js, LineWalk), set by the display
     // after a rebuild; any other change of the lines drops it.
     this.walked = null;
+    // The lines the native side has a record of (their `answered` or `answeredGap` set), noted
+    // as they are answered (noteAnswered): a rebuild restyles those it kept without reading
+    // every line it keeps. Lines taken out or no longer answered since are dropped at the next
+    // rebuild, or when the set has doubled.
+    this.answered = new Set();
   }
 
   // The editor is done with the list: the items it shows keep no node of it (see NodeMap).
   release() {
     this.nodes.release();
+    this.answered.clear();
+  }
+
+  // The native side was answered a record of the line (node).
+  noteAnswered(node) {
+    const answered = this.answered;
+    if (answered.size >= this.#answeredAt) {
+      for (const each of answered) if (!isAnswered(each)) answered.delete(each);
+      this.#answeredAt = Math.max(1024, 2 * answered.size);
+    }
+    answered.add(node);
+  }
+
+  // The lines shown that the native side has a record of (after a rebuild: those it kept, as
+  // the lines it shows again have none); the others noted are dropped.
+  keptAnswered() {
+    const kept = [];
+    for (const node of this.answered) {
+      if (isAnswered(node)) kept.push(node);
+      else this.answered.delete(node);
+    }
+    return kept;
   }
 
   // The node of a shown item. (`nodes` may also keep the nodes of lines a rebuild took out,

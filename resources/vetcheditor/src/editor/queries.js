@@ -30,6 +30,7 @@ export function trailingGapType(editor, id) {
   const node = shownNode(editor, id);
   if (!node) return '';
   node.answeredGap = editor.display.trailingGapType(node.item);
+  editor.lines.noteAnswered(node);
   return node.answeredGap;
 }
 

@@ -120,7 +120,6 @@ export class Rebuild {
     list.spareNodes = null;
     this.fresh = spare?.fresh ?? [];
     this.freshCount = 0;
-    this.kept = [];
     // Per stretch, STRETCH numbers (see the indexes below): in a typed array that doubles when
     // full, as a rebuild of a large outline makes tens of thousands of stretches. The array of
     // the last rebuild is taken again: a filter change on a large outline would otherwise fill
@@ -222,13 +221,11 @@ export class Rebuild {
     return n !== undefined && n.level === level && n.text === text ? n : new LineNode(item, level, text);
   }
 
-  // The old line at the cursor (of `length` characters) stays: answered, and the cursor moved
-  // past it.
+  // The old line at the cursor stays: answered, and the cursor moved past it. Given its
+  // `length` (its characters), the line is not read.
   #stays(length = this.o.text.length + 1) {
     const n = this.o;
     if (this.open) this.#close();
-    // Only a line the native side has a record of can have a stale one.
-    if (n.answered !== undefined || n.answeredGap !== undefined) this.kept.push(n);
     this.#advance(length);
     return n;
   }
@@ -251,7 +248,8 @@ export class Rebuild {
       spareStretches = this.stretches;
       this.list.spareNodes = { fresh: this.fresh, removed: this.removed };
     }
-    return this.kept;
+    // Only a line the native side has a record of can have a stale one.
+    return this.list.keptAnswered();
   }
 
   // Whether an old node lies after the cursor (the blocks are the old lines', in order).

@@ -320,6 +320,7 @@ export class StyleRecords {
   #appendShown(out, id, item, node, day) {
     const element = this.elementOf(item, day);
     node.answered = element;
+    this.editor.lines.noteAnswered(node);
     let runPaths = this.runPaths.get(element);
     if (!runPaths) this.runPaths.set(element, (runPaths = new Map()));
     const { count, data, tags, links } = packedRuns(item._text, item.lineInfo);
