@@ -165,7 +165,6 @@ export class Display {
     const styles = this.editor.styles;
     const day = today();
     for (const node of kept) {
-      if (node.answered === undefined && node.answeredGap === undefined) continue;
       if (styles.answerChanged(node, day) ||
         (node.answeredGap !== undefined && node.answeredGap !== this.trailingGapType(node.item))) {
         node.answered = node.answeredGap = undefined;

@@ -184,17 +184,11 @@ export class Rebuild {
       const r = rows === null ? -1 : positions.rowOf(p);
       const node = r > 0 && !rows.isEdited(r) ? nodes.byRow[r] : undefined;
       if (node !== undefined && node.block === null && node.level === levels[k]) {
-        const length = rows.ends[r] - rows.starts[r] + 1;
-        this.#open();
-        this.inserting += length;
-        this.fresh[this.freshCount++] = node;
-        chars[k] = length;
+        chars[k] = this.#insert(node, rows.ends[r] - rows.starts[r] + 1);
       } else {
         const item = positions.itemAt(p);
         const text = item._text;
-        const made = this.#made(item, levels[k], text);
-        this.fresh[this.freshCount++] = made;
-        chars[k] = text.length + 1;
+        chars[k] = this.#insert(this.#made(item, levels[k], text), text.length + 1);
       }
     }
   }
@@ -230,11 +224,17 @@ export class Rebuild {
     return n;
   }
 
-  // A line that is no old one at the cursor: a line of the item that a rebuild before took out
-  // when it says the same, else a new one.
-  #made(item, level, text) {
+  // A new line that is no old one at the cursor, of `length` characters; answers the length.
+  #insert(node, length) {
     this.#open();
-    this.inserting += text.length + 1;
+    this.inserting += length;
+    this.fresh[this.freshCount++] = node;
+    return length;
+  }
+
+  // The node of a line that is no old one at the cursor: the item's that a rebuild before took
+  // out when it says the same, else a new one.
+  #made(item, level, text) {
     const n = this.list.nodes.get(item);
     return n !== undefined && n.block === null && n.level === level && n.text === text ? n : new LineNode(item, level, text);
   }
