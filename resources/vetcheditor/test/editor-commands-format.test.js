@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { editorFromMarked } from './editor-harness.js';
+import { editorFromMarked, markedState } from './editor-harness.js';
 import { runCases, find } from './editor-command-cases.js';
 import { lineRuns } from '../src/editor/runs.js';
 import { LineParts, toggleMarkup, applyEdits } from '../src/editor/commands/markup.js';
@@ -44,6 +44,34 @@ test('toggle bold marks up the word at the caret or the selected body, and takes
     ['- a @ta|g', null, BOLD, '- a @ta|g'],
     ['|- |b', null, BOLD, '|- |b'],
     ['|', null, BOLD, '|'],
+  ]);
+});
+
+test('a toggle run by a listener of another, or inside a change that goes on, and the toggles after them keep to their own lines', () => {
+  const outer = editorFromMarked('|a\nb\nc|');
+  const inner = editorFromMarked('|x\ny|');
+  let ran = false;
+  outer.outline.onDidChange(() => {
+    if (ran) return;
+    ran = true;
+    inner.command(BOLD);
+  });
+  outer.command(BOLD);
+  assert.equal(markedState(outer), '**|a**\n**b**\n**c|**');
+  assert.equal(markedState(inner), '**|x**\n**y|**');
+  // One inside a change that goes on: its selection is put back when that change ends.
+  const held = editorFromMarked('a|b\nc|d');
+  const other = editorFromMarked('|x\ny|');
+  held.editor.performChange(() => {
+    held.editor.performCommand(BOLD);
+    other.command(BOLD);
+  });
+  held.check();
+  assert.equal(markedState(held), 'a**|b**\n**c|**d');
+  // The toggles after them, over fewer lines and over more.
+  runCases([
+    ['|p\n**q**|', null, BOLD, '**|p**\n**q**|'],
+    ['|a\nb\nc\nd|', null, BOLD, '**|a**\n**b**\n**c**\n**d|**'],
   ]);
 });
 

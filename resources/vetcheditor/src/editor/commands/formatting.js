@@ -36,18 +36,32 @@ function editLines(editor, parts, edits) {
   });
 }
 
-function toggle(editor, kind) {
+// Edits the selected parts with the edits `editsOf` makes of them, then lets both go once the
+// selection is put back by them (at the end of the change this runs in, if any).
+function editSelectedParts(editor, editsOf) {
   const parts = selectedParts(editor);
-  editLines(editor, parts, toggleMarkup(parts, kind));
+  let edits = null;
+  try {
+    edits = editsOf(parts);
+    editLines(editor, parts, edits);
+  } finally {
+    editor.afterChange(() => {
+      edits?.release();
+      parts.release();
+    });
+  }
+}
+
+function toggle(editor, kind) {
+  editSelectedParts(editor, (parts) => toggleMarkup(parts, kind));
 }
 
 registerCommand('outline-editor:toggle-bold', (editor) => toggle(editor, BOLD), { palette: 'Format' });
 registerCommand('outline-editor:toggle-italic', (editor) => toggle(editor, ITALIC), { palette: 'Format' });
 
 registerCommand('outline-editor:clear-formatting', (editor) => {
-  const parts = selectedParts(editor);
-  const { texts, froms, tos } = parts;
-  editLines(editor, parts, LineEdits.fromLists(texts.map((text, k) => clearingMarkup(text, froms[k], tos[k]))));
+  editSelectedParts(editor, ({ texts, froms, tos }) =>
+    LineEdits.fromLists(texts.map((text, k) => clearingMarkup(text, froms[k], tos[k]))));
 }, { palette: 'Format' });
 
 // Where a place in a line goes when its type syntax changes: the body keeps its

@@ -232,6 +232,23 @@ function sameTags(a, b) {
   return true;
 }
 
+// The arrays of the last LineEdits and of the last LineParts released, for the next: a command
+// over every line of a large outline would otherwise take them in fresh memory each time, which
+// costs more than its work on machines where a fresh page costs tens of microseconds. A command
+// run while another holds them (from a listener of its change) makes its own. A much shorter
+// command lets large ones go.
+const EDITS = 0;
+const PARTS = 1;
+const spares = [null, null];
+
+// The spare arrays of `kind` if they fit `count` lines, else null.
+function takeSpare(kind, count) {
+  const spare = spares[kind];
+  if (spare === null || spare.capacity < count || spare.capacity > 4 * count + 4096) return null;
+  spares[kind] = null;
+  return spare;
+}
+
 // The edits of each line of a command over lines (see toggleMarkup). Most lines of a command
 // over many take a pair of marks or lose one: such a pair is kept as two places in typed
 // arrays, not as objects per line. Any other line keeps a list of edits.
@@ -243,11 +260,22 @@ const LIST = 3;
 export class LineEdits {
   constructor(count, mark = '') {
     this.mark = mark;
-    this.shapes = new Uint8Array(count);
-    this.a = new Int32Array(count);
-    this.b = new Int32Array(count);
+    const arrays = takeSpare(EDITS, count) ??
+      { capacity: count, shapes: new Uint8Array(count), a: new Int32Array(count), b: new Int32Array(count) };
+    arrays.shapes.fill(NONE, 0, count);
+    this.arrays = arrays;
+    this.shapes = arrays.shapes;
+    this.a = arrays.a;
+    this.b = arrays.b;
     this.lists = new Map(); // line → its edits, for a line of another shape
     this.count = 0; // of lines with edits
+  }
+
+  // Once the command is done with the edits: their arrays serve the next command.
+  release() {
+    this.lists.clear();
+    this.count = 0;
+    spares[EDITS] = this.arrays;
   }
 
   // From a list of edits (null: none) per line.
@@ -335,10 +363,18 @@ export class LineParts {
   // Room for `capacity` lines, made at once: arrays grown line by line over a large outline
   // would be copied again and again. finish() drops what is left over.
   constructor(capacity) {
-    this.items = new Array(capacity);
-    this.texts = new Array(capacity);
-    this.froms = new Int32Array(capacity);
-    this.tos = new Int32Array(capacity);
+    const arrays = takeSpare(PARTS, capacity) ?? {
+      capacity,
+      items: new Array(capacity),
+      texts: new Array(capacity),
+      froms: new Int32Array(capacity),
+      tos: new Int32Array(capacity),
+    };
+    this.arrays = arrays;
+    this.items = arrays.items;
+    this.texts = arrays.texts;
+    this.froms = arrays.froms;
+    this.tos = arrays.tos;
     this.count = 0;
   }
 
@@ -361,6 +397,15 @@ export class LineParts {
     this.items.length = this.count;
     this.texts.length = this.count;
     return this;
+  }
+
+  // Once the command is done with the parts: their arrays serve the next command, holding no
+  // item or text meanwhile.
+  release() {
+    this.items.length = 0;
+    this.texts.length = 0;
+    this.count = 0;
+    spares[PARTS] = this.arrays;
   }
 
   // The index of the item's line, or -1.
