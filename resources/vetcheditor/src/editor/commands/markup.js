@@ -7,6 +7,7 @@
 
 import { boldBounds, boldSpans, italicSpans } from '../emphasis.js';
 import { withMarkPair } from '../../outline/changes.js';
+import { SpareArrays } from './spare-arrays.js';
 import {
   isSpaceCode, parseLine, scanLine, scannedBodyStart, scannedBodyEnd, scannedTagCount, scannedTagStart, scannedTagEnd,
 } from '../../format/line.js';
@@ -232,22 +233,9 @@ function sameTags(a, b) {
   return true;
 }
 
-// The arrays of the last LineEdits and of the last LineParts released, for the next: a command
-// over every line of a large outline would otherwise take them in fresh memory each time, which
-// costs more than its work on machines where a fresh page costs tens of microseconds. A command
-// run while another holds them (from a listener of its change) makes its own. A much shorter
-// command lets large ones go.
-const EDITS = 0;
-const PARTS = 1;
-const spares = [null, null];
-
-// The spare arrays of `kind` if they fit `count` lines, else null.
-function takeSpare(kind, count) {
-  const spare = spares[kind];
-  if (spare === null || spare.capacity < count || spare.capacity > 4 * count + 4096) return null;
-  spares[kind] = null;
-  return spare;
-}
+// The arrays of the last LineEdits and of the last LineParts released, for the next.
+const spareEdits = new SpareArrays();
+const spareParts = new SpareArrays();
 
 // The edits of each line of a command over lines (see toggleMarkup). Most lines of a command
 // over many take a pair of marks or lose one: such a pair is kept as two places in typed
@@ -260,8 +248,8 @@ const LIST = 3;
 export class LineEdits {
   constructor(count, mark = '') {
     this.mark = mark;
-    const arrays = takeSpare(EDITS, count) ??
-      { capacity: count, shapes: new Uint8Array(count), a: new Int32Array(count), b: new Int32Array(count) };
+    const arrays = spareEdits.take(count, (capacity) =>
+      ({ capacity, shapes: new Uint8Array(capacity), a: new Int32Array(capacity), b: new Int32Array(capacity) }));
     arrays.shapes.fill(NONE, 0, count);
     this.arrays = arrays;
     this.shapes = arrays.shapes;
@@ -275,7 +263,7 @@ export class LineEdits {
   release() {
     this.lists.clear();
     this.count = 0;
-    spares[EDITS] = this.arrays;
+    spareEdits.give(this.arrays);
   }
 
   // From a list of edits (null: none) per line.
@@ -363,13 +351,13 @@ export class LineParts {
   // Room for `capacity` lines, made at once: arrays grown line by line over a large outline
   // would be copied again and again. finish() drops what is left over.
   constructor(capacity) {
-    const arrays = takeSpare(PARTS, capacity) ?? {
-      capacity,
-      items: new Array(capacity),
-      texts: new Array(capacity),
-      froms: new Int32Array(capacity),
-      tos: new Int32Array(capacity),
-    };
+    const arrays = spareParts.take(capacity, (count) => ({
+      capacity: count,
+      items: new Array(count),
+      texts: new Array(count),
+      froms: new Int32Array(count),
+      tos: new Int32Array(count),
+    }));
     this.arrays = arrays;
     this.items = arrays.items;
     this.texts = arrays.texts;
@@ -405,7 +393,7 @@ export class LineParts {
     this.items.length = 0;
     this.texts.length = 0;
     this.count = 0;
-    spares[PARTS] = this.arrays;
+    spareParts.give(this.arrays);
   }
 
   // The index of the item's line, or -1.

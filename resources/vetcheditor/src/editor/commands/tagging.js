@@ -1,6 +1,7 @@
 // Tag: clear tags, tag with a chosen tag, toggle done and today on the selected lines.
 
 import { registerCommand } from './registry.js';
+import { SpareArrays } from './spare-arrays.js';
 import { answerOnce, diffPlace, proxyMember, reselectAfter, selectedLines, stillThere } from './targets.js';
 import { preference } from '../view-state.js';
 import { isValidTagName, lastEditStart } from '../../format/line.js';
@@ -17,6 +18,9 @@ export function changeTags(editor, fn) {
   });
 }
 
+// The texts and shared starts of the last toggle's lines, for the next.
+const spareTexts = new SpareArrays();
+
 // Every item has it: remove it; else add it with `value` where it is missing. Whether every
 // line has it is read from its text without it (which differs from the line only when the line
 // has it), and that text is the one taking it off then writes: a toggle off over many lines
@@ -25,22 +29,27 @@ function toggleTag(editor, name, value) {
   const items = selectedLines(editor);
   if (items.length === 0) return;
   const count = items.length;
-  const texts = new Array(count);
-  const same = new Int32Array(count);
-  let all = true;
-  for (let k = 0; k < count && all; k++) {
-    const item = items[k];
-    texts[k] = item.textWithoutAttribute(name);
-    same[k] = lastEditStart();
-    all = texts[k] !== item.text;
-  }
-  changeTags(editor, () => {
-    for (let k = 0; k < count; k++) {
+  const arrays = spareTexts.take(count, (capacity) => ({ capacity, texts: new Array(capacity), same: new Int32Array(capacity) }));
+  const { texts, same } = arrays;
+  try {
+    let all = true;
+    for (let k = 0; k < count && all; k++) {
       const item = items[k];
-      if (all) item.outline._setText(item, texts[k], same[k]);
-      else if (!item.hasAttribute(name)) item.setAttribute(name, value);
+      texts[k] = item.textWithoutAttribute(name);
+      same[k] = lastEditStart();
+      all = texts[k] !== item.text;
     }
-  });
+    changeTags(editor, () => {
+      for (let k = 0; k < count; k++) {
+        const item = items[k];
+        if (all) item.outline._setText(item, texts[k], same[k]);
+        else if (!item.hasAttribute(name)) item.setAttribute(name, value);
+      }
+    });
+  } finally {
+    texts.length = 0;
+    spareTexts.give(arrays);
+  }
 }
 
 // "YYYY-MM-DD" of the current day.
