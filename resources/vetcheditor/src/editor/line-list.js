@@ -238,7 +238,7 @@ export class LineList {
   noteAnswered(node) {
     const answered = this.answered;
     if (answered.size >= this.#answeredAt) {
-      for (const each of answered) if (!isAnswered(each)) answered.delete(each);
+      this.keptAnswered();
       this.#answeredAt = Math.max(1024, 2 * answered.size);
     }
     answered.add(node);

@@ -142,8 +142,13 @@ export class Rebuild {
 
   // The node of the next line: the old one when it stays as it was.
   line(item, level, text) {
-    const node = this.#node(item, level, text);
-    this.fresh[this.freshCount++] = node;
+    const kept = this.#kept(item, level, text);
+    if (kept !== undefined) {
+      this.fresh[this.freshCount++] = kept;
+      return kept;
+    }
+    const node = this.#made(item, level, text);
+    this.#insert(node, text.length + 1);
     return node;
   }
 
@@ -193,26 +198,20 @@ export class Rebuild {
     }
   }
 
-  #node(item, level, text) {
+  // The item's old line when it stays as it was (the old lines before it taken out), else
+  // undefined (its old line, if at the cursor, taken out).
+  #kept(item, level, text) {
     let o = this.o;
-    let n = o;
-    if (o === undefined || o.item !== item) {
-      n = this.list.nodes.get(item);
-      if (n !== undefined && n.block !== null) {
-        if (o !== undefined && this.#ahead(n)) {
-          while (this.o !== n) this.#takeOut();
-          o = n;
-        } else n = undefined;
-      }
+    if (o === undefined) return undefined;
+    if (o.item !== item) {
+      const n = this.list.nodes.get(item);
+      if (n === undefined || n.block === null || !this.#ahead(n)) return undefined;
+      while (this.o !== n) this.#takeOut();
+      o = n;
     }
-    if (n !== undefined && n === o) {
-      if (n.level === level && n.text === text) return this.#stays();
-      this.#takeOut();
-      n = undefined;
-    }
-    this.#open();
-    this.inserting += text.length + 1;
-    return n !== undefined && n.level === level && n.text === text ? n : new LineNode(item, level, text);
+    if (o.level === level && o.text === text) return this.#stays();
+    this.#takeOut();
+    return undefined;
   }
 
   // The old line at the cursor stays: answered, and the cursor moved past it. Given its
