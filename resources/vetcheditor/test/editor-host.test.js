@@ -381,6 +381,28 @@ test('a done item far up restyles the runs of the deepest lines, and stops when 
   assert.equal(runOf(items[2499]), apart);
 });
 
+// The ancestors of the lines asked for are keyed by their type and tags read from their text
+// when they are not parsed (a deep outline would otherwise keep a parse of each): read so, lines
+// must be told apart as parsed ones are.
+test('parents not parsed are told apart by their tags and values, as parsed ones are', () => {
+  const text = '- p @v(1)\n\t- child\n- q @v(2) @v(1)\n\t- child\n- r @v(a\\)b)\n\t- child\n- s @w(2)\n\t- child\n- t @v(1)\n\t- child\n';
+  const sheet = 'item[data-v="2"] > item { color: red; } item[data-v="a)b"] > item { color: blue; } item[data-w] > item { color: gray; }';
+  const childPaths = (parse) => {
+    const outline = new Outline();
+    outline.replaceContentsWithSerialization(text);
+    const editor = new OutlineEditor(outline, new StyleSheet(sheet), null);
+    const parents = outline.root.children;
+    if (parse) for (const parent of parents) assert.ok(parent.lineInfo);
+    else assert.ok(parents.every((parent) => parent._info === null));
+    return records(editor.getComputedStyleMetadataForItemIDs(parents.map((parent) => parent.firstChild.id))).map((r) => r.path);
+  };
+  const paths = childPaths(false);
+  const [plain, red, blue, gray, same] = paths;
+  assert.equal(new Set([plain, red, blue, gray]).size, 4, 'each parent\'s first "v" tag and its value, unescaped, count');
+  assert.equal(same, plain);
+  assert.deepEqual(childPaths(true), paths);
+});
+
 test('a tag on a project restyles its children, however many it has', () => {
   for (const count of [10, 6000]) {
     const children = [];

@@ -18,6 +18,7 @@ import { DateTime } from '../dates/datetime.js';
 import { today } from '../dates/today.js';
 import { kindsOf, packedRuns } from './runs.js';
 import { reportError } from '../app/report.js';
+import { scanLine, scannedTag, scannedTagCount, scannedTagName, scannedTagValue, typeOfCode } from '../format/line.js';
 
 const parseDate = (text) => DateTime.parse(text);
 
@@ -35,30 +36,63 @@ export function attributesOf(item) {
   return attributes;
 }
 
-// A line's type and tags as one string, kept on its parse.
+// A line's type and tags as one string, kept on its parse when it has one. A line without
+// one (an ancestor of the lines shown, which no record reads) is scanned for them without
+// making one: the records of the deepest lines of a deep outline would otherwise keep a parse
+// of every ancestor.
 function attributesKey(item) {
-  const info = item.lineInfo;
+  const info = item._info;
+  if (info === null) return scannedKey(item._text);
   let key = info.styleKey;
-  if (key === undefined) info.styleKey = key = sharedKey(info);
+  if (key === undefined) {
+    const tags = info.tags;
+    for (let k = 0; k < tags.length; k++) {
+      keyNames[k] = tags[k].name;
+      keyValues[k] = tags[k].value;
+    }
+    info.styleKey = key = sharedKey(info.type, tags.length);
+  }
   return key;
 }
 
+function scannedKey(text) {
+  const type = typeOfCode(scanLine(text, 0, text.length));
+  const count = scannedTagCount();
+  for (let k = 0; k < count; k++) {
+    keyNames[k] = scannedTagName(text, k);
+    keyValues[k] = scannedTagValue(text, k);
+  }
+  return sharedKey(type, count);
+}
+
+// Whether the item's line has a tag `name`, read as attributesKey reads it.
+function hasTag(item, name) {
+  const info = item._info;
+  if (info !== null) return info.findTag(name) !== undefined;
+  const text = item._text;
+  scanLine(text, 0, text.length);
+  return scannedTag(text, name) !== -1;
+}
+
 // The attributes keys, one string for each: found through the line's type, then each tag's
-// name and value (strings the parse shares, format/line.js, so that looking them up hashes
-// nothing anew), where a key joined for every line would be a string of its own, hashed again
-// where it is looked up. A node: { key, next: null or tag name → (value → node) }. Past
+// name and value (strings the parse and the scan share, format/line.js, so that looking them up
+// hashes nothing anew), where a key joined for every line would be a string of its own, hashed
+// again where it is looked up. A node: { key, next: null or tag name → (value → node) }. Past
 // SHARED_KEYS keys the table starts again.
 const SHARED_KEYS = 4096;
 let sharedKeys = new Map(); // type → node
 let sharedKeyCount = 0;
+// The names and values of the line's tags, in order, for sharedKey.
+const keyNames = [];
+const keyValues = [];
 
-function sharedKey(info) {
-  const tags = info.tags;
-  if (tags.length === 0) return info.type;
-  let node = sharedKeys.get(info.type);
-  if (node === undefined) sharedKeys.set(info.type, (node = { key: info.type, next: null }));
-  for (let k = 0; k < tags.length; k++) {
-    const { name, value } = tags[k];
+function sharedKey(type, count) {
+  if (count === 0) return type;
+  let node = sharedKeys.get(type);
+  if (node === undefined) sharedKeys.set(type, (node = { key: type, next: null }));
+  for (let k = 0; k < count; k++) {
+    const name = keyNames[k];
+    const value = keyValues[k];
     if (node.next === null) node.next = new Map();
     let values = node.next.get(name);
     if (values === undefined) node.next.set(name, (values = new Map()));
@@ -67,7 +101,7 @@ function sharedKey(info) {
       if (++sharedKeyCount > SHARED_KEYS) {
         sharedKeys = new Map();
         sharedKeyCount = 0;
-        return joinedKey(info);
+        return joinedKey(type, count);
       }
       values.set(value, (next = { key: `${node.key}\u0000${name}\u0001${value}`, next: null }));
     }
@@ -76,9 +110,9 @@ function sharedKey(info) {
   return node.key;
 }
 
-function joinedKey(info) {
-  let key = info.type;
-  for (const tag of info.tags) key += `\u0000${tag.name}\u0001${tag.value}`;
+function joinedKey(type, count) {
+  let key = type;
+  for (let k = 0; k < count; k++) key += `\u0000${keyNames[k]}\u0001${keyValues[k]}`;
   return key;
 }
 
@@ -251,7 +285,7 @@ export class StyleRecords {
     let options = null;
     // The due mark is the one part of an element that its attributes key does not hold.
     let due = null;
-    if (item.lineInfo.findTag('due') !== undefined) {
+    if (hasTag(item, 'due')) {
       options = { parent, depth, collapsed, context, parseDate, now };
       due = dueState(attributesOf(item), options);
     }

@@ -444,12 +444,19 @@ export function parseLine(text) {
   let tags = NO_TAGS;
   if (tagCount > 0) {
     tags = new Array(tagCount);
-    for (let k = 0; k < tagCount; k++) {
-      const value = valueStarts[k] < 0 ? '' : unescapeValue(sharedSlice(sharedValues, text, valueStarts[k], valueEnds[k]));
-      tags[k] = new Tag(sharedSlice(sharedNames, text, tagStarts[k] + 1, nameEnds[k]), value, tagStarts[k], tagEnds[k]);
-    }
+    for (let k = 0; k < tagCount; k++) tags[k] = new Tag(scannedTagName(text, k), scannedTagValue(text, k), tagStarts[k], tagEnds[k]);
   }
   return new LineInfo(type, bodyStartFound, bodyEndFound, tailStartFound, tags);
+}
+
+// The name and the value of the k-th tag of the line scanLine scanned last (`text`), as
+// parseLine gives them: strings shared with the other lines that hold them.
+export function scannedTagName(text, k) {
+  return sharedSlice(sharedNames, text, tagStarts[k] + 1, nameEnds[k]);
+}
+
+export function scannedTagValue(text, k) {
+  return valueStarts[k] < 0 ? '' : unescapeValue(sharedSlice(sharedValues, text, valueStarts[k], valueEnds[k]));
 }
 
 // The names and short values of the tags parsed, one string for each that recurs: a large
