@@ -65,13 +65,15 @@ function scannedKey(text) {
   return sharedKey(type, count);
 }
 
-// Whether the item's line has a tag `name`, read as attributesKey reads it.
-function hasTag(item, name) {
+// Whether the item's line has a "due" tag, read as attributesKey reads its tags. A line without
+// "@due" (most ancestors of a deep line, just scanned for their key) is not scanned again.
+function hasDueTag(item) {
   const info = item._info;
-  if (info !== null) return info.findTag(name) !== undefined;
+  if (info !== null) return info.findTag('due') !== undefined;
   const text = item._text;
+  if (!text.includes('@due')) return false;
   scanLine(text, 0, text.length);
-  return scannedTag(text, name) !== -1;
+  return scannedTag(text, 'due') !== -1;
 }
 
 // The attributes keys, one string for each: found through the line's type, then each tag's
@@ -285,7 +287,7 @@ export class StyleRecords {
     let options = null;
     // The due mark is the one part of an element that its attributes key does not hold.
     let due = null;
-    if (hasTag(item, 'due')) {
+    if (hasDueTag(item)) {
       options = { parent, depth, collapsed, context, parseDate, now };
       due = dueState(attributesOf(item), options);
     }
