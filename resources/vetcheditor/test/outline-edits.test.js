@@ -211,12 +211,28 @@ test('a pair of marks fits a line only where it can go in or come out, and its i
   assert.equal(item.text, 'x');
   outline.undo();
   assert.equal(item.text, '**\tx**');
+  // A "\r" that ends no line, or a U+2029, is text (the file reads it so): marks put around it
+  // or taken from around it leave it, and every other character, as it was.
+  for (const [line, first, second, remove, after] of [
+    ['a\rb', 0, 3, false, '**a\rb**'],
+    ['**a\rb**', 0, 5, true, 'a\rb'],
+    ['x\u2029y', 1, 2, false, 'x**\u2029**y'],
+  ]) {
+    item._text = line; // as the file reader leaves it
+    outline._setMarkPair(item, first, second, '**', remove);
+    assert.equal(item.text, after, line);
+    outline.undo();
+    assert.equal(item.text, line, line);
+  }
 });
 
 // An undo step keeps a long run of changes of one kind in arrays: undo and redo still take the
 // whole step, in order, and a line of the run that no longer fits leaves every line as it was.
-function manyLines() {
-  const lines = Array.from({ length: 150 }, (_, k) => `- line ${k}`);
+// Runs are kept in arrays as wide as their places need: `long` lines of 300 characters, or
+// of 70,000.
+function manyLines(long = 0) {
+  const tail = ' word'.repeat(long / 5);
+  const lines = Array.from({ length: 150 }, (_, k) => `- line ${k}${k % 7 === 3 ? tail : ''}`);
   const outline = new Outline();
   outline.replaceContentsWithSerialization(`${lines.join('\n')}\n`);
   const items = outline.items;
@@ -234,8 +250,8 @@ function checkUndoWholeOrNot({ outline, items, texts }, now, k, changed, then) {
   assert.deepEqual(texts(), then);
 }
 
-test('a toggle over many lines is undone and redone whole, or not at all', () => {
-  const many = manyLines();
+for (const long of [0, 300, 70000]) test(`a toggle over many lines is undone and redone whole, or not at all (${long})`, () => {
+  const many = manyLines(long);
   const { lines, outline, items, texts } = many;
   const bold = lines.map((line) => `- **${line.slice(2)}**`);
   outline.groupUndo(() => items.forEach((item) => outline._setMarkPair(item, 2, item.text.length, '**', false)));

@@ -218,6 +218,15 @@ class ChangeRun {
   get count() { return this.items.length; }
 }
 
+// Room for `count` places in a line, up to `furthest`, in the narrowest array that holds them:
+// most lines are shorter than 256 characters, nearly all shorter than 65,536. An undo step of
+// a toggle over a large outline takes its arrays in fresh memory, which costs more than
+// filling them on a machine where a fresh page costs tens of microseconds.
+function placesUpTo(furthest, count) {
+  if (furthest < 256) return new Uint8Array(count);
+  return furthest < 65536 ? new Uint16Array(count) : new Int32Array(count);
+}
+
 // Pair changes of one mark, all putting marks in or all taking them out.
 class MarkPairRun extends ChangeRun {
   constructor(changes, from, to) {
@@ -225,12 +234,22 @@ class MarkPairRun extends ChangeRun {
     const head = changes[from];
     this.mark = head.mark;
     this.remove = head.remove;
-    this.firsts = new Int32Array(to - from);
-    this.seconds = new Int32Array(to - from);
+    let firstMost = 0;
+    let secondMost = 0;
     for (let k = from; k < to; k++) {
-      this.firsts[k - from] = changes[k].first;
-      this.seconds[k - from] = changes[k].second;
+      const change = changes[k];
+      if (change.first > firstMost) firstMost = change.first;
+      if (change.second > secondMost) secondMost = change.second;
     }
+    const firsts = placesUpTo(firstMost, to - from);
+    const seconds = placesUpTo(secondMost, to - from);
+    for (let k = from; k < to; k++) {
+      const change = changes[k];
+      firsts[k - from] = change.first;
+      seconds[k - from] = change.second;
+    }
+    this.firsts = firsts;
+    this.seconds = seconds;
   }
 
   // The k-th change of the run.

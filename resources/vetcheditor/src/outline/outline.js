@@ -125,11 +125,14 @@ export class Outline {
   // Marks put around [first, second) of the item's line, or the marks starting at first and
   // second taken out (MarkPairChange). A line that the marks would leave otherwise than
   // _setText leaves it (a tab that comes first once a mark goes) is set as _setText sets it.
+  // That is told from the line before and the mark: the line after is not read here (a toggle
+  // over every line of a large outline would scan each of them once more).
   _setMarkPair(item, first, second, mark, remove) {
     if (item === this.root) return;
     const change = new MarkPairChange(item, first, second, mark, remove);
-    const text = change.applied(item._text);
-    if (sanitizeLine(text, item._text, first) !== text) {
+    const before = item._text;
+    const text = change.applied(before);
+    if (LINE_BREAK.test(mark) || firstCodeWithMarkPair(before, first, second, mark, remove) === TAB) {
       this._setText(item, text, first);
       return;
     }
@@ -401,6 +404,15 @@ export class Outline {
   evaluateItemPath(path, contextItem, options) {
     return itemPathEvaluator ? itemPathEvaluator(this, path, contextItem, options) : [];
   }
+}
+
+const TAB = 9;
+
+// The first code unit of withMarkPair(text, first, second, mark, remove), read from `text`.
+function firstCodeWithMarkPair(text, first, second, mark, remove) {
+  if (first > 0) return text.charCodeAt(0);
+  if (!remove) return mark.length > 0 ? mark.charCodeAt(0) : text.charCodeAt(0);
+  return second > mark.length ? text.charCodeAt(mark.length) : text.charCodeAt(second + mark.length);
 }
 
 // One line: the line breaks that `text` brings in where it differs from `previous` become
