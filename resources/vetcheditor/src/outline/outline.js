@@ -132,7 +132,7 @@ export class Outline {
     const change = new MarkPairChange(item, first, second, mark, remove);
     const before = item._text;
     const text = change.applied(before);
-    if (LINE_BREAK.test(mark) || firstCodeWithMarkPair(before, first, second, mark, remove) === TAB) {
+    if (holdsLineBreak(mark) || firstCodeWithMarkPair(before, first, second, mark, remove) === TAB) {
       this._setText(item, text, first);
       return;
     }
@@ -407,6 +407,18 @@ export class Outline {
 }
 
 const TAB = 9;
+
+// Whether a mark holds a line break. A command over many lines puts in one mark: the last one
+// asked is remembered.
+let lastMark = '';
+let lastMarkBreaks = false;
+function holdsLineBreak(mark) {
+  if (mark !== lastMark) {
+    lastMark = mark;
+    lastMarkBreaks = LINE_BREAK.test(mark);
+  }
+  return lastMarkBreaks;
+}
 
 // The first code unit of withMarkPair(text, first, second, mark, remove), read from `text`.
 function firstCodeWithMarkPair(text, first, second, mark, remove) {
