@@ -341,12 +341,13 @@ export class OutlineCatalog {
 
   // Counts the tag a text change put at the end of the item's line or took from there
   // (TextChange#appendedTagName, #cutTagName); answers false, doing nothing, for any other.
+  // Such a change leaves the line's body as it was: a project's title stays.
   #tagEdited(item, change) {
     const added = change.appendedTagName;
     const cut = typeof added === 'string' ? null : change.cutTagName;
     if (typeof added !== 'string' && typeof cut !== 'string') return false;
     const old = this._recordFor(item);
-    this.#take(item, old, cut === null ? this._shared.plus(old, added) : this._shared.minus(old, cut), false);
+    this.#take(item, old, cut === null ? this._shared.plus(old, added) : this._shared.minus(old, cut), false, true);
     return true;
   }
 
@@ -384,8 +385,9 @@ export class OutlineCatalog {
     this.#take(item, this._recordFor(item), record, moved);
   }
 
-  // The item's record is now `record`, where the index held `old`.
-  #take(item, old, record, moved) {
+  // The item's record is now `record`, where the index held `old`. `titleStays`: the change
+  // left the line's body as it was (a project that stays one keeps its title).
+  #take(item, old, record, moved, titleStays = false) {
     // The same tags (lines share their records), and neither a project nor a saved search (whose
     // titles follow the text): nothing to count or note. Most lines of a command over a large
     // outline.
@@ -422,7 +424,9 @@ export class OutlineCatalog {
       this.searchItems.delete(item);
     }
 
-    if (old?.project || record?.project) this.projects.note(item, moved, record?.project === true);
+    const wasProject = old?.project === true;
+    const isProject = record?.project === true;
+    if ((wasProject || isProject) && !(titleStays && wasProject === isProject)) this.projects.note(item, moved, isProject);
   }
 
   // Counts a line as gone from (-1) or come to (1) a shared record (or none), during an update:
