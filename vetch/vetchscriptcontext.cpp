@@ -78,9 +78,12 @@ VetchScriptContext::VetchScriptContext(const std::optional<QString>& scriptPath)
     Q_ASSERT_X(!QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread(),
                "VetchScriptContext", "script contexts live on the main thread");
     static const bool tuned = [] {
-        // Longer than the pause between two commands: the collection that runs in a pause
+        // Longer than a person's pauses while at work: the collection that runs in a pause
         // (idlecollection.h) frees at once what a command's lines held, for the next to reuse.
-        enginememory::keepFreedMemoryFor(std::chrono::seconds(15));
+        // The allocator takes pages it gave back before those freed since: with a limit of
+        // seconds, once a session had freed memory that long ago, each command over a large
+        // outline faulted in again most of what it took.
+        enginememory::keepFreedMemoryFor(std::chrono::minutes(5));
         return true;
     }();
     Q_UNUSED(tuned);

@@ -286,11 +286,11 @@ TEST_F(ScriptTest, ALargeTextOutlivesThePagesItWasDecodedIntoOrKeepsThemForGood)
 
 TEST_F(ScriptTest, TheEnginesAllocatorKeepsFreedMemoryLongerThanAPauseBetweenKeystrokes)
 {
-    // With a context made, the scavenger's age limit (nanoseconds) is seconds, not its 0.3 s:
+    // With a context made, the scavenger's age limit (nanoseconds) is minutes, not its 0.3 s:
     // an engine update that renames the setting shows here instead of as slower typing.
     const auto* maxAge = static_cast<const std::uint64_t*>(dlsym(RTLD_DEFAULT, "pas_scavenger_max_epoch_delta"));
     ASSERT_NE(maxAge, nullptr);
-    EXPECT_EQ(*maxAge, 15000000000u);
+    EXPECT_EQ(*maxAge, 300000000000u);
 }
 
 TEST_F(ScriptTest, Utf8WrittenInPiecesNeverCutsASurrogatePair)
