@@ -363,7 +363,7 @@ test('the line lists of windows of one outline each keep their own nodes of its 
   for (const lines of [first, second, third]) check(lines, 'the first closed');
 });
 
-test('splices of any size, and texts set in place, keep the lines, their offsets and the item map in step', () => {
+test('splices of any size, and texts set in place, keep the lines, their offsets, their items and the item map in step', () => {
   for (let seed = 1; seed <= 40; seed++) {
     const next = random(seed);
     const int = (n) => Math.floor(next() * n);
@@ -423,6 +423,9 @@ test('splices of any size, and texts set in place, keep the lines, their offsets
       for (const node of removed) assert.equal(lines.nodeOf(node.item), undefined, `seed ${seed} step ${step}`);
       assert.equal(lines.nodes.size, model.length, 'the map keeps no line that went');
       assert.equal(lines.nodeOf(null), undefined);
+      const from = int(model.length + 1) - 1;
+      const to = from + int(300);
+      assert.deepEqual(lines.itemsOf(from, to), model.slice(Math.max(0, from), to).map((node) => node.item), `seed ${seed} step ${step}: items of [${from}, ${to})`);
       let offset = 0;
       for (let i = 0; i < model.length; i += 1 + int(40)) {
         const node = model[i];

@@ -384,14 +384,9 @@ export class Display {
   // them; answers the budget left, below 0 when it ran out. The lines it hides hold none
   // checked since the version last rose (collapse forgets them).
   #forgetShownBranch(node, budget) {
-    const styles = this.editor.styles;
-    const level = node.level;
-    this.lines.forEach(this.lines.indexOf(node) + 1, this.lines.count, (other) => {
-      if (other.level <= level || --budget < 0) return false;
-      styles.forget(other.item);
-      return true;
-    });
-    return budget;
+    const walk = { styles: this.editor.styles, level: node.level, budget };
+    this.lines.forEach(this.lines.indexOf(node) + 1, this.lines.count, forgetNested, walk);
+    return walk.budget;
   }
 
   // Whether the items above the lines (the hoisted item, or the focused item's parent, and
@@ -399,16 +394,10 @@ export class Display {
   #aboveChanged(changes) {
     const top = this.focused ? this.focused._parent : this.hoisted;
     if (!top || top === this.outline.root) return false;
-    let above = null;
-    const isAbove = (item) => {
-      if (!above) {
-        above = new Set();
-        for (let p = top; p && p._parent; p = p._parent) above.add(p);
-      }
-      return above.has(item);
-    };
+    const above = new Set();
+    for (let p = top; p && p._parent; p = p._parent) above.add(p);
     for (const change of changes) {
-      if (change.type === 'text' ? isAbove(change.item) : change.items.some(isAbove)) return true;
+      if (change.type === 'text' ? above.has(change.item) : holdsAny(above, change.items)) return true;
     }
     return false;
   }
@@ -429,6 +418,20 @@ export class Display {
 // Items whose style elements a group of changes forgets before it has them all checked
 // again instead.
 const FORGET_BUDGET = 4096;
+
+// Module-level, so that #applyTextChanges and what it calls make no function (see toggleTag in
+// commands/tagging.js).
+
+function forgetNested(other, index, walk) {
+  if (other.level <= walk.level || --walk.budget < 0) return false;
+  walk.styles.forget(other.item);
+  return true;
+}
+
+function holdsAny(set, items) {
+  for (let k = 0; k < items.length; k++) if (set.has(items[k])) return true;
+  return false;
+}
 
 function isTextChange(change) {
   return change.type === 'text';

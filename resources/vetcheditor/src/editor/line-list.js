@@ -372,8 +372,8 @@ export class LineList {
     return undefined;
   }
 
-  // Calls fn(node, index) for lines [from, to); fn may answer false to stop.
-  forEach(from, to, fn) {
+  // Calls fn(node, index, state) for lines [from, to); fn may answer false to stop.
+  forEach(from, to, fn, state) {
     from = Math.max(0, from);
     to = Math.min(to, this.count);
     if (from >= to) return;
@@ -382,9 +382,24 @@ export class LineList {
     for (let b = first.block.index, i = first.i; b < this.blocks.length; b++, i = 0) {
       const nodes = this.blocks[b].nodes;
       for (; i < nodes.length; i++, index++) {
-        if (index >= to || fn(nodes[i], index) === false) return;
+        if (index >= to || fn(nodes[i], index, state) === false) return;
       }
     }
+  }
+
+  // The items of lines [from, to).
+  itemsOf(from, to) {
+    from = Math.max(0, from);
+    to = Math.min(to, this.count);
+    const items = [];
+    if (from >= to) return items;
+    const first = this.#locate(from);
+    let index = from;
+    for (let b = first.block.index, i = first.i; index < to; b++, i = 0) {
+      const nodes = this.blocks[b].nodes;
+      for (; i < nodes.length && index < to; i++, index++) items.push(nodes[i].item);
+    }
+    return items;
   }
 
   // The text of lines [from, to), each with its "\n".

@@ -34,6 +34,10 @@ function guard(name, fn, fallback) {
   }
 }
 
+function isRemoval(change) {
+  return change.type === 'remove';
+}
+
 export class OutlineEditor {
   constructor(outline, styleSheet, nativeProxy) {
     this.outline = outline;
@@ -131,7 +135,7 @@ export class OutlineEditor {
     let viewChanged = null;
     try {
       this.mirror.batch(() => {
-        if (changes.some((c) => c.type === 'remove') && !this.viewIsValid()) {
+        if (changes.some(isRemoval) && !this.viewIsValid()) {
           viewChanged = this.repairView(changes);
           this.display.evaluateFilter();
           this.display.rebuild();

@@ -76,11 +76,8 @@ export class Selection {
 
   // Items of the displayed lines the selection touches (the caret's line when empty).
   displayedItems() {
-    const items = [];
-    this.forEachDisplayedLine((node) => {
-      items.push(node.item);
-    });
-    return items;
+    const span = this.#displayedSpan();
+    return span === null ? [] : this.editor.lines.itemsOf(span.first.index, span.last.index + 1);
   }
 
   // Calls fn(node, start) for each displayed line the selection touches, in order, with the

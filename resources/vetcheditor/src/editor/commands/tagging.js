@@ -28,27 +28,49 @@ const spareTexts = new SpareArrays();
 function toggleTag(editor, name, value) {
   const items = selectedLines(editor);
   if (items.length === 0) return;
-  const count = items.length;
-  const arrays = spareTexts.take(count, (capacity) => ({ capacity, texts: new Array(capacity), same: new Int32Array(capacity) }));
-  const { texts, same } = arrays;
+  const arrays = spareTexts.take(items.length, textArrays);
   try {
-    let all = true;
-    for (let k = 0; k < count && all; k++) {
-      const item = items[k];
-      texts[k] = item.textWithoutAttribute(name);
-      same[k] = lastEditStart();
-      all = texts[k] !== item.text;
-    }
+    const all = readWithout(items, name, arrays);
     changeTags(editor, () => {
-      for (let k = 0; k < count; k++) {
-        const item = items[k];
-        if (all) item.outline._setText(item, texts[k], same[k]);
-        else if (!item.hasAttribute(name)) item.setAttribute(name, value);
-      }
+      if (all) setTexts(items, arrays);
+      else addTag(items, name, value);
     });
   } finally {
-    texts.length = 0;
+    arrays.texts.length = 0;
     spareTexts.give(arrays);
+  }
+}
+
+// The loops over every selected line are functions of their own that make no function: the
+// engine drops the compiled code of a loop that makes one once the made function's definition is
+// collected, and would compile it again at each command over many lines.
+
+function textArrays(capacity) {
+  return { capacity, texts: new Array(capacity), same: new Int32Array(capacity) };
+}
+
+// Reads each line's text without the tag into `arrays`, until a line lacks it; whether all have it.
+function readWithout(items, name, { texts, same }) {
+  for (let k = 0; k < items.length; k++) {
+    const item = items[k];
+    texts[k] = item.textWithoutAttribute(name);
+    same[k] = lastEditStart();
+    if (texts[k] === item.text) return false;
+  }
+  return true;
+}
+
+function setTexts(items, { texts, same }) {
+  for (let k = 0; k < items.length; k++) {
+    const item = items[k];
+    item.outline._setText(item, texts[k], same[k]);
+  }
+}
+
+function addTag(items, name, value) {
+  for (let k = 0; k < items.length; k++) {
+    const item = items[k];
+    if (!item.hasAttribute(name)) item.setAttribute(name, value);
   }
 }
 

@@ -10,8 +10,12 @@ import { reportError } from '../../app/report.js';
 export function selectedLines(editor) {
   const items = editor.selectionModel.displayedItems();
   if (items.length < 2) return items;
-  const filled = items.filter((item) => !isBlank(item.text));
+  const filled = items.filter(isFilled);
   return filled.length > 0 ? filled : items;
+}
+
+function isFilled(item) {
+  return !isBlank(item.text);
 }
 
 // Whether a text is empty or white space only, as trim() sees it. Most lines start with a
