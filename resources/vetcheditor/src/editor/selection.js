@@ -10,6 +10,13 @@ export class Position {
   }
 }
 
+// A line of Selection#forEachDisplayedLine. Module-level, as are the callbacks of commands over
+// many lines: see toggleTag in commands/tagging.js.
+function visitDisplayed(node, index, walk) {
+  walk.fn(node, walk.start, walk.state);
+  walk.start += node.text.length + 1;
+}
+
 export class Selection {
   constructor(editor) {
     this.editor = editor;
@@ -80,16 +87,13 @@ export class Selection {
     return span === null ? [] : this.editor.lines.itemsOf(span.first.index, span.last.index + 1);
   }
 
-  // Calls fn(node, start) for each displayed line the selection touches, in order, with the
-  // offset of its first character.
-  forEachDisplayedLine(fn) {
+  // Calls fn(node, start, state) for each displayed line the selection touches, in order, with
+  // the offset of its first character.
+  forEachDisplayedLine(fn, state) {
     const span = this.#displayedSpan();
     if (span === null) return;
-    let start = span.first.start;
-    this.editor.lines.forEach(span.first.index, span.last.index + 1, (node) => {
-      fn(node, start);
-      start += node.text.length + 1;
-    });
+    const walk = { fn, state, start: span.first.start };
+    this.editor.lines.forEach(span.first.index, span.last.index + 1, visitDisplayed, walk);
   }
 
   // How many displayed lines the selection touches.

@@ -11,13 +11,24 @@ import { parseLine } from '../../format/line.js';
 function selectedParts(editor) {
   const { location, length } = editor.selectionModel.range;
   const parts = new LineParts(editor.selectionModel.displayedLineCount());
-  editor.selectionModel.forEachDisplayedLine((node, start) => {
-    const from = Math.max(location, start) - start;
-    const to = Math.min(location + length, start + node.text.length) - start;
-    if (length > 0 && from >= to) return;
-    parts.add(node.item, node.text, from, to);
-  });
+  editor.selectionModel.forEachDisplayedLine(addPart, { parts, location, length });
   return parts.finish();
+}
+
+// The loops over the selected lines make no function (see toggleTag in tagging.js).
+
+function addPart(node, start, { parts, location, length }) {
+  const from = Math.max(location, start) - start;
+  const to = Math.min(location + length, start + node.text.length) - start;
+  if (length > 0 && from >= to) return;
+  parts.add(node.item, node.text, from, to);
+}
+
+function applyEdits(parts, edits) {
+  const { items } = parts;
+  for (let i = 0; i < items.length; i++) {
+    if (edits.has(i)) edits.applyTo(i, items[i]);
+  }
 }
 
 // Applies the parts' LineEdits as one step. The selection's ends are looked up among the
@@ -29,10 +40,7 @@ function editLines(editor, parts, edits) {
       const i = parts.indexOf(item);
       return i >= 0 ? edits.mapOffset(i, offset) : offset;
     });
-    const { items } = parts;
-    for (let i = 0; i < items.length; i++) {
-      if (edits.has(i)) edits.applyTo(i, items[i]);
-    }
+    applyEdits(parts, edits);
   });
 }
 
@@ -77,12 +85,22 @@ function typePlace(oldText, newText, offset) {
 }
 
 function setType(editor, type) {
-  const items = selectedLines(editor).filter((item) => item.type !== type);
+  const items = ofOtherType(selectedLines(editor), type);
   if (items.length === 0) return;
   editor.performChange(() => {
     reselectAfter(editor, (item, offset, oldText) => typePlace(oldText, item.text, offset));
-    for (const item of items) item.setAttribute('data-type', type);
+    setTypes(items, type);
   });
+}
+
+function ofOtherType(items, type) {
+  const others = [];
+  for (let k = 0; k < items.length; k++) if (items[k].type !== type) others.push(items[k]);
+  return others;
+}
+
+function setTypes(items, type) {
+  for (let k = 0; k < items.length; k++) items[k].setAttribute('data-type', type);
 }
 
 registerCommand('outline-editor:format-project', (editor) => setType(editor, 'project'), { palette: 'Format' });
