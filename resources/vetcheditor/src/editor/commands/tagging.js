@@ -41,9 +41,11 @@ function toggleTag(editor, name, value) {
   }
 }
 
-// The loops over every selected line are functions of their own that make no function: the
+// The loops over every selected line are module-level functions that make no function: the
 // engine drops the compiled code of a loop that makes one once the made function's definition is
-// collected, and would compile it again at each command over many lines.
+// collected, and of a loop in a function made per command (its definition belongs to the
+// command's code, which the engine lets go when it is some seconds old); it would compile them
+// again at each command over many lines.
 
 function textArrays(capacity) {
   return { capacity, texts: new Array(capacity), same: new Int32Array(capacity) };
