@@ -94,14 +94,20 @@ function attributeNames(answer) {
 }
 
 registerCommand('outline-editor:clear-tags', (editor) => {
-  const items = selectedLines(editor).filter((item) => item.attributeNames.length > 1);
+  const items = selectedLines(editor).filter(hasTags);
   if (items.length === 0) return;
-  changeTags(editor, () => {
-    for (const item of items) {
-      for (const name of item.attributeNames) if (name !== 'data-type') item.removeAttribute(name);
-    }
-  });
+  changeTags(editor, () => clearTags(items));
 }, { palette: 'Tag' });
+
+function hasTags(item) {
+  return item.attributeNames.length > 1;
+}
+
+function clearTags(items) {
+  for (const item of items) {
+    for (const name of item.attributeNames) if (name !== 'data-type') item.removeAttribute(name);
+  }
+}
 
 // The chooser may answer much later: the lines selected now get the tags then, those
 // still in the outline, as one step of their own.
