@@ -32,7 +32,7 @@ function toggleTag(editor, name, value) {
   try {
     const all = readWithout(items, name, arrays);
     changeTags(editor, () => {
-      if (all) setTexts(items, arrays);
+      if (all) writeWithout(items, arrays);
       else addTag(items, name, value);
     });
   } finally {
@@ -62,7 +62,7 @@ function readWithout(items, name, { texts, same }) {
   return true;
 }
 
-function setTexts(items, { texts, same }) {
+function writeWithout(items, { texts, same }) {
   for (let k = 0; k < items.length; k++) {
     const item = items[k];
     item.outline._setText(item, texts[k], same[k]);
