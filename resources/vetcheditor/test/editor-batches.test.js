@@ -83,6 +83,46 @@ test('a large batch sends short texts as code units, long texts and long stretch
   assert.deepEqual(kinds, ['string', 'units long text', 'string', 'text long', 'string']);
 });
 
+test('a stretch of lines of millions of characters goes as code units in calls of a group each, between the batch\'s other replacements', () => {
+  const lines = [];
+  const filler = 'of a list long enough to fill a group '.repeat(5);
+  for (let i = 0; i < 12000; i++) lines.push(`- line ${i} ${filler}\u00e9${i === 3 || i === 7 || i === 11990 ? ' @x' : ''}`);
+  const host = makeEditor(lines.join('\n'));
+  const calls = [];
+  const batch = host.proxy.replaceCharactersInRangesWithStrings;
+  host.proxy.replaceCharactersInRangesWithStrings = function (triples, texts) {
+    calls.push([...triples]);
+    return batch.call(this, triples, texts);
+  };
+  try {
+    for (const filter of ['@x', '']) {
+      calls.length = 0;
+      host.editor.itemPathFilter = filter;
+      assert.equal(host.proxy.text, host.editor.lines.toText(), `native text after "${filter}"`);
+    }
+  } finally {
+    host.proxy.replaceCharactersInRangesWithStrings = batch;
+  }
+  host.check();
+  // The lines before the first shown one and between the first two come back in one call; those
+  // between the second and the third, about 2.4M characters, in groups of at least 512k, each
+  // where the one before ended; then the last lines.
+  const first = calls.shift();
+  const last = calls.pop();
+  assert.equal(first.length, 6);
+  assert.equal(last.length, 3);
+  let at = first[3] + first[5] + lines[7].length + 1;
+  const end = host.proxy.text.length - last[2] - lines[11990].length - 1;
+  assert.ok(end - at > 1 << 21, `${end - at} characters`);
+  assert.equal(calls.length, Math.ceil((end - at) / (16 * 32768 + 250)));
+  for (const [location, length, size] of calls) {
+    assert.deepEqual([location, length], [at, 0]);
+    if (at + size < end) assert.ok(size >= 16 * 32768 && size < 16 * 32768 + 250, `a group of ${size}`);
+    at += size;
+  }
+  assert.equal(at, end);
+});
+
 test('large batches one after another each send their own replacements, a smaller one after a larger one too', () => {
   // 1500 lines go and come back, then 1200 stretches go: the last batch has fewer numbers than
   // those before it, as many as a filter change on a large outline.

@@ -156,7 +156,6 @@ export class NativeMirror {
         } else if (removedChars === 0) edits.addLines(direct.start(k), direct.fresh, direct.freshFrom(k), direct.freshTo(k), insertedChars);
         else add(direct.stretch(k));
       }
-      direct.release();
     } else for (const change of changes) add(change);
     const untouched = this.#untouched(open, partial, native ? nativeSpan(native, edits) : null);
     if (editor.isForwardingNativeEdit) {
@@ -165,11 +164,14 @@ export class NativeMirror {
       this.queuedAll ||= all;
     }
     const ranges = editor.isForwardingNativeEdit ? [] : this.#rangesOf(restyle, all, untouched);
-    if (edits.count === 0 && ranges.length === 0) return;
-    editor.pushToNative((proxy) => {
-      if (edits.count > 0) edits.send(proxy);
-      for (const range of ranges) proxy.invalidateRange(range);
-    });
+    if (edits.count > 0 || ranges.length > 0) {
+      editor.pushToNative((proxy) => {
+        if (edits.count > 0) edits.send(proxy);
+        for (const range of ranges) proxy.invalidateRange(range);
+      });
+    }
+    // The rebuild's lines are read until then: a long stretch's are written as they are sent.
+    direct?.release();
   }
 
   // Sends the restyles that waited for the end of a native edit.
@@ -436,7 +438,9 @@ function nativeSpan(native, edits) {
 // megabytes of fresh memory at each filter keystroke (joined, then widened to 16 bits for the
 // native side), and the engine joined tens of thousands of short texts slower than the script
 // copies them. Long texts (an edit of every line, a document's lines as its editor opens) go in
-// strings, which the engine copies faster than the script.
+// strings, which the engine copies faster than the script; but a stretch of millions of
+// characters of lines that only come (a large document's lines as its editor opens, a large
+// branch unfolded) is neither: see LineRun.
 const TEXT_PIECE = 16384;
 const CHUNK = 1 << 15;
 
@@ -458,6 +462,7 @@ class Replacements {
     this.chunks = [];
     this.chunk = null; // the array under way, filled up to `at`
     this.at = 0;
+    this.runs = 0; // the LineRuns among the pieces
   }
 
   // (location, length) of the native text replaced by `text`.
@@ -491,6 +496,13 @@ class Replacements {
   // The lines nodes[from, to), `size` characters with their "\n"s, put at `location`.
   addLines(location, nodes, from, to, size) {
     this.#place(location, 0, size);
+    if (size >= RUN_FROM) {
+      this.#closeChunk();
+      this.#closeParts();
+      this.pieces.push(new LineRun(this.count - 1, nodes, from, to));
+      this.runs++;
+      return;
+    }
     if (size >= TEXT_PIECE) {
       this.#closeChunk();
       const parts = this.parts;
@@ -566,14 +578,117 @@ class Replacements {
     this.#closeChunk();
     const pieces = this.pieces;
     const chunks = this.chunks;
-    if (chunks.length === 0 && pieces.length <= 1) {
+    if (this.runs === 0 && chunks.length === 0 && pieces.length <= 1) {
       proxy.replaceCharactersInRangesWithStrings(triples, pieces.length === 1 ? pieces[0] : '');
       return;
     }
-    // The arrays are the pool's again once the call returns: a batch the native side causes
+    if (this.runs > 0) sendWithRuns(proxy, triples, this.count, pieces);
+    else proxy.replaceCharactersInRangesWithStrings(triples, pieces);
+    // The arrays are the pool's again once the calls return: a batch the native side causes
     // meanwhile takes others.
-    proxy.replaceCharactersInRangesWithStrings(triples, pieces);
     for (let k = 0; k < chunks.length && spareChunks.length < SPARE_CHUNKS; k++) spareChunks.push(chunks[k]);
+  }
+}
+
+// The lines nodes[from, to) of a stretch of RUN_FROM characters or more that only comes, each
+// with its "\n": the text of replacement `index` of a batch. They are not joined ahead: the batch
+// goes out in several calls, and the run's lines are written into a few arrays of code units as
+// they are sent, RUN_GROUP units at a time, each group put in after the one before. Joined in
+// strings, a document's lines as its editor opened were as much fresh memory as its text, made at
+// once: at a million lines 160 MB, faulted in page by page at about 11 us a page here. A shorter
+// stretch is joined: there the script's loop, uncompiled in a fresh process, cost more than the
+// pages (an editor opening on 10k lines took 7 ms more).
+class LineRun {
+  constructor(index, nodes, from, to) {
+    this.index = index;
+    this.nodes = nodes;
+    this.from = from;
+    this.to = to;
+  }
+}
+
+const RUN_FROM = 1 << 21;
+const RUN_GROUP = 16 * CHUNK;
+
+// The arrays the runs are written into, kept from batch to batch: taken by the run being sent
+// (null meanwhile, so that a batch the native side causes during a call takes arrays of its own).
+let runArrays = [];
+
+// Sends replacements [0, count) of `triples`, whose texts are `pieces`: those between runs in one
+// call each, each run a group at a time.
+function sendWithRuns(proxy, triples, count, pieces) {
+  let first = 0; // the first replacement not sent
+  let held = []; // the texts of replacements [first, the next run)
+  for (const piece of pieces) {
+    if (!(piece instanceof LineRun)) {
+      held.push(piece);
+      continue;
+    }
+    const k = piece.index;
+    if (k > first) proxy.replaceCharactersInRangesWithStrings(triples.slice(3 * first, 3 * k), held);
+    held = [];
+    sendRun(proxy, triples[3 * k], triples[3 * k + 1], piece);
+    first = k + 1;
+  }
+  if (first < count) proxy.replaceCharactersInRangesWithStrings(triples.slice(3 * first, 3 * count), held);
+}
+
+// Writes a run's lines and sends them, a group at a time: the first group replaces (location,
+// length) of the native text, each later one goes in after the one before.
+function sendRun(proxy, location, length, run) {
+  const arrays = runArrays ?? [];
+  runArrays = null;
+  const writer = new RunWriter(proxy, arrays, location, length);
+  const { nodes, to } = run;
+  for (let n = run.from; n < to; n++) writer.line(nodes[n].text);
+  writer.send();
+  // A very long line may have taken more arrays than a group: those go.
+  if (arrays.length > RUN_GROUP / CHUNK + 1) arrays.length = RUN_GROUP / CHUNK + 1;
+  runArrays = arrays;
+}
+
+class RunWriter {
+  constructor(proxy, arrays, location, length) {
+    this.proxy = proxy;
+    this.arrays = arrays;
+    this.location = location;
+    this.length = length;
+    this.a = 0; // the array being written
+    this.at = 0; // the units written in it
+    this.size = 0; // the units of the group
+  }
+
+  line(text) {
+    const n = text.length;
+    const arrays = this.arrays;
+    let k = 0;
+    for (;;) {
+      const array = this.a < arrays.length ? arrays[this.a] : (arrays[this.a] = new Uint16Array(CHUNK));
+      let at = this.at;
+      const end = Math.min(n, k + CHUNK - at);
+      for (; k < end; k++) array[at++] = text.charCodeAt(k);
+      if (at < CHUNK) {
+        array[at++] = 10;
+        this.at = at;
+        break;
+      }
+      this.a++;
+      this.at = 0;
+    }
+    this.size += n + 1;
+    if (this.size >= RUN_GROUP) this.send();
+  }
+
+  send() {
+    if (this.size === 0 && this.length === 0) return;
+    const pieces = this.arrays.slice(0, this.a);
+    if (this.at > 0) pieces.push(this.arrays[this.a].subarray(0, this.at));
+    this.proxy.replaceCharactersInRangesWithStrings(Float64Array.of(this.location, this.length, this.size), pieces);
+    this.location += this.size;
+    this.length = 0;
+    this.a = 0;
+    this.at = 0;
+    this.size = 0;
   }
 }
 
