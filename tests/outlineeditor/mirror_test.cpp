@@ -154,6 +154,30 @@ TEST_F(MirrorTest, UnfoldingALargeProjectKeepsTheStorageEqual)
     EXPECT_EQ(storageText().count(QLatin1Char('\n')), 3002);
 }
 
+// A document of millions of characters opens, and its large project unfolds, in several calls of
+// code units in one bracket: the storage ends up with the whole text all the same.
+TEST_F(MirrorTest, OpeningAndUnfoldingMillionsOfCharactersKeepTheStorageEqual)
+{
+    QStringList lines{QStringLiteral("Big:")};
+    const QString filler = QStringLiteral("of a line long enough to fill a group, ").repeated(5);
+    for (int i = 0; i < 12000; ++i)
+        lines << QStringLiteral("\t- task %1 %2\u00e9 @tag(%3)").arg(i).arg(filler).arg(i % 7);
+    lines << QStringLiteral("After:");
+    open(lines.join(QLatin1Char('\n')));
+    ASSERT_GT(storageText().size(), 1 << 21);
+    EXPECT_EQ(storageText(), displayedText());
+    countPushesAndForwards();
+    const ItemType big = *outline->root().firstChild();
+    for (const char* step : {"fold", "unfold"}) {
+        resetCounts();
+        editor->performCommand(QStringLiteral("outline-editor:fold"), QVariantMap{{QStringLiteral("item"), QVariant::fromValue(big)}});
+        EXPECT_EQ(storageText(), displayedText()) << step;
+    }
+    EXPECT_GT(pushes(), 4); // the unfolded lines, 512k code units a call
+    EXPECT_EQ(storageText().count(QLatin1Char('\n')), 12002);
+    EXPECT_TRUE(storageText().endsWith(QStringLiteral("task 11999 %1\u00e9 @tag(1)\nAfter:\n").arg(filler)));
+}
+
 // Options built natively carry items (and lists of them) to the script as the items themselves,
 // so a command acts on them rather than on the selection.
 TEST_F(MirrorTest, CommandOptionsCarryItems)

@@ -125,6 +125,11 @@ export class NativeMirror {
     const open = [];
     const partial = [];
     const add = (change) => {
+      // Millions of characters of lines that only come (a large branch unfolded): see LineRun.
+      if (change.baseLength === 0 && change.length >= RUN_FROM && Array.isArray(change.inserted)) {
+        edits.addLines(change.start, change.inserted, 0, change.inserted.length, change.length);
+        return;
+      }
       let edit = lineEditOf(change);
       if (edit === undefined) edit = editOf(editor.lines, change);
       if (edit === null) {
@@ -439,8 +444,8 @@ function nativeSpan(native, edits) {
 // native side), and the engine joined tens of thousands of short texts slower than the script
 // copies them. Long texts (an edit of every line, a document's lines as its editor opens) go in
 // strings, which the engine copies faster than the script; but a stretch of millions of
-// characters of lines that only come (a large document's lines as its editor opens, a large
-// branch unfolded) is neither: see LineRun.
+// characters of lines that only come (a large document's lines as its editor opens, a filter
+// cleared, a large branch unfolded) is neither: see LineRun.
 const TEXT_PIECE = 16384;
 const CHUNK = 1 << 15;
 
