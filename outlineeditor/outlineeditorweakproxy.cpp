@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QMetaMethod>
 #include <QPointer>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -221,12 +222,22 @@ void OutlineEditorWeakProxy::replaceCharactersInRange(TextRange range, const QSt
 }
 
 void OutlineEditorWeakProxy::replaceCharactersInRanges(const std::vector<double>& triples, const QList<ScriptValue>& texts,
-                                                       VetchScriptContext& context)
+                                                       VetchScriptContext& context, qsizetype room)
 {
     const std::shared_ptr<OutlineEditor> editor = outlineEditor();
     if (!editor)
         return;
     OutlineEditorTextStorage* storage = editor->textStorage();
+    // Room for a text that comes in several calls is made once, not grown call by call (each
+    // growth copies the characters so far into fresh memory). It is a hint: without the memory
+    // for it, the text grows as it comes.
+    if (room > 0) {
+        try {
+            storage->reserveCharacters(room);
+        } catch (const std::bad_alloc&) {
+            qCWarning(lcOutlineEditor, "replaceCharactersInRangesWithStrings: no room for %lld characters ahead", qlonglong(room));
+        }
+    }
     // Counts and texts were checked by the caller. Each range is clamped to the length the ones
     // before it leave.
     std::vector<OutlineEditorTextStorage::ScriptReplacement> replacements;

@@ -66,8 +66,10 @@ public:
     // that range of the text left by the ones before with the next text length characters of
     // `texts`. Each range is clamped to the text as the single replacement does.
     // The texts are script strings or Uint16Arrays holding the replacements' texts one after
-    // another.
-    void replaceCharactersInRanges(const std::vector<double>& triples, const QList<ScriptValue>& texts, VetchScriptContext& context);
+    // another. `room`: characters the script is about to put in, in this call and the next ones
+    // of the bracket (a text sent in several calls), made room for before the first.
+    void replaceCharactersInRanges(const std::vector<double>& triples, const QList<ScriptValue>& texts, VetchScriptContext& context,
+                                   qsizetype room = 0);
     void invalidateRange(TextRange range);
     void endEditing();
     void focus();

@@ -18,6 +18,10 @@ namespace {
 using Proxy = OutlineEditorWeakProxy;
 using Args = QList<ScriptValue>;
 
+// The most room a batch of replacements makes ahead, in characters (512 MB): the script's
+// figure is a hint, and a larger one is not taken at its word.
+constexpr qsizetype MaxRoom = qsizetype(1) << 28;
+
 // The length of the text a range from the script is clamped into: the editor's storage for
 // text changes, the view's text for view requests.
 qsizetype storageLength(const Proxy& proxy)
@@ -121,7 +125,8 @@ const ExportTable& OutlineEditorWeakProxy::exportTable() const
                 QStringLiteral("replaceCharactersInRanges:withStrings:"), [](Proxy& self, const Args& args, VetchScriptContext& context) {
                     // (Float64Array of location, length, text length triples; their texts joined,
                     // as one string or an array of pieces read one after another, each a string
-                    // or a Uint16Array of code units)
+                    // or a Uint16Array of code units; optionally the characters to make room for,
+                    // this call's and the next ones')
                     const char* what = "replaceCharactersInRangesWithStrings";
                     std::vector<double> triples = ScriptGeometry::numbersArgument(args.value(0), what);
                     const QList<ScriptValue> texts = args.value(1).isArray() ? args.value(1).toArray() : QList<ScriptValue>{args.value(1)};
@@ -152,7 +157,12 @@ const ExportTable& OutlineEditorWeakProxy::exportTable() const
                                                   .arg(QLatin1String(what))
                                                   .arg(total)
                                                   .arg(textLength)};
-                    self.replaceCharactersInRanges(triples, texts, context);
+                    qsizetype room = 0;
+                    if (const ScriptValue given = args.value(2); !given.isUndefined())
+                        room = given.isNumber() ? ScriptGeometry::countArgument(given.toNumber(), what) : -1;
+                    if (room < 0)
+                        throw ScriptException{ScriptException::TypeError, QStringLiteral("%1: the room to make is no count").arg(QLatin1String(what))};
+                    self.replaceCharactersInRanges(triples, texts, context, std::min(room, MaxRoom));
                     return none();
                 }),
             ExportTable::method<Proxy>(QStringLiteral("invalidateRange:"), [](Proxy& self, const Args& args, VetchScriptContext&) {

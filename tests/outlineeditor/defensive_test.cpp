@@ -203,6 +203,9 @@ TEST_F(DefensiveTest, BadArgumentsFromTheScriptThrowWhatTheScriptCanCatch)
         {"p.replaceCharactersInRangesWithStrings(new Float64Array([0, 0, 1]), new Uint16Array([120]))", "TypeError"},
         {"p.replaceCharactersInRangesWithStrings(new Float64Array([0, 0, 1]), [new Uint8Array([120])])", "TypeError"},
         {"p.replaceCharactersInRangesWithStrings(new Float64Array([0, 0, 1]), [new Uint16Array([120, 121])])", "RangeError"},
+        {"p.replaceCharactersInRangesWithStrings(new Float64Array([0, 0, 1]), 'x', -1)", "RangeError"},
+        {"p.replaceCharactersInRangesWithStrings(new Float64Array([0, 0, 1]), 'x', NaN)", "RangeError"},
+        {"p.replaceCharactersInRangesWithStrings(new Float64Array([0, 0, 1]), 'x', '9')", "TypeError"},
         {"p.invalidateRange({location: 0, length: -3})", "RangeError"},
         {"p.invalidateRange()", "TypeError"},
         {"p.selectedRange = {location: NaN, length: 0}", "RangeError"},
@@ -239,6 +242,10 @@ TEST_F(DefensiveTest, BadArgumentsFromTheScriptThrowWhatTheScriptCanCatch)
         call(QStringLiteral("p.selectedRange = {location: 2, length: 1e12}"));
         EXPECT_EQ(controller.view.selectedRange(), TextRange(2, storage()->length() - 2));
     }
+    // Room asked for past what a storage is made to hold is only that much: a hint.
+    const QString before = storageText();
+    EXPECT_EQ(call(QStringLiteral("p.replaceCharactersInRangesWithStrings(new Float64Array([0, 0, 0]), '', 1e300)")), QString());
+    EXPECT_EQ(storageText(), before);
     // A negative location stands for the current selection.
     EXPECT_EQ(call(QStringLiteral("p.scrollRangeToVisible({location: -1, length: 0})")), QString());
 

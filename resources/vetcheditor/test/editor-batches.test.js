@@ -89,14 +89,17 @@ test('a stretch of lines of millions of characters goes as code units in calls o
   for (let i = 0; i < 12000; i++) lines.push(`- line ${i} ${filler}\u00e9${i === 3 || i === 7 || i === 11990 ? ' @x' : ''}`);
   const host = makeEditor(lines.join('\n'));
   const calls = [];
+  const rooms = [];
   const batch = host.proxy.replaceCharactersInRangesWithStrings;
-  host.proxy.replaceCharactersInRangesWithStrings = function (triples, texts) {
+  host.proxy.replaceCharactersInRangesWithStrings = function (triples, texts, room) {
     calls.push([...triples]);
-    return batch.call(this, triples, texts);
+    rooms.push(room);
+    return batch.call(this, triples, texts, room);
   };
   try {
     for (const filter of ['@x', '']) {
       calls.length = 0;
+      rooms.length = 0;
       host.editor.itemPathFilter = filter;
       assert.equal(host.proxy.text, host.editor.lines.toText(), `native text after "${filter}"`);
     }
@@ -106,7 +109,7 @@ test('a stretch of lines of millions of characters goes as code units in calls o
   host.check();
   // The lines before the first shown one and between the first two come back in one call; those
   // between the second and the third, about 2.4M characters, in groups of at least 512k, each
-  // where the one before ended; then the last lines.
+  // where the one before ended, the first making room for all; then the last lines.
   const first = calls.shift();
   const last = calls.pop();
   assert.equal(first.length, 6);
@@ -115,6 +118,7 @@ test('a stretch of lines of millions of characters goes as code units in calls o
   const end = host.proxy.text.length - last[2] - lines[11990].length - 1;
   assert.ok(end - at > 1 << 21, `${end - at} characters`);
   assert.equal(calls.length, Math.ceil((end - at) / (16 * 32768 + 250)));
+  assert.deepEqual(rooms, [undefined, end - at, ...calls.slice(1).map(() => 0), undefined]);
   for (const [location, length, size] of calls) {
     assert.deepEqual([location, length], [at, 0]);
     if (at + size < end) assert.ok(size >= 16 * 32768 && size < 16 * 32768 + 250, `a group of ${size}`);

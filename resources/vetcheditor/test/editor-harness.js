@@ -164,9 +164,11 @@ export class FakeProxy {
 
   // The batch member: (location, length, text length) triples and their texts joined (one
   // string, or pieces to be read one after another, each a string or a Uint16Array of code
-  // units), each replacement applied as the single member applies it.
-  replaceCharactersInRangesWithStrings(triples, texts) {
+  // units), each replacement applied as the single member applies it; and, optionally, the
+  // characters to make room for.
+  replaceCharactersInRangesWithStrings(triples, texts, room) {
     assert.ok(triples instanceof Float64Array && triples.length % 3 === 0, 'replacements not as triples');
+    assert.ok(room === undefined || (Number.isInteger(room) && room >= 0), `room ${room}`);
     if (Array.isArray(texts)) assert.ok(texts.every((piece) => typeof piece === 'string' || piece instanceof Uint16Array), 'texts not strings');
     const text = textOfTexts(texts);
     let total = 0;

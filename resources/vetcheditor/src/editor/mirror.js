@@ -4,7 +4,8 @@
 // into a list of changed stretches as they come (changes-list.js). While a change is held
 // (hold/release nest), they are collected; the outermost release sends them to the native
 // proxy in one bracket: beginEditing, one replacement per changed stretch (in ascending
-// order), invalidations, endEditing, with the editor's isUpdatingNativeBuffer true for the
+// order; a stretch of millions of characters that only comes in parts, one after another, see
+// LineRun), invalidations, endEditing, with the editor's isUpdatingNativeBuffer true for the
 // whole bracket. A stretch is trimmed to what differs, so a line that only moved costs no
 // replacement, and a batch costs time in proportion to what it changed.
 //
@@ -632,18 +633,19 @@ function sendWithRuns(proxy, triples, count, pieces) {
     const k = piece.index;
     if (k > first) proxy.replaceCharactersInRangesWithStrings(triples.slice(3 * first, 3 * k), held);
     held = [];
-    sendRun(proxy, triples[3 * k], triples[3 * k + 1], piece);
+    sendRun(proxy, triples[3 * k], triples[3 * k + 1], triples[3 * k + 2], piece);
     first = k + 1;
   }
   if (first < count) proxy.replaceCharactersInRangesWithStrings(triples.slice(3 * first, 3 * count), held);
 }
 
-// Writes a run's lines and sends them, a group at a time: the first group replaces (location,
-// length) of the native text, each later one goes in after the one before.
-function sendRun(proxy, location, length, run) {
+// Writes a run's lines, `size` characters, and sends them, a group at a time: the first group
+// replaces (location, length) of the native text and makes room for them all (so the native
+// text grows once), each later one goes in after the one before.
+function sendRun(proxy, location, length, size, run) {
   const arrays = runArrays ?? [];
   runArrays = null;
-  const writer = new RunWriter(proxy, arrays, location, length);
+  const writer = new RunWriter(proxy, arrays, location, length, size);
   const { nodes, to } = run;
   for (let n = run.from; n < to; n++) writer.line(nodes[n].text);
   writer.send();
@@ -653,11 +655,12 @@ function sendRun(proxy, location, length, run) {
 }
 
 class RunWriter {
-  constructor(proxy, arrays, location, length) {
+  constructor(proxy, arrays, location, length, room) {
     this.proxy = proxy;
     this.arrays = arrays;
     this.location = location;
     this.length = length;
+    this.room = room; // the characters to make room for, with the first group
     this.a = 0; // the array being written
     this.at = 0; // the units written in it
     this.size = 0; // the units of the group
@@ -688,7 +691,8 @@ class RunWriter {
     if (this.size === 0 && this.length === 0) return;
     const pieces = this.arrays.slice(0, this.a);
     if (this.at > 0) pieces.push(this.arrays[this.a].subarray(0, this.at));
-    this.proxy.replaceCharactersInRangesWithStrings(Float64Array.of(this.location, this.length, this.size), pieces);
+    this.proxy.replaceCharactersInRangesWithStrings(Float64Array.of(this.location, this.length, this.size), pieces, this.room);
+    this.room = 0;
     this.location += this.size;
     this.length = 0;
     this.a = 0;
