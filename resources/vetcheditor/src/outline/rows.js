@@ -502,14 +502,16 @@ function slotOf(hash, mask) {
 
 // An item made for a row: its text and its links are the row's until they are set (see the
 // top of this file). Its fields are the item's (item.js), those with an "F" kept behind
-// accessors of the same name without it; undefined there means "as in the rows".
+// accessors of the same name without it; undefined there means "as in the rows". Whether its
+// text was set is the rows' to say (isEdited): the engine keeps an object of up to twelve
+// fields in 112 bytes, and one of thirteen in 160 (a large document's editor makes an item per
+// line as it opens).
 export function RowItem(rows, row) {
   this._outline = rows.outline;
   this._id = null;
   this._rows = rows;
   this._row = row;
   this._textF = undefined;
-  this._edited = false; // the text was set: the row's cached values are not this item's (rows.edited too)
   this._parentF = undefined;
   this._firstF = undefined;
   this._lastF = undefined;
@@ -532,10 +534,8 @@ RowItem.prototype = Object.create(Item.prototype, {
     },
     set(text) {
       this._textF = text;
-      if (!this._edited) {
-        this._edited = true;
-        this._rows.markChanged(this._row, TEXT);
-      }
+      // The row's cached values are not this item's from now on.
+      if (!this._rows.isEdited(this._row)) this._rows.markChanged(this._row, TEXT);
     },
   },
   // Up the rows while each line's parent is still its row's: no item is made on the way.
@@ -658,7 +658,7 @@ export function nextSiblingNode(node, rows) {
 // The row whose text a node shows, when that text was never changed (-1 otherwise).
 export function textRow(node, rows) {
   if (typeof node === 'number') return rows.isEdited(node) ? -1 : node;
-  return node._rows === rows && !node._edited ? node._row : -1;
+  return node._rows === rows && !rows.isEdited(node._row) ? node._row : -1;
 }
 
 export function nodeItem(node, rows) {
