@@ -74,8 +74,8 @@ public:
     };
     void replaceCharactersFromScript(const std::vector<ScriptReplacement>& replacements,
                                      const std::function<QStringView(size_t)>& textOf);
-    // Makes room for `count` more characters where the next one goes in, so that a text put in
-    // by several calls grows the characters' buffer once.
+    // Makes room for `count` more characters in the characters' buffer, so that a text put in by
+    // several calls grows it once.
     void reserveCharacters(qsizetype count) { backingStorage().reserveCharacters(count); }
     // From this many replacements of a batch, or stretches of a processed edit, on, the records
     // and styles they touch are found in one pass over the styled runs instead of one look per

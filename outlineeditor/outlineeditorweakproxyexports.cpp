@@ -158,11 +158,13 @@ const ExportTable& OutlineEditorWeakProxy::exportTable() const
                                                   .arg(total)
                                                   .arg(textLength)};
                     qsizetype room = 0;
-                    if (const ScriptValue given = args.value(2); !given.isUndefined())
-                        room = given.isNumber() ? ScriptGeometry::countArgument(given.toNumber(), what) : -1;
-                    if (room < 0)
-                        throw ScriptException{ScriptException::TypeError, QStringLiteral("%1: the room to make is no count").arg(QLatin1String(what))};
-                    self.replaceCharactersInRanges(triples, texts, context, std::min(room, MaxRoom));
+                    if (const ScriptValue given = args.value(2); !given.isUndefined()) {
+                        if (!given.isNumber())
+                            throw ScriptException{ScriptException::TypeError,
+                                                  QStringLiteral("%1: the room to make is no count").arg(QLatin1String(what))};
+                        room = std::min(ScriptGeometry::countArgument(given.toNumber(), what), MaxRoom);
+                    }
+                    self.replaceCharactersInRanges(triples, texts, context, room);
                     return none();
                 }),
             ExportTable::method<Proxy>(QStringLiteral("invalidateRange:"), [](Proxy& self, const Args& args, VetchScriptContext&) {
