@@ -202,6 +202,12 @@ class NodeMap {
   }
 }
 
+// A line's item onto a list (LineList#itemsOf): module-level, as a loop over many lines makes
+// no function (see toggleTag in commands/tagging.js).
+function pushItem(node, index, items) {
+  items.push(node.item);
+}
+
 export class LineList {
   #settled = 0; // blocks [0, settled) know their start
   #sweepAt = 1024; // the size of `nodes` past which kept nodes of items gone are dropped
@@ -389,16 +395,8 @@ export class LineList {
 
   // The items of lines [from, to).
   itemsOf(from, to) {
-    from = Math.max(0, from);
-    to = Math.min(to, this.count);
     const items = [];
-    if (from >= to) return items;
-    const first = this.#locate(from);
-    let index = from;
-    for (let b = first.block.index, i = first.i; index < to; b++, i = 0) {
-      const nodes = this.blocks[b].nodes;
-      for (; i < nodes.length && index < to; i++, index++) items.push(nodes[i].item);
-    }
+    this.forEach(from, to, pushItem, items);
     return items;
   }
 
