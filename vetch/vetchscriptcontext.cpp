@@ -41,6 +41,7 @@
 #include "vetch/vetchscriptcontext.h"
 
 #include "vetch/enginememory.h"
+#include "vetch/enginepages.h"
 #include "vetch/enginestring.h"
 #include "vetch/hostglobals.h"
 #include "vetch/idlecollection.h"
@@ -236,6 +237,10 @@ constexpr qint64 largeText = 1 << 20;
 // pages go at once.
 bool textKept = false;
 
+// From a text this large on (about 50k items), the engine's heap takes huge pages
+// (enginepages.h): the 20 MB or so that costs is then under a sixth of what the process holds.
+constexpr qint64 hugePagesText = 4 << 20;
+
 // After pieces of a text this large are joined, the engine collects them and gives back their
 // memory at once: otherwise they add to the next peaks (the first query, an edited save).
 constexpr qint64 collectedText = 16 << 20;
@@ -264,6 +269,8 @@ ScriptValue VetchScriptContext::stringFromUtf8(QIODevice& device, QString* error
         *error = QStringLiteral("the script engine could not hold the text (%1 bytes)").arg(bytes);
         return ScriptValue();
     };
+    if (left >= hugePagesText)
+        enginepages::useHugePages();
     // Read a piece at a time, each cut after its last whole character and checked. While all
     // of it is ASCII (or it is a small text read whole), the pieces are decoded by the engine
     // into its own strings; from the first other byte on, the rest is decoded into the pages.
@@ -329,6 +336,8 @@ ScriptValue VetchScriptContext::stringFromUtf8(QIODevice& device, QString* error
         held -= take;
         decoded += take;
     }
+    if (decoded >= hugePagesText)
+        enginepages::useHugePages(); // a text read from a pipe
     ScriptValue text;
     if (written == 0 && enginePieces.size() <= 1) {
         text = enginePieces.isEmpty() ? string(QString()) : enginePieces.takeFirst();

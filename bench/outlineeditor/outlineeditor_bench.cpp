@@ -101,7 +101,12 @@ std::shared_ptr<OutlineEditor> openEditor(const Outline& outline)
 
 std::shared_ptr<OutlineEditor> openEditor(const QString& text)
 {
-    return openEditor(Vetch::makeOutline(benchContext(), QStringLiteral("org.quillet.text"), text));
+    // Read as the application reads a file: as UTF-8, through the script context's reading of a
+    // document's text (which, for a large one, also decides how the engine takes its memory).
+    const Outline outline = Vetch::makeOutline(benchContext(), QStringLiteral("org.quillet.text"));
+    if (const std::optional<QString> error = outline.replaceContentsWithUtf8(text.toUtf8()))
+        qFatal("bench: %s", qPrintable(*error));
+    return openEditor(outline);
 }
 
 std::shared_ptr<OutlineEditor> openEditor(int items, std::uint32_t seed = 7)

@@ -2,15 +2,18 @@
 // programming errors that stop the program.
 #include "scripttest.h"
 
+#include "vetch/enginepages.h"
 #include "vetch/resources.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>
 #include <QFile>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <dlfcn.h>
 #include <memory>
+#include <sys/mman.h>
 
 namespace {
 
@@ -21,6 +24,31 @@ QString writeScript(const QTemporaryDir& dir, const QString& name, const QByteAr
     file.open(QIODevice::WriteOnly);
     file.write(code);
     return path;
+}
+
+// The mappings of /proc/self/smaps of at least `from` bytes whose flags hold "hg" (advised to
+// take transparent huge pages).
+[[maybe_unused]] int hugePageMappings(qint64 from)
+{
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return -1;
+    int count = 0;
+    qint64 size = 0;
+    for (const QByteArray& line : smaps.readAll().split('\n')) {
+        // A mapping's first line starts with its range ("start-end"), a field's with its name.
+        const QList<QByteArray> range = line.split(' ').first().split('-');
+        bool isStart = false;
+        bool isEnd = false;
+        const qint64 start = range.size() == 2 ? range[0].toLongLong(&isStart, 16) : 0;
+        const qint64 end = range.size() == 2 ? range[1].toLongLong(&isEnd, 16) : 0;
+        if (isStart && isEnd) {
+            size = end - start;
+        } else if (line.startsWith("VmFlags:") && size >= from && line.split(' ').contains("hg")) {
+            ++count;
+        }
+    }
+    return count;
 }
 
 } // namespace
@@ -291,6 +319,35 @@ TEST_F(ScriptTest, TheEnginesAllocatorKeepsFreedMemoryLongerThanAPauseBetweenKey
     const auto* maxAge = static_cast<const std::uint64_t*>(dlsym(RTLD_DEFAULT, "pas_scavenger_max_epoch_delta"));
     ASSERT_NE(maxAge, nullptr);
     EXPECT_EQ(*maxAge, 300000000000u);
+}
+
+TEST_F(ScriptTest, ALargeDocumentsTextGivesTheEnginesHeapHugePages)
+{
+    if (!QFile::exists(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled")))
+        GTEST_SKIP() << "this system has no transparent huge pages";
+    QByteArray bytes;
+    while (bytes.size() < (5 << 20))
+        bytes += "- a task of a large document @due(2026-12-20)\n";
+    QBuffer device(&bytes);
+    device.open(QIODevice::ReadOnly);
+    QString error;
+    ASSERT_TRUE(context->stringFromUtf8(device, &error).isString()) << error.toStdString();
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_FALSE(enginepages::usesHugePages()); // the sanitizer's own mmap stays in place
+#else
+    ASSERT_TRUE(enginepages::usesHugePages());
+    // The engine's reservations (gigabytes of address space) are advised, not only a buffer of
+    // ours: a change in how the engine maps its heap shows here.
+    EXPECT_GT(hugePageMappings(qint64(1) << 30), 0);
+    // What goes through the stand-in for mmap comes back as the system gave it.
+    errno = 0;
+    EXPECT_EQ(mmap(nullptr, 0, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0), MAP_FAILED);
+    EXPECT_EQ(errno, EINVAL);
+    void* mapped = mmap(nullptr, std::size_t(4) << 20, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    static_cast<char*>(mapped)[(std::size_t(4) << 20) - 1] = 1;
+    EXPECT_EQ(munmap(mapped, std::size_t(4) << 20), 0);
+#endif
 }
 
 TEST_F(ScriptTest, Utf8WrittenInPiecesNeverCutsASurrogatePair)
