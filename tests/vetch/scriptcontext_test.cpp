@@ -325,6 +325,8 @@ TEST_F(ScriptTest, ALargeDocumentsTextGivesTheEnginesHeapHugePages)
 {
     if (!QFile::exists(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled")))
         GTEST_SKIP() << "this system has no transparent huge pages";
+    if (qEnvironmentVariable("QUILLET_HUGE_PAGES") == QStringLiteral("0"))
+        GTEST_SKIP() << "QUILLET_HUGE_PAGES=0 keeps the small pages";
     QByteArray bytes;
     while (bytes.size() < (5 << 20))
         bytes += "- a task of a large document @due(2026-12-20)\n";
