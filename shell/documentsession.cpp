@@ -10,10 +10,14 @@
 #include "documents/outlineeditorwindowcontroller.h"
 #include "editorview/outlineeditorview.h"
 #include "editorview/outlineeditorviewcontroller.h"
+#include "outlineeditor/outlineeditortextstorage.h"
+#include "outlineeditor/outlineeditortype.h"
+#include "outlineeditor/outlineeditorwarmup.h"
 #include "palettes/scriptchoicepalette.h"
 #include "platform/documents/documentdialogs.h"
 #include "sidebar/itempathhighlighter.h"
 #include "shell/mainmenu.h"
+#include "style/vetcheditor.h"
 #include "vetch/outline/outline.h"
 #include "vetch/vetchscriptcontext.h"
 
@@ -220,14 +224,39 @@ void DocumentSession::warmUpWhenIdle()
     // colouring and the first query then find their code compiled, and the window was not kept
     // waiting for it.
     afterFirstScreen([this] {
-        QTimer::singleShot(500, this, [] {
+        QTimer::singleShot(500, this, [this] {
             if (!VetchOutline::hasSharedContext())
                 return;
-            ScriptChoicePalette::warmUp(*VetchOutline::sharedContext());
-            ItemPathHighlighter::prepare(*VetchOutline::sharedContext());
-            Vetch::warmUpItemPaths(*VetchOutline::sharedContext());
+            VetchScriptContext& context = *VetchOutline::sharedContext();
+            ScriptChoicePalette::warmUp(context);
+            ItemPathHighlighter::prepare(context);
+            Vetch::warmUpItemPaths(context);
+            // The editor's commands, for a large outline only: the first command over every
+            // line of a small one is quick anyway, and the warm-up keeps some memory (the code
+            // it compiled). Over the front window's style sheet, which the first real command
+            // styles its lines with.
+            OutlineDocument* document = frontDocument();
+            auto* front = document ? qobject_cast<OutlineEditorWindowController*>(document->windowControllerForSheet()) : nullptr;
+            const std::shared_ptr<OutlineEditorType> editor = front ? front->outlineEditor() : nullptr;
+            if (!editor || !editor->textStorage() || editor->textStorage()->length() < WarmUpEditorCharacters)
+                return;
+            std::shared_ptr<StyleSheet> sheet = front->styleSheet();
+            if (!sheet)
+                sheet = VetchEditor::defaultStyleSheet();
+            m_editorWarmUp = std::make_unique<OutlineEditorWarmUp>(context, std::move(sheet));
+            QTimer::singleShot(0, this, &DocumentSession::warmUpEditorStep);
         });
     });
+}
+
+void DocumentSession::warmUpEditorStep()
+{
+    if (!m_editorWarmUp)
+        return;
+    if (m_editorWarmUp->step())
+        QTimer::singleShot(0, this, &DocumentSession::warmUpEditorStep);
+    else
+        m_editorWarmUp.reset();
 }
 
 QString DocumentSession::saveFrontDocumentTimed()

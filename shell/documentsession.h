@@ -22,6 +22,7 @@
 #include <memory>
 
 class OutlineDocument;
+class OutlineEditorWarmUp;
 class OutlineEditorWindowController;
 class ScriptingService;
 
@@ -32,6 +33,9 @@ public:
     static inline const QString OpenWindowsKey = QStringLiteral("OpenDocumentWindows");
     // One restoration coder a window, in the order of OpenWindowsKey: the editor's view state.
     static inline const QString OpenWindowStatesKey = QStringLiteral("OpenDocumentWindowStates");
+    // The editor's warm-up runs when the front window shows this many characters or more (about
+    // 12k lines).
+    static constexpr qsizetype WarmUpEditorCharacters = 1'000'000;
 
     // The recent list and the open windows are kept in `settings`.
     explicit DocumentSession(QSettings* settings, QObject* parent = nullptr);
@@ -60,8 +64,9 @@ public:
     void afterFirstScreen(std::function<void()> step);
     // Saves the front document in place; answers "saved in N ms" or why it failed.
     QString saveFrontDocumentTimed();
-    // Compiles what the user's first keystrokes will run (the palette's filter) once the first
-    // window is on screen and the application is idle.
+    // Compiles what the user's first keystrokes will run (the palette's filter, the first query)
+    // once the first window is on screen and the application is idle; then, a step a turn, the
+    // commands a person starts with on a large outline (OutlineEditorWarmUp).
     void warmUpWhenIdle();
 
     // Quit: the dump hook, the open windows noted for the next launch, then every document
@@ -73,9 +78,12 @@ private:
     void dumpFrontDocument() const;
     // Writes the files of the open windows, and each window's view state, for the next launch.
     void noteOpenWindows();
+    // Runs the editor's warm-up a step, and schedules the next on the next turn.
+    void warmUpEditorStep();
 
     QSettings* m_settings;
     std::unique_ptr<platform::DocumentController> m_controller;
     bool m_terminating = false;
     ScriptingService* m_scripting = nullptr;
+    std::unique_ptr<OutlineEditorWarmUp> m_editorWarmUp; // while it runs
 };

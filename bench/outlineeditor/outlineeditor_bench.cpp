@@ -40,16 +40,23 @@
 //                                 page fault costs on this machine: times the faults counted
 //                                 below, it is the part of a step that fresh memory takes
 //
+//   BM_FilterSetAfterWarmUp/N, BM_SelectAllToggleDoneAfterWarmUp/N  BM_FilterSet/N and
+//                                 BM_SelectAllToggleDone/N after the editor's warm-up the
+//                                 application runs when idle after its first screen (see below)
+//
 // The filter and toggle benchmarks also give "first_ms", the first change they time, and
 // "rest_median_ms", the median of the others. Run alone (--benchmark_filter) in a fresh process,
 // the first is what a person feels the first time in a session: the engine compiles the code as
 // it runs, and the process takes fresh memory; in a run of every benchmark, those before it have
-// warmed it. "first_faults" and "rest_median_faults" count the page faults of the same steps on
+// warmed it. Run alone, the AfterWarmUp ones give the first after the application's idle
+// warm-up: what a person feels who did not start the command within a second of the first
+// screen. "first_faults" and "rest_median_faults" count the page faults of the same steps on
 // the thread that runs them: where the first is slow, they tell fresh memory from compilation.
 // Between two toggles the benchmarks pause half a second, untimed, as a person does: the
 // application's idle work due by then runs (the collection a command over many lines leaves).
 #include "outlineeditor/outlineeditor.h"
 #include "outlineeditor/outlineeditortextstorage.h"
+#include "outlineeditor/outlineeditorwarmup.h"
 #include "outlinegenerator.h"
 #include "platform/text/layoutmanager.h"
 #include "platform/text/textcontainer.h"
@@ -78,6 +85,17 @@ std::shared_ptr<StyleSheet> benchStyleSheet()
 {
     static const std::shared_ptr<StyleSheet> sheet = StyleSheet::create(std::nullopt, benchContext());
     return sheet;
+}
+
+// The editor's warm-up, as the application runs it when idle after its first screen (once a
+// process, when first asked for).
+void warmUpOnce()
+{
+    static const bool warmed = [] {
+        OutlineEditorWarmUp(benchContext(), benchStyleSheet()).run();
+        return true;
+    }();
+    benchmark::DoNotOptimize(warmed);
 }
 
 // An editor over an outline, styled as a window styles it.
@@ -207,8 +225,11 @@ void pauseBetweenCommands()
 // longer word typed on and answers a word asked again with its answer. Without those searches
 // each step after the first would find the words of the step before answered, where a person
 // sets a word the outline was not just searched for.
-void filterChange(benchmark::State& state, const QString& from, const QString& to, const QStringList& typedBefore = {})
+void filterChange(benchmark::State& state, const QString& from, const QString& to, const QStringList& typedBefore = {},
+                  bool warmUp = false)
 {
+    if (warmUp)
+        warmUpOnce();
     ShownEditor shown(openEditor(int(state.range(0)), 3));
     QList<ScriptValue> otherWords;
     for (int k = 0; k < 12; ++k)
@@ -313,6 +334,12 @@ void BM_FilterSet(benchmark::State& state)
 }
 BENCHMARK(BM_FilterSet)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(FilterSteps);
 
+void BM_FilterSetAfterWarmUp(benchmark::State& state)
+{
+    filterChange(state, QString(), QStringLiteral("re"), {}, true);
+}
+BENCHMARK(BM_FilterSetAfterWarmUp)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(FilterSteps);
+
 void BM_FilterOneMoreCharacter(benchmark::State& state)
 {
     filterChange(state, QStringLiteral("re"), QStringLiteral("rep"));
@@ -336,8 +363,10 @@ BENCHMARK(BM_FilterClear)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond
 // everything selected again each time, and a person's pause after each). With `sidebar`, the
 // editor's sidebar is made first, as a window shows it: the command's time includes the
 // sidebar following the change.
-void selectAllThen(benchmark::State& state, const QString& command, int untimed = 0, bool sidebar = false)
+void selectAllThen(benchmark::State& state, const QString& command, int untimed = 0, bool sidebar = false, bool warmUp = false)
 {
+    if (warmUp)
+        warmUpOnce();
     const QString text = OutlineGenerator(11).generate(int(state.range(0)));
     FirstAndRest times;
     for (auto _ : state) {
@@ -371,6 +400,12 @@ void BM_SelectAllToggleDone(benchmark::State& state)
     selectAllThen(state, QStringLiteral("outline-editor:toggle-done"));
 }
 BENCHMARK(BM_SelectAllToggleDone)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(7);
+
+void BM_SelectAllToggleDoneAfterWarmUp(benchmark::State& state)
+{
+    selectAllThen(state, QStringLiteral("outline-editor:toggle-done"), 0, false, true);
+}
+BENCHMARK(BM_SelectAllToggleDoneAfterWarmUp)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 void BM_SelectAllToggleBold(benchmark::State& state)
 {
