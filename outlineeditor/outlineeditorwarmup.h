@@ -11,9 +11,9 @@ class LayoutManager;
 class TextContainer;
 
 // The commands a person starts with on a large outline (everything selected and done or bold
-// toggled on and off, a filter typed, narrowed and cleared) run once over a made-up outline in
-// an editor of its own, shown in a text container of its own, so that the engine has compiled
-// their code, script and native side, before the person's first one. The first such command
+// toggled on and off, a filter typed, narrowed and cleared) run a few times over a made-up
+// outline in an editor of its own, shown in a text container of its own, so that the engine has
+// compiled their code, script and native side, before the person's first one. The first such command
 // of a session over 100k items otherwise waits about twice as long as the next.
 //
 // The host runs it when idle, a step a turn (step()), so that input between steps is not kept

@@ -22,7 +22,6 @@ TEST_F(EditorWarmUpTest, RunsEachCommandOnItsOwnEditorAndReleasesIt)
 
     ASSERT_TRUE(warmUp.step());
     ASSERT_NE(warmUp.editor(), nullptr);
-    const QString opened = warmUp.editor()->textStorage()->string();
     ASSERT_EQ(linesOf(warmUp).size(), 300);
 
     // Done toggled on every line (some were done already), then off.
@@ -56,7 +55,6 @@ TEST_F(EditorWarmUpTest, RunsEachCommandOnItsOwnEditorAndReleasesIt)
     EXPECT_FALSE(warmUp.step());
     // The document's editor saw none of it.
     EXPECT_EQ(storageText(), shown);
-    EXPECT_EQ(opened.count(QLatin1Char('\n')), 300);
 }
 
 TEST_F(EditorWarmUpTest, LetGoOfHalfWayReleasesItsEditor)
@@ -64,13 +62,8 @@ TEST_F(EditorWarmUpTest, LetGoOfHalfWayReleasesItsEditor)
     auto warmUp = std::make_unique<OutlineEditorWarmUp>(*context, styleSheet, 50);
     ASSERT_TRUE(warmUp->step());
     ASSERT_TRUE(warmUp->step());
-    std::weak_ptr<const OutlineEditor> editor;
-    {
-        // Held weakly: the warm-up is its only holder.
-        const OutlineEditor* held = warmUp->editor();
-        ASSERT_NE(held, nullptr);
-        editor = std::const_pointer_cast<const OutlineEditor>(const_cast<OutlineEditor*>(held)->shared_from_this());
-    }
+    ASSERT_NE(warmUp->editor(), nullptr);
+    const std::weak_ptr<const OutlineEditor> editor = warmUp->editor()->weak_from_this();
     warmUp.reset();
     EXPECT_TRUE(editor.expired());
     context->collectGarbage();
