@@ -2,9 +2,7 @@
 
 #include "outlineeditor/outlineeditor.h"
 #include "outlineeditor/outlineeditortextstorage.h"
-#include "platform/text/layoutmanager.h"
-#include "platform/text/textcontainer.h"
-#include "style/stylesheet.h"
+#include "outlineeditor/outlineeditortextsystem.h"
 #include "vetch/enginememory.h"
 #include "vetch/outline/outline.h"
 #include "vetch/vetchscriptcontext.h"
@@ -34,19 +32,9 @@ Step stepAt(std::size_t index)
     return roundSteps[(index - 1) % roundSteps.size()];
 }
 
-} // namespace
-
-OutlineEditorWarmUp::OutlineEditorWarmUp(VetchScriptContext& context, std::shared_ptr<StyleSheet> styleSheet, int lines)
-    : m_context(context), m_styleSheet(std::move(styleSheet)), m_lines(lines)
-{
-}
-
-OutlineEditorWarmUp::~OutlineEditorWarmUp()
-{
-    release();
-}
-
-QString OutlineEditorWarmUp::outlineText(int lines)
+// The made-up outline's text: projects holding tasks and notes, some tagged (done, due on one
+// of hundreds of days, today, a priority), some bold.
+QString outlineText(int lines)
 {
     static const std::array words{"review", "report", "call", "plan", "garden", "invoice", "meeting", "notes", "travel", "books"};
     // Dates hundreds of days apart, as in a real outline (a tag of many values).
@@ -78,6 +66,18 @@ QString OutlineEditorWarmUp::outlineText(int lines)
     return out.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
+} // namespace
+
+OutlineEditorWarmUp::OutlineEditorWarmUp(VetchScriptContext& context, std::shared_ptr<StyleSheet> styleSheet, int lines)
+    : m_context(context), m_styleSheet(std::move(styleSheet)), m_lines(lines)
+{
+}
+
+OutlineEditorWarmUp::~OutlineEditorWarmUp()
+{
+    release();
+}
+
 void OutlineEditorWarmUp::open()
 {
     m_outline = std::make_unique<Outline>(Vetch::makeOutline(m_context, QStringLiteral("org.quillet.text")));
@@ -94,35 +94,23 @@ void OutlineEditorWarmUp::open()
     }
     m_editor = made.editor;
     m_editor->setStyleSheet(m_styleSheet);
-    // Styled and laid out as a window's text system does it: the base style on the whole text,
-    // then the top of it laid out (which fills its lines from the script's records).
-    OutlineEditorTextStorage* storage = m_editor->textStorage();
-    storage->setOutlineEditorComputedStyle(m_editor->computedStyle());
-    if (m_editor->computedStyle()) {
-        storage->beginEditing();
-        storage->setAttributes(m_editor->computedStyle()->inheritedAttributedStringValues(), TextRange(0, storage->length()));
-        storage->endEditing();
-    }
-    m_container = std::make_unique<TextContainer>(QSizeF(800, TextContainer::UnlimitedHeight));
-    m_layoutManager = std::make_unique<LayoutManager>();
-    m_layoutManager->addTextContainer(m_container.get());
-    m_layoutManager->setTextStorage(storage);
+    // Styled and laid out by the text system a window shows an editor with: the top of it laid
+    // out fills its lines from the script's records.
+    m_textSystem = std::make_unique<OutlineEditorTextSystem>(m_editor, QSizeF(800, 600));
+    m_textSystem->applyComputedStyle();
     screen();
 }
 
 void OutlineEditorWarmUp::screen()
 {
-    if (m_layoutManager)
-        m_layoutManager->glyphRangeForBoundingRect(QRectF(0, 0, 800, 600));
+    if (m_textSystem)
+        m_textSystem->layoutManager()->glyphRangeForBoundingRect(QRectF(0, 0, 800, 600));
 }
 
 void OutlineEditorWarmUp::release()
 {
     // The text system before the editor it shows.
-    if (m_layoutManager)
-        m_layoutManager->setTextStorage(nullptr);
-    m_layoutManager.reset();
-    m_container.reset();
+    m_textSystem.reset();
     m_editor.reset();
     m_outline.reset();
     m_next = StepCount;
@@ -137,7 +125,7 @@ bool OutlineEditorWarmUp::step()
         open();
         return m_next < StepCount;
     }
-    if (step == Step::Release || !m_editor) {
+    if (step == Step::Release) {
         release();
         // Its garbage collected, and the memory that frees given back, now: not left for a
         // later collection (and held meanwhile).

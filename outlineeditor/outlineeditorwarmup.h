@@ -1,20 +1,18 @@
 #pragma once
 
-#include <QString>
 #include <memory>
 
 class Outline;
 class OutlineEditor;
 class StyleSheet;
 class VetchScriptContext;
-class LayoutManager;
-class TextContainer;
+class OutlineEditorTextSystem;
 
 // The commands a person starts with on a large outline (everything selected and done or bold
 // toggled on and off, a filter typed, narrowed and cleared) run a few times over a made-up
-// outline in an editor of its own, shown in a text container of its own, so that the engine has
-// compiled their code, script and native side, before the person's first one. The first such command
-// of a session over 100k items otherwise waits about twice as long as the next.
+// outline in an editor of its own, shown in a text system of its own, so that the engine has
+// compiled their code, script and native side, before the person's first one. The first such
+// command of a session over 100k items otherwise waits about twice as long as the next.
 //
 // The host runs it when idle, a step a turn (step()), so that input between steps is not kept
 // waiting; run() runs every step at once. The made-up outline and its editor are released by
@@ -35,10 +33,6 @@ public:
     // The warm-up's editor while it is open (for tests).
     const OutlineEditor* editor() const { return m_editor.get(); }
 
-    // The made-up outline's text: projects holding tasks and notes, some tagged (done, due on
-    // one of hundreds of days, today, a priority), some bold.
-    static QString outlineText(int lines);
-
 private:
     void open();
     void release();
@@ -50,6 +44,5 @@ private:
     std::size_t m_next = 0;
     std::unique_ptr<Outline> m_outline;
     std::shared_ptr<OutlineEditor> m_editor;
-    std::unique_ptr<TextContainer> m_container;
-    std::unique_ptr<LayoutManager> m_layoutManager;
+    std::unique_ptr<OutlineEditorTextSystem> m_textSystem;
 };
