@@ -36,6 +36,7 @@
 #include "benchcontext.h"
 
 #include "vetch/outline/outline.h"
+#include "vetch/outline/tagcolumnsreading.h"
 #include "vetch/resources.h"
 #include "vetch/utf8text.h"
 #include "vetch/vetchscriptcontext.h"
@@ -152,12 +153,14 @@ void writeFile(const QString& path, const char* data, qsizetype size)
 }
 
 // The file's text as one script string, as the document layer reads it (bytes that are not
-// UTF-8 are refused); a leading byte-order mark stays.
-ScriptValue readScriptText(VetchScriptContext& context, const QString& path)
+// UTF-8 are refused); a leading byte-order mark stays. As there, a large file's common tags are
+// read on another thread meanwhile, for the caller to hand to the rows once the text is read.
+ScriptValue readScriptText(VetchScriptContext& context, const QString& path, std::shared_ptr<TagColumnsReading>& columns)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         fail(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+    columns = TagColumnsReading::start(file);
     QString error;
     ScriptValue text = context.stringFromUtf8(file, &error);
     if (text.isEmpty())
@@ -257,7 +260,8 @@ int runEngine(const QString& mode, const QString& path, const QStringList& optio
     clock.phase("engine");
     const double emptyMB = statusMB("VmRSS:");
 
-    ScriptValue text = readScriptText(*context, path);
+    std::shared_ptr<TagColumnsReading> columns;
+    ScriptValue text = readScriptText(*context, path, columns);
     clock.phase("read");
 
     const Outline outline = Vetch::makeOutline(*context, QStringLiteral("org.quillet.text"));
@@ -265,6 +269,8 @@ int runEngine(const QString& mode, const QString& path, const QStringList& optio
                                                               {text, context->object()});
     if (loaded.error)
         fail(loaded.error->toString());
+    if (columns)
+        columns->handTo(*context, outline);
     text = ScriptValue();
     clock.phase("parsed");
 
@@ -302,10 +308,13 @@ int runEngine(const QString& mode, const QString& path, const QStringList& optio
         status = first == again ? 0 : 1;
         if (options.contains(QStringLiteral("--copy"))) {
             const Outline copy = Vetch::makeOutline(*context, QStringLiteral("org.quillet.text"));
+            std::shared_ptr<TagColumnsReading> copyColumns;
             const ScriptResult read = copy.jsOutline().tryInvoke(QStringLiteral("replaceContentsWithSerialization"),
-                                                                 {readScriptText(*context, path), context->object()});
+                                                                 {readScriptText(*context, path, copyColumns), context->object()});
             if (read.error)
                 fail(read.error->toString());
+            if (copyColumns)
+                copyColumns->handTo(*context, copy);
             clock.phase("parsed copy");
             if (evaluate(copy) != first)
                 status = 1;

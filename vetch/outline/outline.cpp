@@ -1,5 +1,6 @@
 #include "vetch/outline/outline.h"
 
+#include "vetch/outline/tagcolumnsreading.h"
 #include "vetch/outline/vetchexport.h"
 #include "vetch/scriptexception.h"
 #include "vetch/vetchscriptcontext.h"
@@ -212,13 +213,18 @@ std::optional<QString> Outline::replaceContentsWithUtf8(QIODevice& device, const
     VetchScriptContext* host = context();
     if (!host)
         return QStringLiteral("the outline has no script context");
+    // A large file's common tags are read on another thread meanwhile, for the first query.
+    const std::shared_ptr<TagColumnsReading> columns = TagColumnsReading::start(device);
     QString error;
     const ScriptValue text = host->stringFromUtf8(device, &error);
     if (text.isEmpty())
         return error;
     const ScriptResult result = m_outline.tryInvoke(ScriptMember::replaceContentsWithSerialization, {text, host->fromVariant(options)});
-    if (!result.error)
+    if (!result.error) {
+        if (columns)
+            columns->handTo(*host, *this);
         return std::nullopt;
+    }
     host->reportError(*result.error);
     return result.error->message;
 }

@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import { Outline } from '../src/outline/index.js';
 import { Item } from '../src/outline/item.js';
 import { ItemSet } from '../src/outline/item-set.js';
-import { evaluateItemPath } from '../src/itempath/itempath.js';
+import { ItemPath, evaluateItemPath } from '../src/itempath/itempath.js';
 import { parseLine } from '../src/format/line.js';
 import { random } from './seeded-random.js';
 
@@ -149,6 +149,39 @@ test('tags read together in one pass get the columns each gets alone', () => {
     });
   }
   assert.equal(together._rows.tagNames.length, names.length);
+});
+
+test('rows take the columns their host read from the same text, and read the others themselves', () => {
+  const text = '- a @due(x) @done\n- b @due(y)\n\tc @due(x)\n';
+  const read = (source) => {
+    const outline = new Outline();
+    outline.replaceContentsWithSerialization(text);
+    outline._rows.useColumnSource(source);
+    return outline;
+  };
+  const asked = [];
+  // As the host answers: row → index in the values, 0 and 1 for none.
+  const host = (count, length) => (name) => {
+    asked.push(name);
+    return name === 'due' ? [Uint8Array.of(0, 2, 3, 2), [null, null, 'x', 'y'], count, length] : null;
+  };
+  const taken = read(host(3, text.length));
+  assert.deepEqual(taken.evaluateItemPath('//@due = x').map((item) => item.body), ['a', 'c']);
+  assert.deepEqual(taken.evaluateItemPath('//@done').map((item) => item.body), ['a']);
+  assert.deepEqual(taken.evaluateItemPath('//@due = y and not @done').map((item) => item.body), ['b']);
+  assert.deepEqual(asked, ['due', 'done']); // each asked once: the rows keep what they took
+  assert.equal(taken._rows.tagColumn('due').constructor.name, 'RowValues');
+  // Columns of another text (another count of lines, another length) are not taken.
+  for (const other of [host(4, text.length), host(3, text.length + 1)]) {
+    const outline = read(other);
+    assert.deepEqual(outline.evaluateItemPath('//@due = x').map((item) => item.body), ['a', 'c']);
+    assert.equal(outline._rows.columnSource, null);
+  }
+  // The idle reading ahead takes them too.
+  const ahead = read(host(3, text.length));
+  assert.equal(ItemPath.readAhead(ahead, 8), true); // the names, in a turn of their own
+  while (ItemPath.readAhead(ahead, 8));
+  assert.deepEqual(ahead._rows.tagColumns.map((column) => column.constructor.name), ['RowValues', 'TagValues']);
 });
 
 test('a tag column keeps every value of a tag with tens of thousands of them, escaped or not', () => {

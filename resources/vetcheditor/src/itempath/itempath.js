@@ -208,6 +208,12 @@ export const ItemPath = {
     return !rows.readColumnsAhead(rows.aheadNames, Date.now() + budgetMs);
   },
 
+  // Gives the rows `outline` was just read into the columns its host read from the same text
+  // (see Rows#useColumnSource): the host calls it right after replaceContentsWithSerialization.
+  useTagColumns(outline, source) {
+    outline?._rows?.useColumnSource(source);
+  },
+
   // Runs the kinds of query a person starts with (due and not done, a type, a tag's value,
   // words) over a made-up outline of `count` lines, so that the engine has compiled the
   // evaluator before the first real query: on a large outline that halves it. The host calls

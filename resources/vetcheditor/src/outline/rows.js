@@ -63,6 +63,7 @@ export class Rows {
     this.tagNames = []; // the tags queries asked for, and beside each its values
     this.tagColumns = []; // (row → value, null when the line lacks it)
     this.reading = null; // a column read part of the way ahead of the queries (see readColumnsAhead)
+    this.columnSource = null; // columns the host read from the same text (see useColumnSource)
     this.aheadNames = null; // the tags whose columns are read ahead, once chosen
     this.queryTexts = null; // row → its text as queries see it
     this.folding = undefined; // foldingMarks(), once asked
@@ -230,7 +231,7 @@ export class Rows {
   // each row, the first "@name" tells its value (scanLineForTag).
   readTagColumns(names) {
     for (const name of names) {
-      if (this.tagNames.includes(name)) continue;
+      if (this.tagNames.includes(name) || this.#takeHostColumn(name)) continue;
       const read = this.#columnRead(name);
       this.#readColumnPart(read, Infinity);
       this.#completeColumn(read);
@@ -246,7 +247,7 @@ export class Rows {
   readColumnsAhead(names, deadline, stretch = AHEAD_STRETCH) {
     for (let k = 0; k < names.length; k++) {
       const name = names[k];
-      if (this.tagNames.includes(name)) continue;
+      if (this.tagNames.includes(name) || this.#takeHostColumn(name)) continue;
       const read = this.#columnRead(name);
       this.reading = read;
       // A stretch at least a call, so that the reading ends however short the turns are.
@@ -259,6 +260,34 @@ export class Rows {
       } else this.#completeColumn(read);
       if (Date.now() >= deadline) return names.every((n) => this.tagNames.includes(n));
     }
+    return true;
+  }
+
+  // Columns the host read from the text these rows were read from, on a thread of its own
+  // while they were read: source(name) answers [indexes, values, lineCount, textLength], or
+  // null for a tag it did not read. indexes: a typed array, row → index in values; values:
+  // [null, null, the values...] (see RowValues). A source whose text was another (another count
+  // of lines or length) is let go of at its first answer.
+  useColumnSource(source) {
+    this.columnSource = typeof source === 'function' ? source : null;
+  }
+
+  // Whether the host had the column of `name`, now the rows' own.
+  #takeHostColumn(name) {
+    const source = this.columnSource;
+    if (source === null) return false;
+    const found = source(name);
+    if (found == null) return false;
+    const [indexes, values, lineCount, textLength] = found;
+    if (lineCount !== this.count || textLength !== this.text.length || indexes.length !== this.count + 1) {
+      this.columnSource = null;
+      return false;
+    }
+    if (this.reading !== null && this.reading.name === name) this.reading = null;
+    const column = new RowValues(0, indexes);
+    column.values = values;
+    this.tagNames.push(name);
+    this.tagColumns.push(column);
     return true;
   }
 
