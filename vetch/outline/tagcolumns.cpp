@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <future>
+#include <system_error>
 
 namespace tagcolumns {
 
@@ -432,8 +433,13 @@ Columns readColumns(const Source& source, std::size_t from, const std::vector<QB
     // A large text is read in stretches, side by side, a thread each.
     const std::vector<std::size_t> ends = stretchEnds(source, from, std::clamp<std::size_t>((source.size - from) / stretchSize, 1, maxStretches));
     std::vector<std::future<StretchRead>> others;
-    for (std::size_t k = 1; k < ends.size(); ++k)
-        others.push_back(std::async(std::launch::async, readStretch, std::cref(source), ends[k - 1], ends[k], std::cref(names), maxValues));
+    for (std::size_t k = 1; k < ends.size(); ++k) {
+        try {
+            others.push_back(std::async(std::launch::async, readStretch, std::cref(source), ends[k - 1], ends[k], std::cref(names), maxValues));
+        } catch (const std::system_error&) { // no thread to be had: read here, after the first
+            others.push_back(std::async(std::launch::deferred, readStretch, std::cref(source), ends[k - 1], ends[k], std::cref(names), maxValues));
+        }
+    }
     std::vector<StretchRead> stretches;
     stretches.push_back(readStretch(source, from, ends[0], names, maxValues));
     for (std::future<StretchRead>& other : others)

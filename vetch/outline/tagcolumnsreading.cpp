@@ -7,8 +7,10 @@
 
 #include <jsc/jsc.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,8 +22,11 @@ namespace {
 tagcolumns::Columns readFile(int fd)
 {
     struct stat status {};
-    const bool sized = fstat(fd, &status) == 0 && status.st_size > 0;
-    const tagcolumns::Source file{sized ? std::size_t(status.st_size) : 0, [fd](char* into, std::size_t size, std::size_t offset) {
+    if (fstat(fd, &status) != 0) {
+        close(fd);
+        return {-1, -1, {}}; // fits no rows
+    }
+    const tagcolumns::Source file{std::size_t(std::max<off_t>(status.st_size, 0)), [fd](char* into, std::size_t size, std::size_t offset) {
                                       std::size_t got = 0;
                                       while (got < size) {
                                           const ssize_t n = pread(fd, into + got, size - got, off_t(offset + got));
@@ -65,7 +70,12 @@ std::shared_ptr<TagColumnsReading> TagColumnsReading::start(QIODevice& device)
     const int fd = fcntl(file->handle(), F_DUPFD_CLOEXEC, 0);
     if (fd < 0)
         return nullptr;
-    return std::shared_ptr<TagColumnsReading>(new TagColumnsReading(fd));
+    try {
+        return std::shared_ptr<TagColumnsReading>(new TagColumnsReading(fd));
+    } catch (const std::system_error&) { // no thread to be had: the script reads the columns
+        close(fd);
+        return nullptr;
+    }
 }
 
 TagColumnsReading::TagColumnsReading(int fileDescriptor)

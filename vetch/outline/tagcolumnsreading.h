@@ -23,8 +23,9 @@ public:
     static constexpr qint64 minimumSize = 1 << 20;
 
     // Starts reading the file `device` reads, when it is a file of minimumSize bytes or more,
-    // open at its start; none otherwise. The thread reads the file the device has open, so a
-    // file replaced meanwhile is not the one it reads.
+    // open at its start; none otherwise. The threads read the file the device has open (not one
+    // put in its place meanwhile); rows whose text came out otherwise (a file changed in place
+    // while both read it) find another count of lines or length, and do without the columns.
     static std::shared_ptr<TagColumnsReading> start(QIODevice& device);
     ~TagColumnsReading(); // waits for the thread
 
