@@ -1,7 +1,9 @@
 // One document's life in a fresh process, timed phase by phase: what a person opening a file
 // feels. Each run is one process, so every figure is cold (first call, engine just started).
 //
-//   quillet-bench-open open  FILE            start the engine, read the file, parse it
+//   quillet-bench-open open  FILE            start the engine, read the file, parse it (a large
+//                                            file's common tags read meanwhile on threads of
+//                                            their own, as the document layer reads it)
 //   quillet-bench-open query FILE [QUERY] [--warm] [--copy]
 //                                            ... then a query, and the same query again;
 //                                            --warm: first the warm-up the application runs
