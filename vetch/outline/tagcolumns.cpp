@@ -6,6 +6,7 @@
 #include <cstring>
 #include <future>
 #include <system_error>
+#include <thread>
 
 namespace tagcolumns {
 
@@ -432,12 +433,19 @@ Columns readColumns(const Source& source, std::size_t from, const std::vector<QB
 {
     // A large text is read in stretches, side by side, a thread each.
     const std::vector<std::size_t> ends = stretchEnds(source, from, std::clamp<std::size_t>((source.size - from) / stretchSize, 1, maxStretches));
+    // A thread a stretch, leaving one processor to the thread that reads the text into rows
+    // meanwhile; the stretches past them are read here, after the first.
+    const std::size_t processors = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t threads = std::max<std::size_t>(1, processors - 1);
     std::vector<std::future<StretchRead>> others;
     for (std::size_t k = 1; k < ends.size(); ++k) {
+        const auto read = [&](std::launch policy) {
+            return std::async(policy, readStretch, std::cref(source), ends[k - 1], ends[k], std::cref(names), maxValues);
+        };
         try {
-            others.push_back(std::async(std::launch::async, readStretch, std::cref(source), ends[k - 1], ends[k], std::cref(names), maxValues));
-        } catch (const std::system_error&) { // no thread to be had: read here, after the first
-            others.push_back(std::async(std::launch::deferred, readStretch, std::cref(source), ends[k - 1], ends[k], std::cref(names), maxValues));
+            others.push_back(read(k < threads ? std::launch::async : std::launch::deferred));
+        } catch (const std::system_error&) { // no thread to be had
+            others.push_back(read(std::launch::deferred));
         }
     }
     std::vector<StretchRead> stretches;
