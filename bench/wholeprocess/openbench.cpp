@@ -156,17 +156,17 @@ void writeFile(const QString& path, const char* data, qsizetype size)
 
 // The file's text as one script string, as the document layer reads it (bytes that are not
 // UTF-8 are refused); a leading byte-order mark stays. As there, a large file's common tags are
-// then read on other threads, for the caller to hand to the rows once the script has read them.
+// read on another thread meanwhile, for the caller to hand to the rows once the text is read.
 ScriptValue readScriptText(VetchScriptContext& context, const QString& path, std::shared_ptr<TagColumnsReading>& columns)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         fail(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+    columns = TagColumnsReading::start(file);
     QString error;
     ScriptValue text = context.stringFromUtf8(file, &error);
     if (text.isEmpty())
         fail(QStringLiteral("%1: %2").arg(path, error));
-    columns = TagColumnsReading::start(file);
     return text;
 }
 

@@ -213,12 +213,13 @@ std::optional<QString> Outline::replaceContentsWithUtf8(QIODevice& device, const
     VetchScriptContext* host = context();
     if (!host)
         return QStringLiteral("the outline has no script context");
+    // A large file's common tags are read on other threads meanwhile, for the first query: from
+    // the start, so that they are read by the time the script has read the lines.
+    const std::shared_ptr<TagColumnsReading> columns = TagColumnsReading::start(device);
     QString error;
     const ScriptValue text = host->stringFromUtf8(device, &error);
     if (text.isEmpty())
         return error;
-    // A large file's common tags are read on other threads while the script reads its lines.
-    const std::shared_ptr<TagColumnsReading> columns = TagColumnsReading::start(device);
     const ScriptResult result = m_outline.tryInvoke(ScriptMember::replaceContentsWithSerialization, {text, host->fromVariant(options)});
     if (!result.error) {
         if (columns)

@@ -65,7 +65,7 @@ ScriptValue indexesArray(VetchScriptContext& context, const tagcolumns::Column& 
 std::shared_ptr<TagColumnsReading> TagColumnsReading::start(QIODevice& device)
 {
     auto* file = qobject_cast<QFile*>(&device);
-    if (!file || file->handle() < 0 || file->size() < minimumSize)
+    if (!file || file->handle() < 0 || file->pos() != 0 || file->size() < minimumSize)
         return nullptr;
     const int fd = fcntl(file->handle(), F_DUPFD_CLOEXEC, 0);
     if (fd < 0)

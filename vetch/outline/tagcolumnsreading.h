@@ -22,11 +22,10 @@ public:
     // column in a few milliseconds.
     static constexpr qint64 minimumSize = 1 << 20;
 
-    // Starts reading the file `device` has open, once the script has its text (so the two reads
-    // do not contend), when it is a file of minimumSize bytes or more; none otherwise. The
-    // threads read that file whole from its start (not one put in its place meanwhile); rows
-    // whose text came out otherwise (a file changed in place between the two reads) find
-    // another count of lines or length, and do without the columns.
+    // Starts reading the file `device` reads, when it is a file of minimumSize bytes or more,
+    // open at its start; none otherwise. The threads read the file the device has open (not one
+    // put in its place meanwhile); rows whose text came out otherwise (a file changed in place
+    // while both read it) find another count of lines or length, and do without the columns.
     static std::shared_ptr<TagColumnsReading> start(QIODevice& device);
     ~TagColumnsReading(); // waits for the thread
 
