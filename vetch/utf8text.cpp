@@ -45,3 +45,28 @@ bool isAscii(QByteArrayView bytes)
         any |= uchar(p[i]);
     return (any & 0x8080808080808080ull) == 0;
 }
+
+qsizetype utf16Length(QByteArrayView utf8)
+{
+    // Eight bytes at a time: a byte 10xxxxxx continues a character, one 1111xxxx starts a
+    // character of two units. (bits >> 7) * 0x0101... >> 56 counts the bytes whose top bit is set.
+    constexpr std::uint64_t highBits = 0x8080808080808080ull;
+    const auto marked = [](std::uint64_t bits) { return qsizetype(((bits >> 7) * 0x0101010101010101ull) >> 56); };
+    const char* p = utf8.data();
+    const qsizetype size = utf8.size();
+    qsizetype length = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        const std::uint64_t continuations = word & ~(word << 1) & highBits;
+        const std::uint64_t fourByteLeads = word & (word << 1) & (word << 2) & (word << 3) & highBits;
+        length += 8 - marked(continuations) + marked(fourByteLeads);
+    }
+    for (; i < size; ++i) {
+        const auto byte = uchar(p[i]);
+        if ((byte & 0xc0) != 0x80)
+            length += byte >= 0xf0 ? 2 : 1;
+    }
+    return length;
+}

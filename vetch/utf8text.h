@@ -9,3 +9,7 @@ qsizetype invalidUtf8Offset(QByteArrayView bytes);
 
 // Whether every byte is ASCII (below 0x80).
 bool isAscii(QByteArrayView bytes);
+
+// The length of UTF-8 text in UTF-16 code units (as a script string of it has): a unit a
+// character, two above U+FFFF.
+qsizetype utf16Length(QByteArrayView utf8);

@@ -1,5 +1,7 @@
 #include "vetch/outline/tagcolumns.h"
 
+#include "vetch/utf8text.h"
+
 #include <QHash>
 
 #include <algorithm>
@@ -45,7 +47,6 @@ bool isNameCode(char16_t c)
 
 struct Tag {
     int start;
-    int end;
     int nameEnd;
     int valueStart; // -1: no value
     int valueEnd;
@@ -142,11 +143,11 @@ private:
         if (nameEnd == i && i < to && m_text[i] == '(') {
             const int valueEnd = i + 1 >= unterminated ? -1 : findValueEnd(i + 1);
             if (valueEnd != -1) {
-                m_tags.push_back({atSign, valueEnd + 1, nameEnd, i + 1, valueEnd});
+                m_tags.push_back({atSign, nameEnd, i + 1, valueEnd});
                 return valueEnd + 1;
             }
         }
-        m_tags.push_back({atSign, nameEnd, nameEnd, -1, -1});
+        m_tags.push_back({atSign, nameEnd, -1, -1});
         return nameEnd;
     }
 
@@ -185,45 +186,32 @@ QString unescaped(std::string_view written)
     return out;
 }
 
-// How many bytes of a word have their high bit set in `bits` (one bit a byte).
-int bytesMarked(std::uint64_t bits) { return int(((bits >> 7) * 0x0101010101010101ull) >> 56); }
-
-// The length of UTF-8 text in UTF-16 code units: a unit a character, two above U+FFFF; eight
-// bytes at a time.
-qsizetype utf16Length(std::string_view text)
+// A line's text as the script's rows hold it: after its indentation, before its line break
+// (and a "\r" before that). `line` runs to just after its "\n", or to where it is cut.
+std::string_view contentOf(std::string_view line)
 {
-    constexpr std::uint64_t highBits = 0x8080808080808080ull;
-    qsizetype length = 0;
-    std::size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, text.data() + i, 8);
-        const std::uint64_t continuations = word & ~(word << 1) & highBits; // 10xxxxxx
-        const std::uint64_t fourByteLeads = word & (word << 1) & (word << 2) & (word << 3) & highBits; // 1111xxxx
-        length += 8 - bytesMarked(continuations) + bytesMarked(fourByteLeads);
+    std::size_t end = line.size();
+    if (end > 0 && line[end - 1] == '\n') {
+        --end;
+        if (end > 0 && line[end - 1] == '\r')
+            --end;
     }
-    for (; i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if ((byte & 0xc0) != 0x80)
-            length += byte >= 0xf0 ? 2 : 1;
-    }
-    return length;
+    std::size_t start = 0;
+    while (start < end && line[start] == '\t')
+        ++start;
+    return line.substr(start, end - start);
 }
 
 // The line around `offset` in `window`, the text read from `windowStart` on (a line longer than
-// the window is cut to it), after its indentation and before its line break.
+// the window is cut to it), as contentOf gives it.
 std::string_view lineIn(std::string_view window, std::size_t windowStart, std::size_t offset)
 {
     const std::size_t at = offset - windowStart;
     const std::size_t newlineBefore = at == 0 ? std::string_view::npos : window.rfind('\n', at - 1);
-    std::size_t start = newlineBefore == std::string_view::npos ? 0 : newlineBefore + 1;
+    const std::size_t start = newlineBefore == std::string_view::npos ? 0 : newlineBefore + 1;
     const std::size_t newline = window.find('\n', at);
-    std::size_t end = newline == std::string_view::npos ? window.size() : newline;
-    if (newline != std::string_view::npos && end > start && window[end - 1] == '\r')
-        --end;
-    while (start < end && window[start] == '\t')
-        ++start;
-    return window.substr(start, end - start);
+    const std::size_t end = newline == std::string_view::npos ? window.size() : newline + 1;
+    return contentOf(window.substr(start, end - start));
 }
 
 // The tags on at least one in 50 lines of a sample of lines spread evenly over the text (the
@@ -281,7 +269,6 @@ std::vector<QByteArray> likelyNames(const Source& source, std::size_t from, int 
 // A column as one stretch of the text holds it: the lines with a value (numbered from the
 // stretch's first) and each one's value, a value kept once however many lines hold it.
 struct ColumnRead {
-    QByteArray name;
     QStringList values; // in the order first met
     std::vector<std::uint32_t> rows;
     std::vector<std::uint16_t> indexes; // a row's value's place in `values`
@@ -326,31 +313,21 @@ StretchRead readStretch(const Source& source, std::size_t from, std::size_t to, 
                         int maxValues)
 {
     StretchRead read;
-    for (const QByteArray& name : names)
-        read.columns.push_back({name, {}, {}, {}, {}, {}, false});
+    read.columns.resize(names.size());
     std::vector<Tag> tags;
     std::vector<bool> seen(names.size());
     const auto readLine = [&](std::string_view line) {
         const auto row = std::uint32_t(++read.rows);
-        std::size_t end = line.size();
-        std::size_t start = 0;
-        if (end > 0 && line[end - 1] == '\n') {
-            --end;
-            if (end > 0 && line[end - 1] == '\r')
-                --end;
-        }
-        while (start < end && line[start] == '\t')
-            ++start;
         if (names.empty())
             return;
-        LineScan scan(line.substr(start, end - start), tags);
+        LineScan scan(contentOf(line), tags);
         scan.scanLine();
         std::fill(seen.begin(), seen.end(), false);
         for (const Tag& tag : tags) {
             const std::string_view name = scan.slice(tag.start + 1, tag.nameEnd);
             for (std::size_t k = 0; k < names.size(); ++k) {
                 ColumnRead& column = read.columns[k];
-                if (seen[k] || column.tooMany || std::string_view(column.name.constData(), std::size_t(column.name.size())) != name)
+                if (seen[k] || column.tooMany || std::string_view(names[k].constData(), std::size_t(names[k].size())) != name)
                     continue;
                 seen[k] = true;
                 column.add(row, tag.valueStart < 0 ? std::string_view() : scan.slice(tag.valueStart, tag.valueEnd), maxValues);
@@ -377,7 +354,7 @@ StretchRead readStretch(const Source& source, std::size_t from, std::size_t to, 
             readLine(lines.substr(start, next - start));
             start = next;
         }
-        read.textLength += utf16Length(lines.substr(0, whole));
+        read.textLength += utf16Length(QByteArrayView(lines.data(), qsizetype(whole)));
         piece.erase(0, whole);
         kept = piece.size();
     }
